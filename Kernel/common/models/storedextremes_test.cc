@@ -55,6 +55,56 @@
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/DetectionFramework/poseestimator.h"
+#include "Kernel/common/src/FeatureSpace/simnormer.h"
+#include "Kernel/common/src/Graph/graphmetric.h"
+#include "Kernel/common/src/Graph/mapbases.h"
+#include "Kernel/common/src/Graph/rigidfit.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
+#include "Kernel/common/src/Tensor/pointmap.h"
+#include "Kernel/common/src/Tracker/interfaces.h"
+#include "Kernel/common/src/Tracker/scalarfilter.h"
+#include "Kernel/common/src/VisualCue/relators.h"
+#include "Kernel/common/src/Classifier/classifiers.h"
+#include "Kernel/common/src/Converter/cuecreator.h"
+#include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
+#include "Kernel/common/src/DetectionFramework/lightestimator.h"
+#include "Kernel/common/src/Image/imagevecmap.h"
+#include "Kernel/common/src/Image/preimage.h"
+#include "Kernel/common/src/NeuralNet/net.h"
+#include "Kernel/common/src/VisualCue/clustering.h"
+#include "Kernel/common/src/VisualCue/cueimage.h"
+#include "Kernel/common/src/VisualCue/precue.h"
+#include "Kernel/common/src/VisualCue/trafo.h"
+#include "Kernel/common/src/Image/tonedownbckspp.h"
+#include "Kernel/common/src/Statistics/kalman.h"
+#include "Kernel/common/src/ColorCascade/image3c.h"
+#include "Kernel/common/src/Image/boundaryextractor.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/histequalization.h"
+#include "Kernel/common/src/Image/sep2dconvolution.h"
+#include "Kernel/common/src/BitFeature/bitdetector.h"
+#include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/renderer.h"
+#include "Kernel/common/src/VisualCue/searcher.h"
+#include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/FeatureSpace/imageprojector.h"
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
+#include "Kernel/common/src/QuantizedCue/cue.h"
+#include "Kernel/common/src/QuantizedCue/quantizer.h"
+#include "Kernel/common/src/VisualCue/integrator.h"
+#include "Kernel/common/src/ColorCascade/feature.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
+#include "Kernel/common/src/ColorCascade/patchbuf.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/DetectionFramework/refdistance.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 
@@ -702,6 +752,808 @@ void driveScanner(const ebs_Object& objectA, Findings&) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Drives of the families the first table left undriven: each a few calls on
+// small inputs, so that the drive costs little at every case.
+
+bool finite3(const ets_Float3DVec& vA) { return finite(vA.x) && finite(vA.y) && finite(vA.z); }
+
+// What a stored value that is not finite, or one whose products may
+// overflow (1e20 and up), makes of a result is that value's: a relator's
+// factor of inf, a map's entry of 1e20. So a non-finite result counts only
+// where the form holds no such value.
+bool storesHuge(const ebs_Object& objectA) {
+  const std::string text = textOf(objectA);
+  return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
+         text.find("e+2") != std::string::npos || text.find("e+3") != std::string::npos;
+}
+
+// A cue of each registered cue class twice: as created, and built from a
+// float array by its own assignment where it takes one (a bit cue converts
+// by sign, a float cue keeps the values), from two arrays, so that two
+// built cues differ.
+struct CuePair {
+  ebs_ObjectPtr plain, built1, built2;  // built1 and built2 null where the class takes no float array
+};
+const std::vector<CuePair>& cuePairs() {
+  static const std::vector<CuePair> pairs = [] {
+    std::vector<CuePair> all;
+    ebs_FloatArr values[2];
+    for (int32 k = 0; k < 2; ++k) {
+      values[k].size(8);
+      for (int32 i = 0; i < 8; ++i) values[k][i] = 0.25f * static_cast<float>(((i * (3 + k)) % 7) - 3) + 0.125f;
+    }
+    for (const ebs_ObjectPtr& object : fuzz_seed::defaultObjects()) {
+      if (!object->isA(evc_classIdOf(evc_CID_Cue))) continue;
+      CuePair pair;
+      pair.plain = object;
+      try {
+        ebs_ObjectPtr b1 = object->clone(), b2 = object->clone();
+        *b1 = values[0];
+        *b2 = values[1];
+        pair.built1 = b1;
+        pair.built2 = b2;
+      } catch (const ert_Error&) {
+      }
+      all.push_back(pair);
+    }
+    return all;
+  }();
+  return pairs;
+}
+
+// The cue pairs a relator takes (both sides of its class), at most four
+// classes: two default cues, two built ones, and one of each.
+void driveRelator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& relator = static_cast<const evc_Relator&>(objectA);
+  int32 classes = 0;
+  for (const CuePair& pair : cuePairs()) {
+    if (classes == 4) break;
+    const ebs_ClassId& cid = pair.plain->classId();
+    if (!relator.isCompatibleCue1(cid) || !relator.isCompatibleCue2(cid)) continue;
+    ++classes;
+    std::vector<std::pair<const ebs_ObjectPtr*, const ebs_ObjectPtr*>> pairs = {{&pair.plain, &pair.plain}};
+    if (!pair.built1.isNull()) {
+      pairs.push_back({&pair.built1, &pair.built2});
+      pairs.push_back({&pair.built1, &pair.built1});
+      pairs.push_back({&pair.plain, &pair.built1});
+    }
+    for (const auto& [a, b] : pairs) {
+      const auto& cue1 = static_cast<const evc_Cue&>(**a);
+      const auto& cue2 = static_cast<const evc_Cue&>(**b);
+      try {
+        if (!finite(relator.sim(cue1, cue2)) && !similarityOfNoBits(cue1, cue2) && !storesHuge(objectA)) {
+          findingsA.add(std::string("its similarity of two ") + (a == &pair.plain ? "default " : "built ") + cid.name +
+                        " is not finite");
+        }
+      } catch (const ert_Error&) {
+      }
+    }
+  }
+}
+
+// An array relator relates a built cue to an array of two built cues (and a
+// default cue to the same), at most two classes.
+void driveArrRelator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& relator = static_cast<const evc_ArrRelator&>(objectA);
+  int32 classes = 0;
+  for (const CuePair& pair : cuePairs()) {
+    if (classes == 2) break;
+    if (pair.built1.isNull()) continue;
+    ++classes;
+    ebs_ObjectArr cues;
+    cues.pushBack(*pair.built1);
+    cues.pushBack(*pair.built2);
+    for (const ebs_ObjectPtr* probe : {&pair.built1, &pair.plain}) {
+      ebs_FloatArr sims;
+      try {
+        relator.sim(static_cast<const evc_Cue&>(**probe), cues, sims);
+      } catch (const ert_Error&) {
+        continue;
+      }
+      for (int32 i = 0; i < sims.size(); ++i) {
+        if (!finite(sims[i]) && !storesHuge(objectA) &&
+            !similarityOfNoBits(static_cast<const evc_Cue&>(**probe), static_cast<const evc_Cue&>(cues.object(i)))) {
+          findingsA.add(std::string("its similarities to an array of ") + pair.plain->classId().name +
+                        " are not finite");
+          break;
+        }
+      }
+    }
+  }
+}
+
+// A normer normalises similarities in (0, 1]: several, one, two equal ones,
+// none. Finite similarities normalise to finite ones.
+void driveNormer(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& normer = static_cast<const vfs_SimNormer&>(objectA);
+  const std::vector<std::vector<float>> inputs = {{0.25f, 0.5f, 0.75f, 1.0f, 0.125f}, {0.5f}, {0.5f, 0.5f}, {}};
+  for (const std::vector<float>& in : inputs) {
+    ebs_FloatArr sims;
+    sims.size(static_cast<int32>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) sims[static_cast<int32>(i)] = in[i];
+    try {
+      normer.normalize(sims);
+    } catch (const ert_Error&) {
+      continue;
+    }
+    if (sims.size() != static_cast<int32>(in.size())) {
+      findingsA.add("normalize changes the count of " + std::to_string(in.size()) + " similarities");
+      continue;
+    }
+    for (int32 i = 0; i < sims.size(); ++i) {
+      if (!finite(sims[i]) && !storesHuge(objectA)) {
+        findingsA.add("normalize of " + std::to_string(in.size()) + " similarities gives a non-finite one");
+        break;
+      }
+    }
+  }
+}
+
+// A scalar filter steps on a few values a tenth of a second apart, then
+// predicts; after a reset it steps again.
+void driveScalarFilter(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& filter = static_cast<vtr_ScalarFilter&>(*copy);
+  for (int32 round = 0; round < 2; ++round) {
+    const float values[] = {1.0f, 2.0f, 2.5f, 2.25f};
+    for (int32 i = 0; i < 4; ++i) {
+      try {
+        if (!finite(filter.process(0.1 * i, values[i]))) {
+          findingsA.add("process of value " + std::to_string(i) + " is not finite");
+          return;
+        }
+      } catch (const ert_Error&) {
+      }
+    }
+    try {
+      if (!finite(filter.predict(0.5))) findingsA.add("its prediction is not finite");
+    } catch (const ert_Error&) {
+    }
+    filter.reset();
+  }
+}
+
+// A graph filter steps on a small graph moving a pixel a frame, then
+// predicts.
+void driveGraphFilter(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& filter = static_cast<vtr_Filter&>(*copy);
+  egp_SpatialGraph in = smallGraph();
+  for (int32 i = 0; i < 3; ++i) {
+    egp_SpatialGraph out;
+    try {
+      if (!finite(filter.process(0.75f, 0.1 * i, in, out))) findingsA.add("process gives a non-finite confidence");
+      checkGraph(out, "process", findingsA);
+    } catch (const ert_Error&) {
+    }
+    for (int32 n = 0; n < in.numberOfNodes(); ++n) in.node(n).position.x += 1.0f;
+  }
+  egp_SpatialGraph out;
+  try {
+    filter.predict(0.4, out);
+    checkGraph(out, "predict", findingsA);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A point map maps a few points; a finite point maps to a finite one.
+void drivePointMap2D(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const ets_VectorMap2D&>(objectA);
+  for (const ets_Float2DVec& in : {ets_Float2DVec(0, 0), ets_Float2DVec(0.25f, -0.5f), ets_Float2DVec(12, 9)}) {
+    ets_Float2DVec out;
+    try {
+      map.map(in, out);
+    } catch (const ert_Error&) {
+      continue;
+    }
+    if ((!finite(out.x) || !finite(out.y)) && !storesHuge(objectA)) {
+      findingsA.add("map gives a non-finite point");
+      return;
+    }
+  }
+}
+void drivePointMap3D(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const ets_VectorMap3D&>(objectA);
+  for (const ets_Float3DVec& in : {ets_Float3DVec(0, 0, 0), ets_Float3DVec(0.25f, -0.5f, 1), ets_Float3DVec(12, 9, 0)}) {
+    ets_Float3DVec out;
+    try {
+      map.map(in, out);
+    } catch (const ert_Error&) {
+      continue;
+    }
+    if (!finite3(out) && !storesHuge(objectA)) {
+      findingsA.add("map gives a non-finite point");
+      return;
+    }
+  }
+}
+
+// A graph map maps a small graph.
+void driveSpatialMap(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const egp_SpatialMap&>(objectA);
+  egp_SpatialGraph out;
+  try {
+    map.map(smallGraph(), out);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (!storesHuge(objectA)) checkGraph(out, "map", findingsA);
+}
+
+// A kernel relates two small vectors, and one with itself.
+void driveScalarRelation(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& relation = static_cast<const ets_ScalarRelation&>(objectA);
+  ets_FloatVec a, b;
+  a.size(4);
+  b.size(4);
+  for (int32 i = 0; i < 4; ++i) {
+    a[i] = 0.25f * static_cast<float>(i + 1);
+    b[i] = 0.5f - 0.125f * static_cast<float>(i);
+  }
+  try {
+    if (!finite(relation.relation(a, b)) || !finite(relation.relation(a))) {
+      if (!storesHuge(objectA)) findingsA.add("relation gives a non-finite result");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+// Two small graphs, the second moved and scaled: a metric compares them, a
+// fit maps one onto the other, a merger merges them, a pose estimator takes
+// the first.
+egp_SpatialGraph movedGraph() {
+  egp_SpatialGraph graph = smallGraph();
+  for (int32 n = 0; n < graph.numberOfNodes(); ++n) {
+    ets_Float3DVec& p = graph.node(n).position;
+    p = ets_Float3DVec(1.25f * p.x + 3.0f, 1.25f * p.y - 2.0f, 0);
+  }
+  return graph;
+}
+void driveGraphMetric(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& metric = static_cast<const egp_GraphMetric&>(objectA);
+  try {
+    if (!finite(metric.sim(smallGraph(), movedGraph())) && !storesHuge(objectA)) {
+      findingsA.add("sim gives a non-finite result");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+void driveRigidFit(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& fit = static_cast<const egp_RigidFit&>(objectA);
+  try {
+    const ets_Float3DAlt alt = fit.alt(smallGraph(), movedGraph());
+    if (!finite3(alt.map(ets_Float3DVec(1, 2, 0))) && !storesHuge(objectA)) {
+      findingsA.add("its fit maps a point to a non-finite one");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+void driveGraphMerger(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& merger = static_cast<const egp_GraphMerger&>(objectA);
+  egp_SpatialGraph out;
+  try {
+    merger.merge(smallGraph(), movedGraph(), out);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (!storesHuge(objectA)) checkGraph(out, "merge", findingsA);
+}
+void drivePoseEstimator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& estimator = static_cast<const vde_PoseEstimator&>(objectA);
+  ets_Float3DMat pose;
+  try {
+    estimator.process(smallGraph(), pose);
+  } catch (const ert_Error&) {
+    return;
+  }
+  const float m[] = {pose.xx, pose.xy, pose.xz, pose.yx, pose.yy, pose.yz, pose.zx, pose.zy, pose.zz};
+  for (float v : m) {
+    if (!finite(v) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite pose");
+      return;
+    }
+  }
+}
+
+// The 32 x 32 picture and the small graph inside it that the converters,
+// creators and classifiers run on.
+const eim_ByteImage& smallPicture() {
+  static const eim_ByteImage image = picture(32, 32);
+  return image;
+}
+egp_SpatialGraph graphInPicture() {
+  egp_SpatialGraph graph = smallGraph();
+  for (int32 n = 0; n < graph.numberOfNodes(); ++n) {
+    ets_Float3DVec& p = graph.node(n).position;
+    p = ets_Float3DVec(0.5f * p.x, 0.5f * p.y + 4.0f, 0);
+  }
+  return graph;
+}
+
+bool allFinite(const ebs_FloatArr& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    if (!finite(arrA[i])) return false;
+  }
+  return true;
+}
+
+// A feature-vector creator turns the picture at the graph into a vector.
+void driveVectorCreator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& creator = static_cast<const vcv_FeatureVectorCreator&>(objectA);
+  ets_FloatVec vec;
+  try {
+    const float confidence = creator.process(smallPicture(), graphInPicture(), vec);
+    if ((!finite(confidence) || !allFinite(vec)) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite vector or confidence");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+// A cue creator makes a cue of the picture at the graph.
+void driveCueCreator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& creator = static_cast<const vcv_CueCreator&>(objectA);
+  try {
+    const ebs_ObjectRef cue = creator.createCue(smallPicture(), graphInPicture(), 1.0f);
+    (void)cue;
+  } catch (const ert_Error&) {
+  }
+  (void)findingsA;
+}
+
+// A pre-cue creator and a pre-image creator make theirs of the picture.
+void drivePreCueCreator(const ebs_Object& objectA, Findings&) {
+  const auto& creator = static_cast<const evc_PreCueCreator&>(objectA);
+  try {
+    const ebs_ObjectRef preCue = creator.createPreCue(smallPicture(), graphInPicture(), 1);
+    (void)preCue;
+  } catch (const ert_Error&) {
+  }
+}
+void drivePreImageCreator(const ebs_Object& objectA, Findings&) {
+  const auto& creator = static_cast<const eim_PreImageCreator&>(objectA);
+  try {
+    const ebs_ObjectRef preImage = creator.createPreImage(smallPicture());
+    (void)preImage;
+  } catch (const ert_Error&) {
+  }
+}
+
+// An image map maps the picture to a vector.
+void driveImageVecMap(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const eim_ImageVecMap&>(objectA);
+  ets_FloatVec vec;
+  try {
+    map.map(smallPicture(), vec);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (!allFinite(vec) && !storesHuge(objectA)) findingsA.add("map gives a non-finite vector");
+}
+
+// A classifier rates the picture at the graph.
+void driveBinClassifier(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& classifier = static_cast<const vcl_BinClassifier&>(objectA);
+  eim_ByteImage image = smallPicture();
+  try {
+    if (!finite(classifier.process(image, graphInPicture())) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite rating");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+void driveMultiClassifier(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& classifier = static_cast<const vcl_MultiClassifier&>(objectA);
+  ebs_FloatArr scores;
+  int32 best = -1;
+  float score = 0;
+  try {
+    const float rating = classifier.process(smallPicture(), graphInPicture(), scores, &best, &score);
+    if ((!finite(rating) || !allFinite(scores)) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite rating");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+// An image transform (a pre-processing step of a detector) transforms the
+// picture at the graph into an image of the picture's class.
+void driveImageTrafo(const ebs_Object& objectA, Findings&) {
+  const auto& trafo = static_cast<const vde_ImageTrafo&>(objectA);
+  eim_ByteImage out;
+  try {
+    trafo.process(smallPicture(), graphInPicture(), out);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A light estimator estimates the light of the picture at the graph.
+void driveLightEstimator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& estimator = static_cast<const vde_LightEstimator&>(objectA);
+  try {
+    const ets_FloatVec light = estimator.process(smallPicture(), graphInPicture());
+    if (!allFinite(light) && !storesHuge(objectA)) findingsA.add("process gives a non-finite light");
+  } catch (const ert_Error&) {
+  }
+}
+
+// A cue transform transforms the picture into a cue image of its class.
+void driveCueTrafo(const ebs_Object& objectA, Findings&) {
+  const auto& trafo = static_cast<const evc_Trafo&>(objectA);
+  try {
+    ebs_ObjectPtr out;
+    out.create(trafo.cueImageClassId());
+    if (!out->isA(evc_classIdOf(evc_CID_CueImage))) return;
+    trafo.transform(smallPicture(), static_cast<evc_CueImage&>(*out));
+  } catch (const ert_Error&) {
+  }
+}
+
+// A flow is set up on the picture at the graph, then follows it into the
+// picture moved by a pixel.
+void driveFlow(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& flow = static_cast<const vtr_Flow&>(objectA);
+  static const eim_ByteImage moved = [] {
+    eim_ByteImage image = picture(32, 32);
+    for (int32 y = 0; y < 32; ++y) {
+      for (int32 x = 31; x > 0; --x) image.data[y * 32 + x] = image.data[y * 32 + x - 1];
+    }
+    return image;
+  }();
+  try {
+    flow.init(smallPicture(), graphInPicture());
+    egp_SpatialGraph out = graphInPicture();
+    if (!finite(flow.process(moved, out))) findingsA.add("process gives a non-finite confidence");
+    checkGraph(out, "process", findingsA);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A neural net recalls an input of its size (up to 64 inputs).
+void driveNet(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& net = static_cast<const enn_Net&>(objectA);
+  const int32 n = net.inNodes();
+  if (n < 0 || n > 64) return;
+  ets_FloatVec in;
+  in.size(n);
+  for (int32 i = 0; i < n; ++i) in[i] = 0.125f * static_cast<float>(i % 5);
+  try {
+    if (!allFinite(net.recall(in)) && !storesHuge(objectA)) findingsA.add("recall gives a non-finite output");
+  } catch (const ert_Error&) {
+  }
+}
+
+// A clusterer clusters two built cues and a default one of the first class
+// that builds.
+void driveClusterer(const ebs_Object& objectA, Findings&) {
+  const auto& clusterer = static_cast<const evc_Clusterer&>(objectA);
+  for (const CuePair& pair : cuePairs()) {
+    if (pair.built1.isNull()) continue;
+    ebs_ObjectArr cues;
+    cues.pushBack(*pair.built1);
+    cues.pushBack(*pair.built2);
+    cues.pushBack(*pair.plain);
+    ebs_IntArr ids;
+    try {
+      clusterer.createClusters(cues, evc_Relator(), ids, 0.5f, 2);
+    } catch (const ert_Error&) {
+    }
+    return;
+  }
+}
+
+// A Kalman filter of up to eight states started at 0 with a unit
+// covariance, stepped a tenth of a second and given one measurement of its
+// first state, twice: its state stays finite.
+void driveKalman(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& kalman = static_cast<est_Kalman&>(*copy);
+  const int32 n = kalman.stateDimE;
+  if (n < 1 || n > 8) return;
+  ets_FloatVec x0, c;
+  x0.size(n);
+  c.size(n);
+  for (int32 i = 0; i < n; ++i) x0[i] = c[i] = 0.0f;
+  c[0] = 1.0f;
+  ets_FloatMat p0(n, n);
+  p0.setIdentity(n);
+  try {
+    if (!kalman.init(x0, p0)) return;
+    for (int32 step = 0; step < 2; ++step) {
+      kalman.timeUpdate(0.1f);
+      kalman.setAbsMex(0.5f, c);
+      kalman.mexsUpdate();
+    }
+  } catch (const ert_Error&) {
+    return;
+  }
+  for (int32 i = 0; i < kalman.stateE.size(); ++i) {
+    if (!finite(kalman.stateE[i]) && !storesHuge(objectA)) {
+      findingsA.add("its state after two steps is not finite");
+      return;
+    }
+  }
+}
+
+// A background suppression tones down the picture outside a border of 4
+// pixels, and outside a rectangle in it.
+void driveBackgroundSuppression(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& suppression = static_cast<eim_BackgrSuppr&>(*copy);
+  eim_ByteImage image = smallPicture();
+  try {
+    suppression.suppress(image, 4);
+    suppression.suppress(image, ets_IntRect(8, 8, 24, 24), 3);
+  } catch (const ert_Error&) {
+  }
+}
+
+// The picture's tools: a separable convolution convolves it (as floats), a
+// histogram equalisation equalises it and a rectangle of it, a boundary
+// extractor traces its boundary, a three-channel image forms its integral
+// images.
+void driveConvolution(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& convolution = static_cast<eim_Sep2DConvolution&>(*copy);
+  const eim_FloatImage in(smallPicture());
+  eim_FloatImage out;
+  try {
+    convolution.convolve(in, out);
+  } catch (const ert_Error&) {
+    return;
+  }
+  for (int32 i = 0; i < out.width() * out.height(); ++i) {
+    if (!finite(out.data[i]) && !storesHuge(objectA)) {
+      findingsA.add("convolve gives a non-finite pixel");
+      return;
+    }
+  }
+}
+void driveHistEqualization(const ebs_Object& objectA, Findings&) {
+  const auto& equalization = static_cast<const eim_HistEqualization&>(objectA);
+  eim_ByteImage out;
+  try {
+    equalization.equalize(smallPicture(), out);
+    equalization.equalize(smallPicture(), ets_IntRect(4, 4, 20, 28), out);
+  } catch (const ert_Error&) {
+  }
+}
+void driveBoundaryExtractor(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& extractor = static_cast<eim_BoundaryExtractor&>(*copy);
+  eim_ByteImage image(32, 32);
+  for (int32 y = 0; y < 32; ++y) {
+    for (int32 x = 0; x < 32; ++x) image.data[y * 32 + x] = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 64 ? 255 : 0;
+  }
+  ets_IntPolygon polygon;
+  try {
+    extractor.extract(image, polygon);
+  } catch (const ert_Error&) {
+  }
+}
+void driveImage3C(const ebs_Object& objectA, Findings&) {
+  const auto& image = static_cast<const vcf_Image3C&>(objectA);
+  if (image.widthE < 0 || image.heightE < 0 || static_cast<int64>(image.widthE) * image.heightE > 64 * 64) return;
+  eim_IntImage sums, squares;
+  try {
+    image.integralImages(sums, squares);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A bit-feature local detector refines the small graph on the 64 x 48
+// picture, as the pose local detector does.
+void driveBitLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& detector = static_cast<const vbf_LocalDetector&>(objectA);
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+    egp_SpatialGraph out;
+    try {
+      if (!finite(detector.process(image, smallGraph(), out))) findingsA.add("process gives a non-finite confidence");
+      checkGraph(out, "process", findingsA);
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+// A searcher is assigned three cues of the first class that builds and a
+// plain relator, then searches the two nearest of a built probe.
+void driveSearcher(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& searcher = static_cast<evc_Searcher&>(*copy);
+  for (const CuePair& pair : cuePairs()) {
+    if (pair.built1.isNull()) continue;
+    ebs_ObjectArr cues;
+    cues.pushBack(*pair.built1);
+    cues.pushBack(*pair.built2);
+    cues.pushBack(*pair.built1);
+    ebs_IntArr found;
+    ebs_FloatArr sims;
+    try {
+      searcher.assign(cues, evc_Relator());
+      searcher.search(static_cast<const evc_Cue&>(*pair.built2), 2, found, sims);
+    } catch (const ert_Error&) {
+      return;
+    }
+    for (int32 i = 0; i < found.size(); ++i) {
+      if (found[i] < 0 || found[i] >= cues.size()) findingsA.add("search gives an index outside its cues");
+    }
+    if (!allFinite(sims)) findingsA.add("search gives a non-finite similarity");
+    return;
+  }
+}
+
+// A renderer paints a mesh (as created) into a 32 x 32 image; a mesh or a
+// model is painted by a renderer as created.
+void paint(const vtp_Renderer& rendererA, const ebs_Object& meshA) {
+  eim_ByteImage image(32, 32);
+  try {
+    rendererA.renderToImage(meshA, image, 32, 32);
+  } catch (const ert_Error&) {
+  }
+}
+void driveRenderer(const ebs_Object& objectA, Findings&) {
+  paint(static_cast<const vtp_Renderer&>(objectA), vtp_Mesh());
+}
+void driveMesh(const ebs_Object& objectA, Findings&) { paint(vtp_Renderer(), objectA); }
+
+// A cluster relator compares two clusters of built cues (one cue, two
+// cues) and a cue with a cluster, through a plain relator.
+void driveClusterRelator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& relator = static_cast<const evc_ClusterRelator&>(objectA);
+  for (const CuePair& pair : cuePairs()) {
+    if (pair.built1.isNull()) continue;
+    ebs_ObjectArr one, two;
+    one.pushBack(*pair.built1);
+    two.pushBack(*pair.built1);
+    two.pushBack(*pair.built2);
+    try {
+      if (!finite(relator.compareClusters(evc_Relator(), one, two)) ||
+          !finite(relator.compareToCluster(evc_Relator(), static_cast<const evc_Cue&>(*pair.built2), two))) {
+        if (!storesHuge(objectA)) findingsA.add("its comparison of two clusters is not finite");
+      }
+    } catch (const ert_Error&) {
+    }
+    return;
+  }
+}
+
+// An integrator integrates a few similarities, one, and none.
+void driveIntegrator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& integrator = static_cast<const evc_Integrator&>(objectA);
+  for (int32 n : {5, 1, 0}) {
+    ebs_FloatArr sims;
+    sims.size(n);
+    for (int32 i = 0; i < n; ++i) sims[i] = 0.125f * static_cast<float>(i + 1);
+    try {
+      if (!finite(integrator.integrate(sims)) && !storesHuge(objectA)) {
+        findingsA.add("integrate of " + std::to_string(n) + " similarities is not finite");
+      }
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+// A switch picks the class of the picture at the graph: one of its classes.
+void driveSwitch(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& sw = static_cast<const vcl_Switch&>(objectA);
+  try {
+    const int32 picked = sw.process(smallPicture(), graphInPicture());
+    const int32 classes = sw.numberOfClasses();
+    if (classes > 0 && (picked < -1 || picked >= classes)) findingsA.add("process picks a class it does not have");
+  } catch (const ert_Error&) {
+  }
+}
+
+// A quantizer maps a small vector into a quantized cue.
+void driveQuantizer(const ebs_Object& objectA, Findings&) {
+  const auto& quantizer = static_cast<const vqc_Quantizer&>(objectA);
+  ets_FloatVec in;
+  in.size(8);
+  for (int32 i = 0; i < 8; ++i) in[i] = 0.25f * static_cast<float>(i - 3);
+  vqc_Cue cue;
+  try {
+    quantizer.map(in, cue);
+  } catch (const ert_Error&) {
+  }
+}
+
+// An image projector projects the picture at the graph.
+void driveImageProjector(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& projector = static_cast<const vfs_ImageProjector&>(objectA);
+  ets_FloatVec vec;
+  try {
+    projector.project(smallPicture(), graphInPicture(), vec);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (!allFinite(vec) && !storesHuge(objectA)) findingsA.add("project gives a non-finite vector");
+}
+
+// A gender feature rates the picture at the graph.
+template <class Feature>
+void driveGenderFeature(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& feature = static_cast<Feature&>(*copy);
+  try {
+    if (!finite(feature.process(smallPicture(), graphInPicture())) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite rating");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+// A colour feature scores a colour patch of its size (up to 32 x 32), and
+// evaluates it.
+void driveColorFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vcf_Feature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w <= 0 || h <= 0 || w > 32 || h > 32) return;
+  eim_RGBByteImage image(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      const int32 i = y * w + x;
+      image.row(y)[x] = ebs_RGB(static_cast<uint8>(i * 37), static_cast<uint8>(i * 11 + 5), static_cast<uint8>(i ^ 0x5a));
+    }
+  }
+  vcf_PatchBuf buf;
+  vcf_Patch patch;
+  try {
+    patch.create(image, vcf_YRGB, buf);
+    if (!finite(feature.activity(patch)) && !storesHuge(objectA)) findingsA.add("activity is not finite");
+    feature.evaluate(patch);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A bitmap (a copy) is drawn on, inside 32 x 32 pixels, and painted into a
+// 32 x 32 bitmap of its pixel type, stretched and smoothly stretched.
+void driveBitmap(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& bitmap = static_cast<egr_BitmapObj&>(*copy);
+  try {
+    bitmap.drawLine(0, 0, 31, 17, 0xffffffu);
+    bitmap.fillRect(2, 3, 12, 9, 0x808080u);
+    bitmap.drawOval(4, 4, 20, 14, 0x123456u);
+    bitmap.fillOval(1, 6, 9, 30, 0x654321u);
+  } catch (const ert_Error&) {
+  }
+  if (bitmap.width <= 0 || bitmap.height <= 0) return;
+  egr_BitmapObj into;
+  try {
+    into.create(bitmap.pixelType, 32, 32, 0);
+    into.stretchCopy(0, 0, 32, 32, bitmap, 0, 0, bitmap.width, bitmap.height);
+    into.smoothStretchCopy(0, 0, 32, 32, bitmap, 0, 0, bitmap.width, bitmap.height);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A reference distance measures the small graph; an angle map maps a few
+// angles (degrees and radians alike).
+void driveRefDistance(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& distance = static_cast<const vde_RefDistance&>(objectA);
+  try {
+    if ((!finite(distance.distance(smallGraph())) || !finite(distance.distanceXY(smallGraph()))) &&
+        !storesHuge(objectA)) {
+      findingsA.add("distance is not finite");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+template <class AngleMap>
+void driveAngleMap(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const AngleMap&>(objectA);
+  for (float angle : {0.0f, 0.5f, -1.5f, 45.0f, 180.0f}) {
+    try {
+      if (!finite(map.map(angle)) && !storesHuge(objectA)) {
+        findingsA.add("map of a finite angle is not finite");
+        return;
+      }
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -725,6 +1577,55 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vbf_classIdOf(vbf_CID_Scanner), driveScanner<vbf_Scanner, vbf_BitParam>},
       {&vpf_classIdOf(vpf_CID_Scanner), driveScanner<vpf_Scanner, vbf_BitParam>},
       {&vpf_classIdOf(vpf_CID_SatScanner), driveScanner<vpf_SatScanner, ets_IntRect>},
+      {&evc_classIdOf(evc_CID_Relator), driveRelator},
+      {&evc_classIdOf(evc_CID_ArrRelator), driveArrRelator},
+      {&vfs_classIdOf(vfs_CID_SimNormer), driveNormer},
+      {&vtr_classIdOf(vtr_CID_ScalarFilter), driveScalarFilter},
+      {&vtr_classIdOf(vtr_CID_Filter), driveGraphFilter},
+      {&ets_classIdOf(ets_CID_VectorMap2D), drivePointMap2D},
+      {&ets_classIdOf(ets_CID_VectorMap3D), drivePointMap3D},
+      {&egp_classIdOf(egp_CID_SpatialMap), driveSpatialMap},
+      {&ets_classIdOf(ets_CID_ScalarRelation), driveScalarRelation},
+      {&egp_classIdOf(egp_CID_GraphMetric), driveGraphMetric},
+      {&egp_classIdOf(egp_CID_RigidFit), driveRigidFit},
+      {&egp_classIdOf(egp_CID_GraphMerger), driveGraphMerger},
+      {&vde_classIdOf(vde_CID_PoseEstimator), drivePoseEstimator},
+      {&vcv_classIdOf(vcv_CID_FeatureVectorCreator), driveVectorCreator},
+      {&vcv_classIdOf(vcv_CID_CueCreator), driveCueCreator},
+      {&evc_classIdOf(evc_CID_PreCueCreator), drivePreCueCreator},
+      {&eim_classIdOf(eim_CID_PreImageCreator), drivePreImageCreator},
+      {&eim_classIdOf(eim_CID_ImageVecMap), driveImageVecMap},
+      {&vcl_classIdOf(vcl_CID_BinClassifier), driveBinClassifier},
+      {&vcl_classIdOf(vcl_CID_MultiClassifier), driveMultiClassifier},
+      {&vde_classIdOf(vde_CID_ImageTrafo), driveImageTrafo},
+      {&vde_classIdOf(vde_CID_LightEstimator), driveLightEstimator},
+      {&evc_classIdOf(evc_CID_Trafo), driveCueTrafo},
+      {&vtr_classIdOf(vtr_CID_Flow), driveFlow},
+      {&enn_classIdOf(enn_CID_Net), driveNet},
+      {&evc_classIdOf(evc_CID_Clusterer), driveClusterer},
+      {&est_classIdOf(est_CID_Kalman), driveKalman},
+      {&eim_classIdOf(eim_CID_BackgrSuppr), driveBackgroundSuppression},
+      {&eim_classIdOf(eim_CID_Sep2DConvolution), driveConvolution},
+      {&eim_classIdOf(eim_CID_HistEqualization), driveHistEqualization},
+      {&eim_classIdOf(eim_CID_BoundaryExtractor), driveBoundaryExtractor},
+      {&vcf_classIdOf(vcf_CID_Image3C), driveImage3C},
+      {&vbf_classIdOf(vbf_CID_LocalDetector), driveBitLocalDetector},
+      {&evc_classIdOf(evc_CID_Searcher), driveSearcher},
+      {&vtp_classIdOf(vtp_CID_Renderer), driveRenderer},
+      {&vtp_classIdOf(vtp_CID_Mesh), driveMesh},
+      {&evc_classIdOf(evc_CID_ClusterRelator), driveClusterRelator},
+      {&evc_classIdOf(evc_CID_Integrator), driveIntegrator},
+      {&vcl_classIdOf(vcl_CID_Switch), driveSwitch},
+      {&vqc_classIdOf(vqc_CID_Quantizer), driveQuantizer},
+      {&vfs_classIdOf(vfs_CID_ImageProjector), driveImageProjector},
+      {&vgc_classIdOf(vgc_CID_RectGenderFeature), driveGenderFeature<const vgc_RectGenderFeature>},
+      {&vgc_classIdOf(vgc_CID_GaborGenderFeature), driveGenderFeature<vgc_GaborGenderFeature>},
+      {&vgc_classIdOf(vgc_CID_LogLossGaborFeature), driveGenderFeature<vgc_LogLossGaborFeature>},
+      {&vcf_classIdOf(vcf_CID_Feature), driveColorFeature},
+      {&egr_classIdOf(egr_CID_BitmapObj), driveBitmap},
+      {&vde_classIdOf(vde_CID_RefDistance), driveRefDistance},
+      {&vlf_classIdOf(vlf_CID_AngleMap), driveAngleMap<vlf_AngleMap>},
+      {&vcf_classIdOf(vcf_CID_AngleMap), driveAngleMap<vcf_AngleMap>},
   };
   return table;
 }
@@ -814,6 +1715,99 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
     } catch (const ert_Error&) {
       // Refusing to run is the class's answer.
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The state a read leaves. A case's form is read into an object of its
+// class that is already in use: created, then run by its drive (what an
+// init, a prepare or a first run sets up stays in it), and run again
+// (a flow first follows on from its set-up, as a tracker does after the
+// read, before its drive sets it up anew). A form the object refuses leaves
+// it as it was (it writes the same text) and still running. For three
+// extremes of each field (not a number, -1 and the largest int32), in text,
+// so that it costs little.
+// Open, reported: the classes whose readers read in place, so that a
+// refused read keeps what it read before the refusal (the fields before it,
+// sizes without their elements); a detector of them may then not write.
+// Their drives after the refused read are still checked.
+bool readsInPlace(const std::string& classA) {
+  static const std::set<std::string> kInPlace = {
+      "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator", "vgc_GaborGenderFeature",
+      "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
+      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
+      "eim_SegmLCByteImage",      "eim_StereoImage",                "epi_AltCnv",             "epi_CrpRszCnv",
+      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv",          "vlf_AdvancedDetector",
+      "vlf_ChannelDetector"};
+  return kInPlace.count(classA) > 0;
+}
+
+void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  static const std::set<std::string> kValues = {"nan (text)", "-1 (text)", "2147483647 (text)"};
+  if (typeA != esm_IO_ASCII || kValues.count(findingsA.value) == 0) return;
+  static const uint8 kNothing = 0;
+  const auto streamOf = [&] {
+    return esm_InMemStream(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
+                           static_cast<int64>(bytesA.size()) + 1, typeA);
+  };
+  ebs_ObjectPtr inUse;
+  Drive drive = nullptr;
+  try {
+    esm_InMemStream in = streamOf();
+    const ebs_ClassId cid = ebs_ClassId::peek(in);
+    if (cid.name == nullptr) return;
+    const ebs_ClassId& known = ebs_classId(cid.name);
+    drive = driveOf(known);
+    if (drive == nullptr) return;
+    inUse.create(known);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (inUse.isNull()) return;
+  try {
+    drive(*inUse, findingsA);
+  } catch (const ert_Error&) {
+  }
+  std::string before;
+  try {
+    before = textOf(*inUse);
+  } catch (const ert_Error&) {
+    return;
+  }
+  bool refused = false;
+  try {
+    esm_InMemStream in = streamOf();
+    inUse->read(in);
+  } catch (const ert_Error&) {
+    refused = true;
+  }
+  if (refused) {
+    std::string after;
+    try {
+      after = textOf(*inUse);
+    } catch (const ert_Error& e) {
+      if (!readsInPlace(inUse->classId().name)) {
+        findingsA.add(std::string("in use as a ") + inUse->classId().name + ", a refused read leaves it not writing: " +
+                      e.message);
+      }
+      return;
+    }
+    if (after != before && !readsInPlace(inUse->classId().name)) {
+      findingsA.add(std::string("in use as a ") + inUse->classId().name + ", a refused read changes it");
+    }
+  } else if (inUse->isA(vtr_classIdOf(vtr_CID_Flow))) {
+    egp_SpatialGraph out = graphInPicture();
+    try {
+      if (!finite(static_cast<const vtr_Flow&>(*inUse).process(smallPicture(), out))) {
+        findingsA.add("in use, read, then process gives a non-finite confidence");
+      }
+      checkGraph(out, "in use, read, then process", findingsA);
+    } catch (const ert_Error&) {
+    }
+  }
+  try {
+    drive(*inUse, findingsA);
+  } catch (const ert_Error&) {
   }
 }
 
@@ -910,6 +1904,7 @@ size_t g_fieldsPlaced = 0;
 
 void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
+  driveAfterUse(bytesA, typeA, findingsA);
   ebs_ObjectPtr object;
   if (!readObject(bytesA, typeA, object)) return;
   ++g_casesRead;

@@ -683,6 +683,23 @@ TEST_F(KalmanTest, SquareRootInformationFilter) {
   EXPECT_EQ("ert_Error void est_KalmanSRIF::convertInitStateNoiseCov() : decomposed initial state covariance matrix "
             "is not invertible",
             errorOf([&] { f.init(vecOf({0}), matOf({{1e-20f}})); }));
+  // A stored model whose initial covariance does not factor is refused, and
+  // the filter that read it is as it was, and still runs.
+  for (const char* p0 : {"-1", "nan", "1e-20"}) {
+    SCOPED_TRACE(p0);
+    est_KalmanSRIF model = diagonalFilter<est_KalmanSRIF>({7}, {1});
+    std::string text = formOf(model);
+    const std::string seven = "( 7 )";
+    ASSERT_NE(std::string::npos, text.find(seven));
+    text.replace(text.find(seven), seven.size(), std::string("( ") + p0 + " )");
+    est_KalmanSRIF inUse = diagonalFilter<est_KalmanSRIF>({1}, {1});
+    const std::string before = formOf(inUse);
+    EXPECT_NE("", errorOf([&] { fa_test::readFrom(inUse, text); }));
+    EXPECT_EQ(before, formOf(inUse));
+    inUse.setAbsMex(1.0f, unit(1, 0));
+    EXPECT_TRUE(inUse.mexsUpdate());
+    EXPECT_FLOAT_EQ(0.5f, inUse.stateE[0]);
+  }
   est_KalmanSRIF none;
   none.size(1, 0, 0);
   none.setInitStateCov(0, 0, 1);

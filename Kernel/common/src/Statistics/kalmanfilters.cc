@@ -276,6 +276,12 @@ esm_OutStream& est_KalmanSRIF::write(esm_OutStream& outA) const {
 esm_InStream& est_KalmanSRIF::read(esm_InStream& inA) {
   StoredModel model = readModel(inA);
   ebs_version(inA, classId(), kVersion, false);
+  // A stored initial covariance the factorisation refuses (not finite, not
+  // positive) was taken before it was refused: the filter kept the refused
+  // model. It is factored in a filter of its own first.
+  est_KalmanSRIF trial;
+  trial.takeModel(model);
+  trial.reinit();
   takeModel(model);
   reinit();
   return inA;

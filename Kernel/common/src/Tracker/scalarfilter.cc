@@ -82,12 +82,19 @@ esm_OutStream& vtr_KalmanScalarFilter::write(esm_OutStream& outA) const {
 esm_InStream& vtr_KalmanScalarFilter::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kKalmanVersion, true);
-  vtr_internal::readField(inA, "p init =", pInit);
-  vtr_internal::readField(inA, "q =", q);
-  vtr_internal::readField(inA, "r =", r);
-  if (const char* key = nonFiniteField(*this)) {
+  // Read aside and taken whole: a refused or cut form left the filter
+  // holding what it refused (a non-finite covariance its writer refuses) or
+  // the first fields of the form.
+  vtr_KalmanScalarFilter stored;
+  vtr_internal::readField(inA, "p init =", stored.pInit);
+  vtr_internal::readField(inA, "q =", stored.q);
+  vtr_internal::readField(inA, "r =", stored.r);
+  if (const char* key = nonFiniteField(stored)) {
     inA.parseError("esm_InStream& vtr_KalmanScalarFilter::read( esm_InStream& inA ): %s is not finite", key);
   }
+  pInit = stored.pInit;
+  q = stored.q;
+  r = stored.r;
   return inA;
 }
 

@@ -96,6 +96,11 @@ TEST_F(KalmanScalarFilter, StoredForm) {
   EXPECT_EQ(formOf(filter, esm_IO_BINARY).size(), 10u + 28u);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, "vtr_KalmanScalarFilter 1.00\nq = ( 1, 1, 0 )\n"); })
                                    .find("expected 'p init ='"));
+  // A cut form leaves the filter as it was, not with the fields before the cut.
+  vtr_KalmanScalarFilter cut = model(3.0f);
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(cut, "vtr_KalmanScalarFilter 1.00\np init = ( 7, 7, 0 )\n"); })
+                                   .find("q ="));
+  EXPECT_EQ(formOf(model(3.0f)), formOf(cut));
   // A covariance entry that is not finite made the filtered values after the
   // first NaN: refused on read (text and binary) and on write.
   struct Bad {
@@ -124,10 +129,12 @@ TEST_F(KalmanScalarFilter, StoredForm) {
       const size_t at = badBinary.find(std::string(reinterpret_cast<const char*>(&marker), 4));
       ASSERT_NE(std::string::npos, at);
       badBinary.replace(at, 4, std::string(reinterpret_cast<const char*>(&v), 4));
-      vtr_KalmanScalarFilter read;
+      vtr_KalmanScalarFilter read = model(3.0f);
       EXPECT_NE(std::string::npos, errorOf([&] { readFrom(read, badText); }).find(std::string(row.key) + " is not finite"));
       EXPECT_NE(std::string::npos,
                 errorOf([&] { readFrom(read, badBinary, esm_IO_BINARY); }).find(std::string(row.key) + " is not finite"));
+      // The refused forms leave the filter as it was: it still writes.
+      EXPECT_EQ(formOf(model(3.0f)), formOf(read));
       readFrom(read, text);
       readFrom(read, binary, esm_IO_BINARY);
     }
