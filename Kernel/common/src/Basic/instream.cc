@@ -266,10 +266,26 @@ void esm_InStream::readUntil(char* bufA, int32 sizeA, char delimiterA) {
   readUntil(bufA, sizeA, set);
 }
 
+// Puts back exactly the bytes it consumed. Putting back the text up to its
+// first zero byte left a token holding a zero byte ("ebs_IntObj", 0, "ab")
+// partly consumed: the stream stood inside it (at "Obj...") after the peek.
+// The zeros taken at the end of the data consumed nothing.
 void esm_InStream::peekUntil(char* bufA, int32 sizeA, const char* delimitersA) {
   if (sizeA <= 0) return;
-  readUntil(bufA, sizeA, delimitersA);
-  for (int32 i = static_cast<int32>(strlen(bufA)); i > 0;) putBack(static_cast<uint8>(bufA[--i]));
+  int32 n = 0;
+  int32 consumed = 0;
+  while (n < sizeA - 1) {
+    bool atEnd = eof();
+    uint8 c = get();
+    if (inSet(c, delimitersA)) {
+      putBack(c);
+      break;
+    }
+    bufA[n++] = static_cast<char>(c);
+    if (!atEnd) consumed = n;
+  }
+  bufA[n] = 0;
+  for (int32 i = consumed; i > 0;) putBack(static_cast<uint8>(bufA[--i]));
 }
 
 void esm_InStream::peekUntil(char* bufA, int32 sizeA, char delimiterA) {

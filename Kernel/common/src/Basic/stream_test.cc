@@ -219,6 +219,34 @@ TEST(EsmInStream, LabelsCommentsAndLines) {
   EXPECT_EQ(0, cut.in.tell());
 }
 
+// A peek leaves the stream where it was, also over a token that holds a zero
+// byte, and at the end of the data; the text it gives ends at the delimiter.
+TEST(EsmInStream, PeekUntilConsumesNothing) {
+  struct Row {
+    const char* name;
+    std::string data;
+    char delimiter;
+    std::string peeked;  // up to the first zero byte
+    int32 lines;         // line counter after the peek
+  } rows[] = {
+      {"token before a blank", std::string("ab cd"), ' ', "ab", 0},
+      {"token holding a zero byte", std::string("ebs_IntObj\0ab 5", 15), ' ', "ebs_IntObj", 0},
+      {"token at the end of the data", std::string("abc"), ' ', "abc", 0},
+      {"token holding a zero byte at the end", std::string("a\0b", 3), ' ', "a", 0},
+      {"lines inside the token", std::string("a\nb\0\nc:", 7), ':', "a\nb", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextIn t(row.data);
+    char buf[64];
+    t.in.peekUntil(buf, sizeof(buf), row.delimiter);
+    EXPECT_EQ(row.peeked, std::string(buf));
+    EXPECT_EQ(0, t.in.tell());
+    EXPECT_EQ(row.lines, t.in.lineCount());
+    EXPECT_EQ(static_cast<uint8>(row.data[0]), t.in.get());
+  }
+}
+
 TEST(EsmInStream, BinaryReadsAndShortData) {
   const uint8 bytes[] = {0xFB, 0xFF, 0xFF, 0xFF, 1, 2, 3};
   esm_InMemStream in(bytes, sizeof(bytes), esm_IO_BINARY);
