@@ -665,6 +665,36 @@ TEST_F(FileStreamTest, WindowPastTheArrayBoundIsRefused) {
   unlink(name.c_str());
 }
 
+// A window placed at an offset and an index whose sum passes int64 overflowed
+// (UBSan ends the child): it is refused and the stream reads on as before.
+TEST_F(FileStreamTest, WindowAtAPositionPastInt64IsRefused) {
+  std::vector<uint8> bytes(100);
+  for (int32 i = 0; i < 100; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8>(i);
+  writeBytes("hundred", bytes);
+  const std::string name = dir + "hundred";
+  struct Row {
+    const char* name;
+    int64 offset, index;
+  };
+  const Row rows[] = {
+      {"offset and index past the largest", INT64_MAX, 1},
+      {"offset and index past the smallest", INT64_MIN, -1},
+      {"an index past the largest", 5, INT64_MAX},
+      {"an index past the smallest", -5, INT64_MIN},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          esm_InFStream in(ert_String(name.c_str()), esm_IO_BINARY);
+          in.seek(7, 0);
+          bool placed = in.setBuffer(row.offset, row.index, 16);
+          exit(!placed && in.tell() == 7 && in.get() == 7 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
   writeBytes("empty", {});
   esm_InFStream empty(ert_String((dir + "empty").c_str()), esm_IO_BINARY);
