@@ -424,6 +424,31 @@ TEST(EsmOutStream, UnindentBelowZeroAndIoTypeReset) {
   EXPECT_EQ("x\n", text(out));
 }
 
+// Bytes copied between a stream and a view of its own block: the ranges
+// overlap, and the copy gives the bytes as they stood (ASan ends the child on
+// an overlapping memcpy).
+TEST(EsmMemStream, CopiesWithinTheStreamsOwnBlock) {
+  expectEachHoldsInChild({
+      {"write from the caller's block over the bytes after it",
+       [] {
+         uint8 block[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+         esm_OutMemStream out(block, 16, esm_IO_BINARY);
+         out._write(block, 5);
+         out._write(block + 2, 8);
+         const uint8 want[13] = {0, 1, 2, 3, 4, 2, 3, 4, 5, 6, 7, 8, 9};
+         return out.size() == 13 && memcmp(block, want, 13) == 0;
+       }},
+      {"read into the block read, over the bytes ahead",
+       [] {
+         uint8 block[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+         esm_InMemStream in(block, 16, esm_IO_BINARY);
+         in.seek(3, 0);
+         const uint8 want[8] = {3, 4, 5, 6, 7, 8, 9, 10};
+         return in._read(block + 5, 8) == 8 && memcmp(block + 5, want, 8) == 0 && in.tell() == 11;
+       }},
+  });
+}
+
 TEST(EsmOutMemStream, GrowingModeJoinsBlocks) {
   esm_OutMemStream out(esm_IO_BINARY);
   EXPECT_EQ(0, out.size());
