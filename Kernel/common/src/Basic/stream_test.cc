@@ -102,6 +102,24 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     EXPECT_EQ(word[word[0] == '-' ? 1 : 0] == 'i', std::isinf(v));
     EXPECT_TRUE(t.in.eof());
   }
+  // Digit runs longer than 64 bits hold: they wrapped into another number.
+  struct Long {
+    const char* text;
+    double value;
+  } longRuns[] = {{"0.99999999999999999999999", 1.0},
+                  {"100000000000000000000", 1e20},
+                  {"-123456789012345678901234567890.5", -1.2345678901234568e29},
+                  {"18446744073709551616e-3", 1.8446744073709552e16},
+                  {"12345678901234567890", 12345678901234567890.0},  // 20 digits that fit
+                  {"0.00000000000000000001", 1e-20}};
+  for (const Long& row : longRuns) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    double v = 0;
+    t.in.read(v);
+    EXPECT_NEAR(1.0, v / row.value, 1e-12);
+    EXPECT_TRUE(t.in.eof());
+  }
   TextIn exponent("e -2147483648");
   EXPECT_EQ(INT32_MIN, exponent.in.readExponent());
   TextIn b("True");
