@@ -1,6 +1,7 @@
 // Operations whose argument is part of their target: a memory stream opened
 // over the block it handed out, file references and pointers assigned one
-// that the object they hold owns. Unmended, each freed what it still read
+// that the object they hold owns, objects read from their own bytes or
+// strings. Unmended, each freed what it still read
 // (the sanitizers end the child the row runs in).
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -62,6 +65,18 @@ bool refHoldsNamedFive(const ebs_ObjectFRPtr& ptrA) {
   return ptrA.fileName() == "inner.dat" && five != nullptr && five->value == 5;
 }
 
+// A byte array holding the stored form of a 100-byte array, read from
+// those very bytes, must become that array.
+bool byteArrReadsItsOwnForm(esm_IOType ioTypeA, bool fitMemoryA) {
+  ebs_ByteArr hundred(100);
+  for (int32 i = 0; i < 100; ++i) hundred[i] = static_cast<uint8>(3 * i);
+  ebs_ByteArr arr;
+  hundred.writeToByteArr(arr, ioTypeA);
+  arr.fitMemory = fitMemoryA;
+  arr.readFromByteArr(arr, ioTypeA);
+  return arr == hundred;
+}
+
 TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
   ebs_init();
   fa_test::expectEachHoldsInChild({
@@ -77,6 +92,24 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
          holdRefHolder(outer.ptr(), holder);
          outer = holder->ref;
          return refHoldsNamedFive(outer.ptr());
+       }},
+      {"byte array read from its own binary form", [] { return byteArrReadsItsOwnForm(esm_IO_BINARY, false); }},
+      {"byte array of a fitted block read from its own text form",
+       [] { return byteArrReadsItsOwnForm(esm_IO_ASCII, true); }},
+      {"string array read from a string it holds",
+       [] {
+         ebs_StringArr three;
+         three.size(3);
+         three[0] = "x";
+         three[1] = "y";
+         three[2] = "z";
+         ebs_String form;
+         three.writeToString(form);
+         ebs_StringArr arr;
+         arr.size(1);
+         arr[0] = form;
+         arr.readFromString(arr[0]);
+         return arr.size() == 3 && arr[0] == "x" && arr[2] == "z";
        }},
       {"file pointer assigned a pointer its object owns",
        [] {

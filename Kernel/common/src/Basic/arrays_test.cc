@@ -981,6 +981,32 @@ TEST_F(Arrays, PreFilterKernelBordersAndRefusals) {
   }
 }
 
+// Filtering in place (the output over the input) gives what filtering into
+// another buffer gives: the column pass alone read rows it had already
+// filtered.
+TEST_F(Arrays, PreFilterInPlace) {
+  const int32 w = 7, h = 9, stride = 8;
+  std::vector<uint8> image(stride * h);
+  for (int32 i = 0; i < stride * h; ++i) image[i] = static_cast<uint8>((i * 53) ^ (i >> 2));
+  struct Row {
+    const char* name;
+    std::function<void(const uint8*, uint8*)> filter;
+  } rows[] = {
+      {"whole filter", [&](const uint8* srcA, uint8* dstA) { vpf_preFilter(srcA, w, h, stride, dstA); }},
+      {"column pass, every byte", [&](const uint8* srcA, uint8* dstA) { vpf_preFilterColumns(srcA, h, w, 1, stride, dstA); }},
+      {"column pass, every other byte",
+       [&](const uint8* srcA, uint8* dstA) { vpf_preFilterColumns(srcA, h, 4, 2, stride, dstA); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8> apart(image);
+    row.filter(image.data(), apart.data());
+    std::vector<uint8> inPlace(image);
+    row.filter(inPlace.data(), inPlace.data());
+    EXPECT_EQ(apart, inPlace);
+  }
+}
+
 TEST_F(Arrays, IntegralImagesAndWindowBytes) {
   const uint8 red[3] = {255, 0, 0};
   int32 lin[16], sqr[16];

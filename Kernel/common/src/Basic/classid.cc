@@ -75,7 +75,17 @@ esm_InStream& ebs_ClassId::read(esm_InStream& inA) {
   if (inA.ioType() == esm_IO_ASCII) {
     inA.skipWhiteSpace();
     char text[1024];
+    const int64 start = inA.tell();
     inA.readUntil(text, sizeof(text), kTagDelimiters);
+    // A name ends at its first zero byte: a tag with data after a zero
+    // inside it ("ebs_IntObj", 0, "ab") read as the class before the zero,
+    // the rest swallowed. A zero as the last byte of the data (a string's
+    // terminator) ends the name as the end of the data does.
+    const int64 named = static_cast<int64>(strlen(text));
+    const int64 taken = inA.tell() - start;
+    if (taken > named + 1 || (taken == named + 1 && !inA.eof())) {
+      inA.parseError("esm_InStream& ebs_ClassId::read( esm_InStream& inA ): class name '%s' holds a zero byte", text);
+    }
     *this = ebs_classId(text);
     return inA;
   }

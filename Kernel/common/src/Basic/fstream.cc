@@ -497,7 +497,11 @@ bool esm_InFStream::setBuffer(int64 bufOffsetA, int64 bufIndexA, int64 bufSizeA)
   int64 n = bufSizeA < total ? bufSizeA : total;
   if (n < 0) n = 0;
   int64 newOffset = total - n < bufOffsetA ? total - n : bufOffsetA;
-  int64 newIndex = bufOffsetA + bufIndexA - newOffset;
+  // A position past int64 (an offset and an index near its ends) overflowed
+  // here: no window can be placed at it, and nothing changes.
+  int64 position = 0;
+  if (__builtin_add_overflow(bufOffsetA, bufIndexA, &position)) return false;
+  int64 newIndex = position - newOffset;
   if (newIndex != bufIndex || newOffset != bufOffset || n != buffer.size()) {
     // The window is one array of at most int32 bytes. A window asked for
     // past that (a caller's size of 2^32 + 16 over a file as long) was cut

@@ -266,10 +266,26 @@ void esm_InStream::readUntil(char* bufA, int32 sizeA, char delimiterA) {
   readUntil(bufA, sizeA, set);
 }
 
+// Puts back exactly the bytes it consumed. Putting back the text up to its
+// first zero byte left a token holding a zero byte ("ebs_IntObj", 0, "ab")
+// partly consumed: the stream stood inside it (at "Obj...") after the peek.
+// The zeros taken at the end of the data consumed nothing.
 void esm_InStream::peekUntil(char* bufA, int32 sizeA, const char* delimitersA) {
   if (sizeA <= 0) return;
-  readUntil(bufA, sizeA, delimitersA);
-  for (int32 i = static_cast<int32>(strlen(bufA)); i > 0;) putBack(static_cast<uint8>(bufA[--i]));
+  int32 n = 0;
+  int32 consumed = 0;
+  while (n < sizeA - 1) {
+    bool atEnd = eof();
+    uint8 c = get();
+    if (inSet(c, delimitersA)) {
+      putBack(c);
+      break;
+    }
+    bufA[n++] = static_cast<char>(c);
+    if (!atEnd) consumed = n;
+  }
+  bufA[n] = 0;
+  for (int32 i = consumed; i > 0;) putBack(static_cast<uint8>(bufA[--i]));
 }
 
 void esm_InStream::peekUntil(char* bufA, int32 sizeA, char delimiterA) {
@@ -400,6 +416,33 @@ int32 readScale(esm_InStream& inA) {
   return scale;
 }
 
+// A decimal digit run of a floating-point number, as readDigits reads it,
+// except that the digits past what an unsigned 64-bit run holds are counted
+// in droppedA instead of wrapping it: wrapped, a long fraction
+// ("0.99999999999999999999999") read as 2.00376e-06 and a long integer part
+// ("100000000000000000000") as 7.76627e+19. keptA counts the digits in the
+// run.
+uint64 readDecimalRun(esm_InStream& inA, int32* keptA, int32* droppedA) {
+  uint64 value = 0;
+  int32 kept = 0;
+  int32 dropped = 0;
+  uint8 c = inA.get();
+  while (c >= '0' && c <= '9') {
+    const uint64 digit = static_cast<uint64>(c - '0');
+    if (dropped == 0 && value <= (UINT64_MAX - digit) / 10) {
+      value = value * 10 + digit;
+      ++kept;
+    } else if (dropped < INT32_MAX) {
+      ++dropped;
+    }
+    c = inA.get();
+  }
+  if (c >= 2 && c <= 127) inA.putBack(c);
+  *keptA = kept;
+  *droppedA = dropped;
+  return value;
+}
+
 }  // namespace
 
 bool esm_InStream::numberAhead(bool fractionA) {
@@ -458,13 +501,26 @@ double esm_InStream::readDoubleAscii() {
   if (c == 'n' && match("nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
   if (c == 'i' && match("inf")) return std::copysign(std::numeric_limits<double>::infinity(), sign);
   requireDigit(*this, true);
-  bool hex = false;
-  double value = static_cast<double>(readDigits(&hex, nullptr));
-  if (hex) return value * sign;
+  bool prefixed = false;  // "0x" or "0X": readDigits decides whether it is hexadecimal
+  if (_peek() == '0') {
+    get();
+    prefixed = _peek() == 'x' || _peek() == 'X';
+    putBack('0');
+  }
+  double value = 0;
+  if (prefixed) {
+    bool hex = false;
+    value = static_cast<double>(readDigits(&hex, nullptr));
+    if (hex) return value * sign;
+  } else {
+    int32 kept = 0, dropped = 0;
+    value = static_cast<double>(readDecimalRun(*this, &kept, &dropped));
+    if (dropped > 0) value *= pow(10.0, dropped);
+  }
   if (_peek() == '.') {
     get();
-    int32 n = 0;
-    uint64 run = readDigits(nullptr, &n);
+    int32 n = 0, dropped = 0;
+    uint64 run = readDecimalRun(*this, &n, &dropped);
     value += static_cast<double>(run) * pow(0.1, n);
   }
   value *= sign;

@@ -48,7 +48,9 @@ int64 esm_InMemStream::_peek(void* bufA, int64 sizeA) {
   int64 left = sizeE - position;
   int64 k = sizeA < left ? sizeA : left;
   if (k < 1) return 0;
-  memcpy(bufA, block + position, static_cast<size_t>(k));
+  // The caller's buffer may be part of the block read (decoding in place):
+  // overlapping ranges are copied as they stood.
+  memmove(bufA, block + position, static_cast<size_t>(k));
   return k;
 }
 
@@ -135,8 +137,11 @@ int64 esm_OutMemStream::_write(const void* bufA, int64 sizeA) {
   // Compared as a difference: the position plus a size near the int64 limit
   // overflowed (undefined behaviour; wrapped, the copy below ran past the
   // block).
+  // The bytes may come from the block written, a caller's block holding
+  // them: overlapping ranges are copied as they stood (memcpy's are
+  // undefined).
   if (sizeA <= blockSize - position) {
-    memcpy(block + position, src, static_cast<size_t>(sizeA));
+    memmove(block + position, src, static_cast<size_t>(sizeA));
     position += sizeA;
     return sizeA;
   }
@@ -145,7 +150,7 @@ int64 esm_OutMemStream::_write(const void* bufA, int64 sizeA) {
   for (;;) {
     int64 room = blockSize - position;
     int64 n = sizeA - done < room ? sizeA - done : room;
-    if (n > 0) memcpy(block + position, src + done, static_cast<size_t>(n));
+    if (n > 0) memmove(block + position, src + done, static_cast<size_t>(n));
     position += n;
     done += n;
     if (done == sizeA) return sizeA;

@@ -62,15 +62,25 @@ void ebs_Object::load(const char* fileA) {
   read(*in);
 }
 
+// The text or bytes may belong to the object being read (a byte array read
+// from its own bytes, a string array from one of its strings): the read
+// resizes its target while the stream still reads them, which read freed
+// memory or copied a block onto itself. The stream reads a copy.
 void ebs_Object::readFromString(const ebs_String& textA) {
-  esm_InMemStream in(textA.data, textA.length + 1, esm_IO_ASCII);
+  ert_TmplArr<char> text;
+  text.size(textA.length + 1);
+  memcpy(text.data, textA.cStr(), static_cast<size_t>(textA.length));
+  text.data[textA.length] = 0;
+  esm_InMemStream in(text.data, text.size(), esm_IO_ASCII);
   read(in);
 }
 
 void ebs_Object::readFromByteArr(const ert_TmplArr<uint8>& arrA, esm_IOType ioTypeA) {
   static const uint8 kNothing = 0;
-  const uint8* block = arrA.data != nullptr ? arrA.data : &kNothing;
-  esm_InMemStream in(block, arrA.data != nullptr ? arrA.size() : 0, ioTypeA);
+  ert_TmplArr<uint8> bytes;
+  if (arrA.data != nullptr) bytes = arrA;
+  const uint8* block = bytes.data != nullptr ? bytes.data : &kNothing;
+  esm_InMemStream in(block, bytes.data != nullptr ? bytes.size() : 0, ioTypeA);
   read(in);
 }
 

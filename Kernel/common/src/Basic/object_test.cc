@@ -161,6 +161,27 @@ TEST_F(ObjectTest, VersionLinesAndValues) {
     esm_InMemStream in(out.data(), out.size(), esm_IO_ASCII);
     EXPECT_EQ(100, ebs_version(in, cid, 100, row.tag));
   }
+  // A version line reads back as the version written, from 0 to the largest;
+  // a negative one has none (it read back as another version).
+  for (int32 version : {0, 99, INT32_MAX}) {
+    SCOPED_TRACE(version);
+    esm_OutMemStream out(esm_IO_ASCII);
+    ebs_writeVersion(out, cid, version, true);
+    esm_InMemStream in(out.data(), out.size(), esm_IO_ASCII);
+    EXPECT_EQ(version, ebs_version(in, cid, INT32_MAX, true));
+  }
+  for (int32 version : {-5, -105, INT32_MIN}) {
+    SCOPED_TRACE(version);
+    esm_OutMemStream out(esm_IO_ASCII);
+    EXPECT_EQ("ert_Error void ebs_writeVersion( esm_OutStream& outA, const ebs_ClassId& cidA, int32 versionA, bool "
+              "tagWrittenA ): version number '" + std::to_string(version) + "' has no text form",
+              errorOf([&] { ebs_writeVersion(out, cid, version, false); }));
+    EXPECT_EQ(0, out.size());
+    esm_OutMemStream binary(esm_IO_BINARY);
+    ebs_writeVersion(binary, cid, version, true);
+    esm_InMemStream in(binary.data(), binary.size(), esm_IO_BINARY);
+    EXPECT_EQ(version, ebs_version(in, cid, INT32_MAX, true));
+  }
   const uint8 v101[] = {101, 0, 0, 0};
   esm_InMemStream in101(v101, 4, esm_IO_BINARY);
   EXPECT_EQ("ert_Error int32 ebs_version( ebs_InStream& inA, const ebs_ClassId& cidA, int32 versionA ):\nreading stream "

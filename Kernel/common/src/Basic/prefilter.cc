@@ -1,5 +1,8 @@
 #include "Kernel/common/src/Basic/prefilter.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 
@@ -83,6 +86,23 @@ void vpf_preFilterColumns(const uint8* srcA, int32 heightA, int32 columnsA, int3
         "void vpf_preFilterColumns( const uint8* srcA, int32 heightA, int32 columnsA, int32 columnStepA, int32 rowStrideA, "
         "uint8* dstA ): %i rows of %i columns %i bytes apart do not fit rows %i bytes apart, or fewer than 5 rows",
         heightA, columnsA, columnStepA, rowStrideA);
+  }
+  // Filtered in place (dstA over srcA's bytes), each row was formed from
+  // rows above it that were already filtered, and the rows alias the
+  // restrict pointers: the pass then reads a copy of the source.
+  const int64 extent = static_cast<int64>(heightA - 1) * rowStrideA + static_cast<int64>(columnsA - 1) * columnStepA + 1;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(srcA);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(dstA);
+  if (to < from + static_cast<uint64>(extent) && from < to + static_cast<uint64>(extent)) {
+    if (extent > INT32_MAX) {
+      throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<long long>(extent), 1);
+    }
+    ert_TmplArr<uint8> copy;
+    copy.size(static_cast<int32>(extent));
+    memcpy(copy.data, srcA, static_cast<size_t>(extent));
+    filterColumns(copy.data, heightA, columnsA, columnStepA, rowStrideA, dstA);
+    return;
   }
   filterColumns(srcA, heightA, columnsA, columnStepA, rowStrideA, dstA);
 }

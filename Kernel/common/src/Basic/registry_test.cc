@@ -75,6 +75,32 @@ TEST_F(RegistryTest, TagsInTextAndBinary) {
       "failed (invalid id value)\n",
       errorOf([&] { read.read(farIn); }));
 
+  // A text tag ends at its first zero byte only at the end of the data.
+  struct ZeroRow {
+    const char* name;
+    std::string text;
+    const char* read;  // the class read, or null where it is refused
+  } zeroRows[] = {
+      {"name, zero, more name", std::string("ebs_IntObj\0ab 5", 15), nullptr},
+      {"name, zero, blank", std::string("ebs_IntObj\0 5", 13), nullptr},
+      {"name, zero ending the data", std::string("ebs_IntObj\0", 11), "ebs_IntObj"},
+      {"name ending the data", std::string("ebs_IntObj"), "ebs_IntObj"},
+  };
+  for (const ZeroRow& row : zeroRows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream zeroText(row.text.data(), static_cast<int64>(row.text.size()), esm_IO_ASCII);
+    ebs_ClassId tag;
+    const std::string error = errorOf([&] { tag.read(zeroText); });
+    if (row.read != nullptr) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_STREQ(row.read, tag.name);
+    } else {
+      EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nesm_InStream& ebs_ClassId::read( esm_InStream& inA ): "
+                "class name 'ebs_IntObj' holds a zero byte\n",
+                error);
+    }
+  }
+
   std::string unknown = "xyz_Class rest";
   esm_InMemStream textIn(unknown.data(), static_cast<int64>(unknown.size()), esm_IO_ASCII);
   ebs_ClassId none = ebs_ClassId::peek(textIn);

@@ -102,6 +102,24 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     EXPECT_EQ(word[word[0] == '-' ? 1 : 0] == 'i', std::isinf(v));
     EXPECT_TRUE(t.in.eof());
   }
+  // Digit runs longer than 64 bits hold: they wrapped into another number.
+  struct Long {
+    const char* text;
+    double value;
+  } longRuns[] = {{"0.99999999999999999999999", 1.0},
+                  {"100000000000000000000", 1e20},
+                  {"-123456789012345678901234567890.5", -1.2345678901234568e29},
+                  {"18446744073709551616e-3", 1.8446744073709552e16},
+                  {"12345678901234567890", 12345678901234567890.0},  // 20 digits that fit
+                  {"0.00000000000000000001", 1e-20}};
+  for (const Long& row : longRuns) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    double v = 0;
+    t.in.read(v);
+    EXPECT_NEAR(1.0, v / row.value, 1e-12);
+    EXPECT_TRUE(t.in.eof());
+  }
   TextIn exponent("e -2147483648");
   EXPECT_EQ(INT32_MIN, exponent.in.readExponent());
   TextIn b("True");
@@ -217,6 +235,34 @@ TEST(EsmInStream, LabelsCommentsAndLines) {
   TextIn cut("end_of_lis");
   EXPECT_FALSE(cut.in.isNext("end_of_list"));
   EXPECT_EQ(0, cut.in.tell());
+}
+
+// A peek leaves the stream where it was, also over a token that holds a zero
+// byte, and at the end of the data; the text it gives ends at the delimiter.
+TEST(EsmInStream, PeekUntilConsumesNothing) {
+  struct Row {
+    const char* name;
+    std::string data;
+    char delimiter;
+    std::string peeked;  // up to the first zero byte
+    int32 lines;         // line counter after the peek
+  } rows[] = {
+      {"token before a blank", std::string("ab cd"), ' ', "ab", 0},
+      {"token holding a zero byte", std::string("ebs_IntObj\0ab 5", 15), ' ', "ebs_IntObj", 0},
+      {"token at the end of the data", std::string("abc"), ' ', "abc", 0},
+      {"token holding a zero byte at the end", std::string("a\0b", 3), ' ', "a", 0},
+      {"lines inside the token", std::string("a\nb\0\nc:", 7), ':', "a\nb", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextIn t(row.data);
+    char buf[64];
+    t.in.peekUntil(buf, sizeof(buf), row.delimiter);
+    EXPECT_EQ(row.peeked, std::string(buf));
+    EXPECT_EQ(0, t.in.tell());
+    EXPECT_EQ(row.lines, t.in.lineCount());
+    EXPECT_EQ(static_cast<uint8>(row.data[0]), t.in.get());
+  }
 }
 
 TEST(EsmInStream, BinaryReadsAndShortData) {
@@ -394,6 +440,31 @@ TEST(EsmOutStream, UnindentBelowZeroAndIoTypeReset) {
   EXPECT_EQ(0, out.indentLevel());
   out.write("");
   EXPECT_EQ("x\n", text(out));
+}
+
+// Bytes copied between a stream and a view of its own block: the ranges
+// overlap, and the copy gives the bytes as they stood (ASan ends the child on
+// an overlapping memcpy).
+TEST(EsmMemStream, CopiesWithinTheStreamsOwnBlock) {
+  expectEachHoldsInChild({
+      {"write from the caller's block over the bytes after it",
+       [] {
+         uint8 block[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+         esm_OutMemStream out(block, 16, esm_IO_BINARY);
+         out._write(block, 5);
+         out._write(block + 2, 8);
+         const uint8 want[13] = {0, 1, 2, 3, 4, 2, 3, 4, 5, 6, 7, 8, 9};
+         return out.size() == 13 && memcmp(block, want, 13) == 0;
+       }},
+      {"read into the block read, over the bytes ahead",
+       [] {
+         uint8 block[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+         esm_InMemStream in(block, 16, esm_IO_BINARY);
+         in.seek(3, 0);
+         const uint8 want[8] = {3, 4, 5, 6, 7, 8, 9, 10};
+         return in._read(block + 5, 8) == 8 && memcmp(block + 5, want, 8) == 0 && in.tell() == 11;
+       }},
+  });
 }
 
 TEST(EsmOutMemStream, GrowingModeJoinsBlocks) {
@@ -635,6 +706,36 @@ TEST_F(FileStreamTest, WindowPastTheArrayBoundIsRefused) {
       },
       ::testing::ExitedWithCode(0), "");
   unlink(name.c_str());
+}
+
+// A window placed at an offset and an index whose sum passes int64 overflowed
+// (UBSan ends the child): it is refused and the stream reads on as before.
+TEST_F(FileStreamTest, WindowAtAPositionPastInt64IsRefused) {
+  std::vector<uint8> bytes(100);
+  for (int32 i = 0; i < 100; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8>(i);
+  writeBytes("hundred", bytes);
+  const std::string name = dir + "hundred";
+  struct Row {
+    const char* name;
+    int64 offset, index;
+  };
+  const Row rows[] = {
+      {"offset and index past the largest", INT64_MAX, 1},
+      {"offset and index past the smallest", INT64_MIN, -1},
+      {"an index past the largest", 5, INT64_MAX},
+      {"an index past the smallest", -5, INT64_MIN},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          esm_InFStream in(ert_String(name.c_str()), esm_IO_BINARY);
+          in.seek(7, 0);
+          bool placed = in.setBuffer(row.offset, row.index, 16);
+          exit(!placed && in.tell() == 7 && in.get() == 7 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {

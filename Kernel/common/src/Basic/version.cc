@@ -24,6 +24,15 @@ void ebs_writeVersion(esm_OutStream& outA, const ebs_ClassId& cidA, int32 versio
     outA.write(versionA);
     return;
   }
+  // A negative version renders with a signed remainder ("0.-5" for -5,
+  // "-1.-5" for -105), which ebs_version reads back as 0 and -100 and leaves
+  // the "-5" to the next read: such a version has no text line.
+  if (versionA < 0) {
+    throw ert_Error(
+        "void ebs_writeVersion( esm_OutStream& outA, const ebs_ClassId& cidA, int32 versionA, bool tagWrittenA ): "
+        "version number '%i' has no text form",
+        versionA);
+  }
   if (!tagWrittenA) {
     outA.write(cidA.name);
     outA.write(" version = ");
