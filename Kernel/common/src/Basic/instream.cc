@@ -292,12 +292,19 @@ void esm_InStream::skipUntil(char delimiterA) {
   skipUntil(set);
 }
 
-uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
+uint64 esm_InStream::readDigits(bool* hexA, int32* countA, int32* droppedA) {
   // Digits counted one by one: a terminating byte that stays consumed (a 0
   // at the end of a string's text) must not count as a digit place, or a
-  // fraction at the very end of the data would be scaled wrongly.
+  // fraction at the very end of the data would be scaled wrongly. A run
+  // past 64 bits wrapped without an error: "3.141592653589793238462643"
+  // read as 3.0000138928, "100000000000000000000" as 7.77e18.
   int32 digits = 0;
+  int32 dropped = 0;
   uint64 value = 0;
+  auto beyond = [&](bool decimalA) {
+    if (droppedA == nullptr || !decimalA) parseError("reading  '%llu'\nthe number does not fit in 64 bits", static_cast<unsigned long long>(value));
+    if (dropped < INT32_MAX) ++dropped;
+  };
   bool hex = false;
   uint8 c = get();
   // A "0x" that no hex digit follows is the number 0 with the 'x' left to
@@ -322,19 +329,26 @@ uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
       } else {
         break;
       }
+      if (value > (UINT64_MAX >> 4)) beyond(false);
       value = value * 16 + static_cast<uint64>(digit);
       ++digits;
     }
   } else {
     while (c >= '0' && c <= '9') {
-      value = value * 10 + static_cast<uint64>(c - '0');
-      ++digits;
+      const uint64 digit = static_cast<uint64>(c - '0');
+      if (dropped > 0 || value > (UINT64_MAX - digit) / 10) {
+        beyond(true);
+      } else {
+        value = value * 10 + digit;
+        ++digits;
+      }
       c = get();
     }
   }
   if (c >= 2 && c <= 127) putBack(c);
   if (hexA != nullptr) *hexA = hex;
   if (countA != nullptr) *countA = digits + (hex ? 4 : 0);
+  if (droppedA != nullptr) *droppedA = dropped;
   return value;
 }
 
@@ -421,6 +435,11 @@ int64 esm_InStream::readInt64Ascii() {
   int32 scale = readScale(*this);
   if (scale < 0) return 0;
   value = scaleByTen(value, scale);
+  // Past the int64 range the value wrapped: "9223372036854775808" read as
+  // -9223372036854775808.
+  if (value > (sign < 0 ? uint64(1) << 63 : (uint64(1) << 63) - 1)) {
+    parseError("reading  '%s%llu'\nthe number does not fit in 64 bits", sign < 0 ? "-" : "", static_cast<unsigned long long>(value));
+  }
   return static_cast<int64>(sign < 0 ? 0 - value : value);
 }
 
@@ -459,12 +478,16 @@ double esm_InStream::readDoubleAscii() {
   if (c == 'i' && match("inf")) return std::copysign(std::numeric_limits<double>::infinity(), sign);
   requireDigit(*this, true);
   bool hex = false;
-  double value = static_cast<double>(readDigits(&hex, nullptr));
+  // Digits past 64 bits: those of the whole part scale it by ten each,
+  // those of the fraction are dropped.
+  int32 dropped = 0;
+  double value = static_cast<double>(readDigits(&hex, nullptr, &dropped));
   if (hex) return value * sign;
+  if (dropped > 0) value *= pow(10.0, dropped);
   if (_peek() == '.') {
     get();
     int32 n = 0;
-    uint64 run = readDigits(nullptr, &n);
+    uint64 run = readDigits(nullptr, &n, &dropped);
     value += static_cast<double>(run) * pow(0.1, n);
   }
   value *= sign;
