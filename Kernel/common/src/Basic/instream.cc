@@ -302,7 +302,9 @@ uint64 esm_InStream::readDigits(bool* hexA, int32* countA, int32* droppedA) {
   int32 dropped = 0;
   uint64 value = 0;
   auto beyond = [&](bool decimalA) {
-    if (droppedA == nullptr || !decimalA) parseError("reading  '%llu'\nthe number does not fit in 64 bits", static_cast<unsigned long long>(value));
+    if (droppedA == nullptr || !decimalA) {
+      parseError("reading  '%llu'\nthe number does not fit in 64 bits", static_cast<unsigned long long>(value));
+    }
     if (dropped < INT32_MAX) ++dropped;
   };
   bool hex = false;
@@ -438,7 +440,8 @@ int64 esm_InStream::readInt64Ascii() {
   // Past the int64 range the value wrapped: "9223372036854775808" read as
   // -9223372036854775808.
   if (value > (sign < 0 ? uint64(1) << 63 : (uint64(1) << 63) - 1)) {
-    parseError("reading  '%s%llu'\nthe number does not fit in 64 bits", sign < 0 ? "-" : "", static_cast<unsigned long long>(value));
+    parseError("reading  '%s%llu'\nthe number does not fit in 64 bits", sign < 0 ? "-" : "",
+               static_cast<unsigned long long>(value));
   }
   return static_cast<int64>(sign < 0 ? 0 - value : value);
 }

@@ -44,7 +44,8 @@ class ert_TmplFRPtr {
                       "holds a line end",
                       fileNameE.cStr());
     }
-    if (outA.ioType() == esm_IO_ASCII && fileNameE.length > 0 && (fileNameE.data[0] == ' ' || fileNameE.data[0] == '\t')) {
+    const bool blank = fileNameE.length > 0 && (fileNameE.data[0] == ' ' || fileNameE.data[0] == '\t');
+    if (outA.ioType() == esm_IO_ASCII && blank) {
       throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "
                       "begins with a blank",
                       fileNameE.cStr());

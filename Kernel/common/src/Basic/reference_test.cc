@@ -497,14 +497,16 @@ TEST_F(FileReferences, PointerReadForms) {
 TEST_F(FileReferences, ANameWhoseLoadFailsHoldsNoObject) {
   writeFile("seven.txt", "ebs_IntObj 7");
   writeFile("bad.txt", "ebs_IntObj x");
+  auto byName = [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.fileName(nameA.c_str()); };
+  auto byLoad = [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.load(nameA.c_str()); };
   struct Row {
     const char* how;
     const char* file;
     std::function<void(ebs_ObjectFRPtr&, const std::string&)> name;
   } rows[] = {
-      {"fileName, a missing file", "missing.txt", [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.fileName(nameA.c_str()); }},
-      {"fileName, a damaged file", "bad.txt", [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.fileName(nameA.c_str()); }},
-      {"load, a missing file", "missing.txt", [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.load(nameA.c_str()); }},
+      {"fileName, a missing file", "missing.txt", byName},
+      {"fileName, a damaged file", "bad.txt", byName},
+      {"load, a missing file", "missing.txt", byLoad},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.how);
