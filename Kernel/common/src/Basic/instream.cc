@@ -311,9 +311,15 @@ void esm_InStream::skipUntil(char delimiterA) {
 uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
   // Digits counted one by one: a terminating byte that stays consumed (a 0
   // at the end of a string's text) must not count as a digit place, or a
-  // fraction at the very end of the data would be scaled wrongly.
+  // fraction at the very end of the data would be scaled wrongly. A run
+  // past 64 bits wrapped without an error: "100000000000000000000" read
+  // as 7.77e18 (a floating-point number's decimal runs are read by
+  // readDecimalRun, which keeps the leading digits).
   int32 digits = 0;
   uint64 value = 0;
+  auto beyond = [&]() {
+    parseError("reading  '%llu'\nthe number does not fit in 64 bits", static_cast<unsigned long long>(value));
+  };
   bool hex = false;
   uint8 c = get();
   // A "0x" that no hex digit follows is the number 0 with the 'x' left to
@@ -338,12 +344,15 @@ uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
       } else {
         break;
       }
+      if (value > (UINT64_MAX >> 4)) beyond();
       value = value * 16 + static_cast<uint64>(digit);
       ++digits;
     }
   } else {
     while (c >= '0' && c <= '9') {
-      value = value * 10 + static_cast<uint64>(c - '0');
+      const uint64 digit = static_cast<uint64>(c - '0');
+      if (value > (UINT64_MAX - digit) / 10) beyond();
+      value = value * 10 + digit;
       ++digits;
       c = get();
     }
@@ -464,6 +473,12 @@ int64 esm_InStream::readInt64Ascii() {
   int32 scale = readScale(*this);
   if (scale < 0) return 0;
   value = scaleByTen(value, scale);
+  // Past the int64 range the value wrapped: "9223372036854775808" read as
+  // -9223372036854775808.
+  if (value > (sign < 0 ? uint64(1) << 63 : (uint64(1) << 63) - 1)) {
+    parseError("reading  '%s%llu'\nthe number does not fit in 64 bits", sign < 0 ? "-" : "",
+               static_cast<unsigned long long>(value));
+  }
   return static_cast<int64>(sign < 0 ? 0 - value : value);
 }
 

@@ -85,6 +85,8 @@ class esm_InStream : public ert_RefCounted {
   // fractionA also a point before a digit, or the words for a NaN and the
   // infinities. Nothing stays consumed.
   bool numberAhead(bool fractionA);
+  // A run of digits (hexadecimal after "0x"), countA the digits it holds.
+  // A run past 64 bits is the stream's parse error.
   uint64 readDigits(bool* hexA, int32* countA);
   int32 readSign();
   int32 readExponent();

@@ -135,9 +135,12 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // keyA's object made equal to objectA: assigned in place when of the same
-  // class, else a new one of objectA's class first.
+  // class, else a new one of objectA's class first. The object keyA held
+  // stays alive until objectA is read: objectA may be it, or a member of it
+  // (an id set's ids), which its replacement by an object of another class
+  // freed before it was read (a hold on objectA kept only the first alive).
   ebs_Object& setObjectOf(const Key& keyA, const ebs_Object& objectA) {
-    ebs_ObjectPtr source(const_cast<ebs_Object*>(&objectA));  // stays alive while the element changes
+    const ebs_ObjectPtr former = insertKey(keyA).ptr();
     ebs_Object& held = setClassOf(keyA, objectA.classId());
     held.operator=(objectA);
     return held;

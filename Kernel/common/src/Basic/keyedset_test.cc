@@ -288,6 +288,27 @@ TEST_F(KeyedSets, SetsTakeFromTheirOwnElement) {
          set.subSet(held(set), keys);
          return holds123(set);
        }},
+      // Set to a member of the object it replaces (an id set's ids): that
+      // object was freed before the member was read.
+      {"id-keyed set to a member of the element's object", [&] {
+         ebs_ObjectISet set;
+         ebs_ObjectSet ids;
+         ids.add(3, ebs_IntObj(1));
+         ids.add(5, ebs_IntObj(2));
+         set.set(1, ids);
+         set.set(1, static_cast<const ebs_ObjectSet&>(*set.objectRef(1).get()).idArr());
+         const ebs_IntArr& held = static_cast<const ebs_IntArr&>(*set.objectRef(1).get());
+         return held.size() == 2 && held[0] == 3 && held[1] == 5;
+       }},
+      {"name-keyed set to a member of the element's object", [&] {
+         ebs_ObjectSSet set;
+         ebs_ObjectSet ids;
+         ids.add(7, ebs_IntObj(1));
+         set.set(ebs_String("a"), ids);
+         set.set(ebs_String("a"), static_cast<const ebs_ObjectSet&>(*set.objectRef(ebs_String("a")).get()).idArr());
+         const ebs_IntArr& held = static_cast<const ebs_IntArr&>(*set.objectRef(ebs_String("a")).get());
+         return held.size() == 1 && held[0] == 7;
+       }},
       {"name-keyed select", [&] {
          ebs_ObjectSSet set;
          set.set(ebs_String("a"), innerByName);

@@ -35,11 +35,19 @@ class ert_TmplFRPtr {
   virtual ~ert_TmplFRPtr() {}
 
   // The name unquoted and a line feed. A name holding a line end would be
-  // read back cut at it (as another file), so it is refused.
+  // read back cut at it (as another file), so it is refused; so is, in text,
+  // one that begins with a blank or a tab, which the reader skips (" a.dat"
+  // read back as "a.dat").
   virtual esm_OutStream& writeFileName(esm_OutStream& outA) const {
     if (ebs_hasAnyOf(fileNameE, "\r\n")) {
       throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "
                       "holds a line end",
+                      fileNameE.cStr());
+    }
+    const bool blank = fileNameE.length > 0 && (fileNameE.data[0] == ' ' || fileNameE.data[0] == '\t');
+    if (outA.ioType() == esm_IO_ASCII && blank) {
+      throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "
+                      "begins with a blank",
                       fileNameE.cStr());
     }
     outA << static_cast<const ert_String&>(fileNameE);
@@ -64,10 +72,18 @@ class ert_TmplFRPtr {
 
   virtual esm_InStream& load(esm_InStream& inA) const = 0;
 
-  // Sets the name, then loads the file.
+  // Sets the name, then loads the file. A load that fails keeps the new
+  // name without an object: the object of the file named before stayed, and
+  // the next need served it as the new file's.
   virtual void load(const char* fileNameA) {
+    const ebs_String former(fileNameE);
     setFileName(fileNameA);
-    load();
+    try {
+      load();
+    } catch (...) {
+      if (!(fileNameE == former)) objectE.release();
+      throw;
+    }
   }
 
   // The name along ORN_PATH; an empty file gives no object. An empty name is
@@ -129,10 +145,7 @@ class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
 
   ebs_ObjectFRPtr& create(const ebs_ClassId& classIdA);
   esm_InStream& load(esm_InStream& inA) const override;
-  void load(const char* fileNameA) override {
-    setFileName(fileNameA);
-    load();
-  }
+  void load(const char* fileNameA) override { ert_TmplFRPtr<ebs_Object>::load(fileNameA); }
   void load() const override;
 
   // The object, loaded first when none is held; null when there is none.

@@ -473,6 +473,57 @@ TEST_F(FileReferences, PointerReadForms) {
   EXPECT_EQ("a.dat\n", bytesOf(out));
   ebs_ObjectFRPtr bad("a\nb");
   EXPECT_NE("(no error)", errorOf([&] { bad.writeFileName(out); }));
+  // The text reader skips the blanks and tabs before a name: a name that
+  // begins with one was written, and read back as another file.
+  for (const char* name : {" a.dat", "\ta.dat"}) {
+    SCOPED_TRACE(name);
+    ebs_ObjectFRPtr blank(name);
+    esm_OutMemStream text(esm_IO_ASCII);
+    EXPECT_TRUE(fa_test::contains(errorOf([&] { blank.writeFileName(text); }), "begins with a blank"));
+    esm_OutMemStream binary(esm_IO_BINARY);
+    blank.writeFileName(binary);
+    const std::string bytes = bytesOf(binary);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    ebs_ObjectFRPtr back;
+    back.read(in);
+    EXPECT_STREQ(name, back.fileName().cStr());
+  }
+}
+
+// Naming a file loads it at once; a load that failed kept the new name with
+// the object of the file named before, which the next need then served as
+// the new file's object. Now the name is kept without an object, and the
+// next need tries the file again.
+TEST_F(FileReferences, ANameWhoseLoadFailsHoldsNoObject) {
+  writeFile("seven.txt", "ebs_IntObj 7");
+  writeFile("bad.txt", "ebs_IntObj x");
+  auto byName = [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.fileName(nameA.c_str()); };
+  auto byLoad = [](ebs_ObjectFRPtr& pA, const std::string& nameA) { pA.load(nameA.c_str()); };
+  struct Row {
+    const char* how;
+    const char* file;
+    std::function<void(ebs_ObjectFRPtr&, const std::string&)> name;
+  } rows[] = {
+      {"fileName, a missing file", "missing.txt", byName},
+      {"fileName, a damaged file", "bad.txt", byName},
+      {"load, a missing file", "missing.txt", byLoad},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    ebs_ObjectFRPtr ptr((dir + "seven.txt").c_str());
+    ASSERT_NE(nullptr, ptr.object());
+    EXPECT_NE("(no error)", errorOf([&] { row.name(ptr, dir + row.file); }));
+    EXPECT_EQ(dir + row.file, ptr.fileName().cStr());
+    EXPECT_FALSE(ptr.loaded());
+    EXPECT_NE("(no error)", errorOf([&] { ptr.object(); }));
+  }
+  // Named again after the file it holds, a failed reload keeps the object.
+  ebs_ObjectFRPtr same((dir + "seven.txt").c_str());
+  ASSERT_NE(nullptr, same.object());
+  writeFile("seven.txt", "ebs_IntObj x");
+  EXPECT_NE("(no error)", errorOf([&] { same.fileName((dir + "seven.txt").c_str()); }));
+  ASSERT_TRUE(same.loaded());
+  EXPECT_EQ(7, static_cast<ebs_IntObj*>(same.get())->value);
 }
 
 // File names read from a stream that cannot be the names they were written

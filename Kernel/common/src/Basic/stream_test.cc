@@ -135,6 +135,56 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
   EXPECT_EQ('x', truex.in.get());
 }
 
+// Digit runs past 64 bits wrapped without an error: a hand-written constant
+// of many digits read as another number ("3.141592653589793238462643" as
+// 3.0000138928, "100000000000000000000" as 7.77e18), and an int64 one past
+// its range as another key ("9223372036854775808" as its negative). A
+// floating value keeps the leading digits; an integer one is refused.
+TEST(EsmInStream, TextNumbersPast64Bits) {
+  struct Real {
+    const char* text;
+    double value;
+    const char* rest;
+  } reals[] = {{"100000000000000000000", 1e20, ""},
+               {"99999999999999999999 x", 1e20, " x"},
+               {"3.141592653589793238462643", 3.141592653589793, ""},
+               {"-123456789012345678901234567890e-10", -1.2345678901234568e19, ""},
+               {"0.000000000000000000012345678901234567890123", 1.2345678901234568e-20, ""}};
+  for (const Real& row : reals) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    double v = 0;
+    t.in.read(v);
+    EXPECT_NEAR(1.0, v / row.value, 1e-14);
+    char rest[16];
+    t.in.readUntil(rest, sizeof(rest), "");
+    EXPECT_STREQ(row.rest, rest);
+  }
+  const std::string beyond = "the number does not fit in 64 bits";
+  struct Whole {
+    const char* text;
+    std::function<void(esm_InStream&)> read;
+    bool refused;
+  } wholes[] = {
+      {"9223372036854775807", [](esm_InStream& inA) { int64 v; inA.read(v); }, false},
+      {"-9223372036854775808", [](esm_InStream& inA) { int64 v; inA.read(v); }, false},
+      {"9223372036854775808", [](esm_InStream& inA) { int64 v; inA.read(v); }, true},
+      {"-9223372036854775809", [](esm_InStream& inA) { int64 v; inA.read(v); }, true},
+      {"100000000000000000000", [](esm_InStream& inA) { int32 v; inA.read(v); }, true},
+      {"18446744073709551615", [](esm_InStream& inA) { uint64 v; inA.read(v); }, false},
+      {"18446744073709551616", [](esm_InStream& inA) { uint64 v; inA.read(v); }, true},
+      {"0x1ffffffffffffffff", [](esm_InStream& inA) { uint32 v; inA.read(v); }, true},
+      {"0x1ffffffffffffffff", [](esm_InStream& inA) { double v; inA.read(v); }, true},
+      {"1e99999999999999999999", [](esm_InStream& inA) { double v; inA.read(v); }, true},
+  };
+  for (const Whole& row : wholes) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    const std::string error = errorOf([&] { row.read(t.in); });
+    EXPECT_EQ(row.refused, fa_test::contains(error, beyond)) << error;
+  }
+}
+
 TEST(EsmInStream, EndOfTextStream) {
   // A number the end of the data takes whole, before any digit, is refused:
   // read as 0, a text form cut before its last value read as another object.

@@ -170,9 +170,8 @@ esm_InStream& eim_ImageFRPtr::load(esm_InStream& inA) const {
   return inA;
 }
 
-void eim_ImageFRPtr::load(const char* fileNameA) {
-  setFileName(fileNameA);
-  load();
-}
+// The name kept, the image held before dropped when the name changes (the
+// load always fails): it stayed, and was served as the new file's image.
+void eim_ImageFRPtr::load(const char* fileNameA) { ert_TmplFRPtr<eim_Image>::load(fileNameA); }
 
 void eim_ImageFRPtr::load() const { throw ert_NotImplementedError("void eim_ImageFRPtr::load() const: not implemented"); }

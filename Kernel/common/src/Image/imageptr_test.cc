@@ -100,6 +100,13 @@ TEST_F(ImagePtrTest, FileReferencesKeepTheirNameOnly) {
   EXPECT_EQ(errorOf([&] { ptr.load("dir\\sub\\face.bmp"); }),
             "ert_NotImplementedError void eim_ImageFRPtr::load() const: not implemented");
   EXPECT_STREQ(ptr.fileName().cStr(), "dir/sub/face.bmp");
+  // Named another file, a pointer holding an image kept it under the new
+  // name; the failed load now drops it.
+  eim_ImageFRPtr renamed(new eim_ByteImage(1, 1), "a.img");
+  renamed.get()->refCount--;
+  EXPECT_NE(errorOf([&] { renamed.load("b.img"); }), "(no error)");
+  EXPECT_STREQ(renamed.fileName().cStr(), "b.img");
+  EXPECT_EQ(renamed.get(), nullptr);
 
   eim_ImageFRPtr held(new eim_ByteImage(1, 1), "a\\b.img");
   held.get()->refCount--;
