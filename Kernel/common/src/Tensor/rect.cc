@@ -104,6 +104,29 @@ double diagonal(const ets_FloatRect& rectA) {
                     static_cast<double>(rectA.vecMax.y) - rectA.vecMin.y);
 }
 
+// cA - s * c in float; in double where the float product of finite values
+// overflows (a factor 2 on a centre near 2.9e38 gave -inf for a move of
+// -3e38).
+float movedCentre(float cAA, float sA, float cA) {
+  float product = sA * cA;
+  if (std::isinf(product) && std::isfinite(sA) && std::isfinite(cA) && std::isfinite(cAA)) {
+    return static_cast<float>(cAA - static_cast<double>(sA) * cA);
+  }
+  return cAA - product;
+}
+
+// c + s * (p - c) in float; in double where the float product of finite
+// values overflows (a factor 16 on a corner 2^124 from a centre near 2.8e38
+// gave -inf for the corner -6.4e37).
+float scaledAbout(float centreA, float sA, float pointA) {
+  float offset = pointA - centreA;
+  float product = sA * offset;
+  if (std::isinf(product) && std::isfinite(sA) && std::isfinite(offset) && std::isfinite(centreA)) {
+    return static_cast<float>(centreA + static_cast<double>(sA) * offset);
+  }
+  return centreA + product;
+}
+
 int32 minOf(int32 aA, int32 bA) { return aA < bA ? aA : bA; }
 int32 maxOf(int32 aA, int32 bA) { return aA > bA ? aA : bA; }
 
@@ -173,8 +196,8 @@ ets_FloatRect& ets_FloatRect::translate(const ets_Float2DVec& vecA) {
 ets_FloatRect& ets_FloatRect::scale(float factorA) {
   float cx = midpoint(vecMin.x, vecMax.x);
   float cy = midpoint(vecMin.y, vecMax.y);
-  vecMin = ets_Float2DVec(cx + factorA * (vecMin.x - cx), cy + factorA * (vecMin.y - cy));
-  vecMax = ets_Float2DVec(cx + factorA * (vecMax.x - cx), cy + factorA * (vecMax.y - cy));
+  vecMin = ets_Float2DVec(scaledAbout(cx, factorA, vecMin.x), scaledAbout(cy, factorA, vecMin.y));
+  vecMax = ets_Float2DVec(scaledAbout(cx, factorA, vecMax.x), scaledAbout(cy, factorA, vecMax.y));
   return *this;
 }
 
@@ -262,7 +285,7 @@ ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTyp
       // made the factor NaN or infinite; their quotient is taken in double.
       if (!std::isfinite(d) || !std::isfinite(dA)) s = static_cast<float>(ddA / std::fmax(dd, 1e-20));
       result.mat = ets_Float2DMat(s, 0, 0, s);
-      result.vec = ets_Float2DVec(cA.x - s * c.x, cA.y - s * c.y);
+      result.vec = ets_Float2DVec(movedCentre(cA.x, s, c.x), movedCentre(cA.y, s, c.y));
       return result;
     }
     default:

@@ -55,6 +55,9 @@ TEST_F(Rect, FloatGeometry) {
   // Corners whose float sum overflows (the centre came out infinite and the
   // corners NaN).
   expectRect(ets_FloatRect(2e38f, -3e38f, 3e38f, -2e38f).scaled(0.5f), 2.25e38f, -2.75e38f, 2.75e38f, -2.25e38f);
+  // A far corner's offset times the factor overflows where the corner does
+  // not (it came out -inf).
+  expectRect(ets_FloatRect(0x1.8p127f, 0, 0x1.cp127f, 0).scaled(16), -0x1.8p125f, 0, INFINITY, 0);
   expectRect(ets_FloatRect(1, 2, 3, 4).translated(ets_Float2DVec(-1, 0.5f)), 0, 2.5f, 2, 4.5f);
 
   expectRect(ets_FloatRect(2, 4, 4, 8).invertFrame(), -1, -1, -0.5f, -0.75f);
@@ -111,6 +114,9 @@ TEST_F(Rect, FloatAltFit) {
       {{-3e38f, -3e38f, 3e38f, 3e38f}, {-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}, ets_TRANS_SCALE, 0.5f, 0, 0, 0.5f, 0, 0},
       {{-1, -1, 1, 1}, {-3e38f, -3e38f, 3e38f, 3e38f}, ets_LINEAR, 3e38f, 0, 0, 3e38f, 0, 0},
       {{0, 0, 2, 2}, {2e38f, 2e38f, 3e38f, 3e38f}, ets_TRANS, 1, 0, 0, 1, 2.5e38f - 1, 2.5e38f - 1},
+      // A scaled centre beyond the float range whose move is not (it gave -inf).
+      {{0x1.8p126f, 0x1.8p126f, 0x1.cp127f, 0x1.cp127f}, {-0x1p125f, -0x1p125f, 0x1.cp127f, 0x1.cp127f}, ets_TRANS_SCALE,
+       2, 0, 0, 2, -0x1.cp127f, -0x1.cp127f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());
