@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tensor/triangle.h"
 
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 
@@ -37,6 +38,12 @@ bool sideFailed(float axA, float ayA, float bxA, float byA, float qxA, float qyA
   }
   return (d[0] != 0 && d[1] != 0 && !std::isnormal(d[0] * d[1])) ||
          (d[2] != 0 && d[3] != 0 && !std::isnormal(d[2] * d[3]));
+}
+
+// A double as float, beyond the float range as the infinity of its sign.
+float floatOrInfinity(double vA) {
+  if (std::fabs(vA) > FLT_MAX) return vA > 0 ? INFINITY : -INFINITY;
+  return static_cast<float>(vA);
 }
 
 bool allFinite(const ets_Float3DVec& vecA) {
@@ -166,6 +173,15 @@ ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
   a.invert();
   ets_Float2DMat mat = mb * a;
   ets_Float2DVec vec = ets_Float2DVec(b.p1E.x, b.p1E.y) - mat * ets_Float2DVec(p1E.x, p1E.y);
+  if (finite && !(std::isfinite(vec.x) && std::isfinite(vec.y)) && std::isfinite(mat.xx) && std::isfinite(mat.xy) &&
+      std::isfinite(mat.yx) && std::isfinite(mat.yy)) {
+    // The mapped first corner passed the float range where the vector does
+    // not (a factor 2 on a corner at 2.1e38 gave -inf for -1.3e38): in
+    // double.
+    double x = p1E.x, y = p1E.y;
+    vec = ets_Float2DVec(floatOrInfinity(b.p1E.x - (mat.xx * x + mat.xy * y)),
+                         floatOrInfinity(b.p1E.y - (mat.yx * x + mat.yy * y)));
+  }
   return ets_Float2DAlt(vec, mat);
 }
 
