@@ -50,6 +50,18 @@ bool ets_FloatPolygon::isInside(float xA, float yA) const {
 
 namespace {
 
+// (p - c) * f + c in float; in double where the float product of finite
+// values overflows (a factor 16 on a vertex 2^124 from a centre near 2.8e38
+// gave -inf for -6.4e37).
+float aboutCentre(float pointA, float centreA, float factorA) {
+  float offset = pointA - centreA;
+  float product = offset * factorA;
+  if (std::isinf(product) && std::isfinite(offset) && std::isfinite(centreA) && std::isfinite(factorA)) {
+    return ets_internal::floatOrInfinity(static_cast<double>(offset) * factorA + centreA);
+  }
+  return product + centreA;
+}
+
 bool allFinite(const ets_Float2DVecArr& arrA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
     if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
@@ -128,6 +140,12 @@ ets_Float2DVec ets_FloatPolygon::pointAt(float lengthA) const {
   // No whole lap leaves the length as it is (0 times an infinite outline
   // made it NaN).
   float r = k == 0 ? lengthA : lengthA - static_cast<float>(k) * p;
+  // More laps than an int32 counts (1e10 along an outline of 3): the
+  // saturated count left a remainder longer than the outline and the walk
+  // ended at vertex 0; the remainder of the division is exact.
+  if (p != 0 && std::isfinite(lengthA) && std::isfinite(p) && !(std::fabs(lengthA / p) < 2147483648.0f)) {
+    r = std::fmod(lengthA, p);
+  }
   for (int32 i = 0; i < n; ++i) {
     const ets_Float2DVec& next = data[i + 1 < n ? i + 1 : 0];
     ets_Float2DVec d = next - data[i];
@@ -168,7 +186,7 @@ ets_FloatPolygon& ets_FloatPolygon::stretch(float ets_Float2DVec::*axisA, const 
                                             const ets_FloatPolygon& srcA, float factorA) {
   float c = centerA.*axisA;
   if (&srcA != this) operator=(static_cast<const ets_Float2DVecArr&>(srcA));
-  for (int32 i = 0; i < size(); ++i) data[i].*axisA = (data[i].*axisA - c) * factorA + c;
+  for (int32 i = 0; i < size(); ++i) data[i].*axisA = aboutCentre(data[i].*axisA, c, factorA);
   return *this;
 }
 
@@ -190,7 +208,7 @@ ets_FloatPolygon& ets_FloatPolygon::scale(const ets_Float2DVec& centerA, const e
   ets_Float2DVec c(centerA);
   size(src.size());
   for (int32 i = 0; i < src.size(); ++i) {
-    data[i] = ets_Float2DVec(factorA * (src[i].x - c.x) + c.x, factorA * (src[i].y - c.y) + c.y);
+    data[i] = ets_Float2DVec(aboutCentre(src[i].x, c.x, factorA), aboutCentre(src[i].y, c.y, factorA));
   }
   return *this;
 }

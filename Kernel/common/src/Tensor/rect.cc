@@ -110,7 +110,7 @@ double diagonal(const ets_FloatRect& rectA) {
 float movedCentre(float cAA, float sA, float cA) {
   float product = sA * cA;
   if (std::isinf(product) && std::isfinite(sA) && std::isfinite(cA) && std::isfinite(cAA)) {
-    return static_cast<float>(cAA - static_cast<double>(sA) * cA);
+    return ets_internal::floatOrInfinity(cAA - static_cast<double>(sA) * cA);
   }
   return cAA - product;
 }
@@ -122,7 +122,7 @@ float scaledAbout(float centreA, float sA, float pointA) {
   float offset = pointA - centreA;
   float product = sA * offset;
   if (std::isinf(product) && std::isfinite(sA) && std::isfinite(offset) && std::isfinite(centreA)) {
-    return static_cast<float>(centreA + static_cast<double>(sA) * offset);
+    return ets_internal::floatOrInfinity(centreA + static_cast<double>(sA) * offset);
   }
   return centreA + product;
 }

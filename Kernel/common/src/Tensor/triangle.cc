@@ -1,6 +1,5 @@
 #include "Kernel/common/src/Tensor/triangle.h"
 
-#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 
@@ -8,6 +7,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -38,12 +38,6 @@ bool sideFailed(float axA, float ayA, float bxA, float byA, float qxA, float qyA
   }
   return (d[0] != 0 && d[1] != 0 && !std::isnormal(d[0] * d[1])) ||
          (d[2] != 0 && d[3] != 0 && !std::isnormal(d[2] * d[3]));
-}
-
-// A double as float, beyond the float range as the infinity of its sign.
-float floatOrInfinity(double vA) {
-  if (std::fabs(vA) > FLT_MAX) return vA > 0 ? INFINITY : -INFINITY;
-  return static_cast<float>(vA);
 }
 
 bool allFinite(const ets_Float3DVec& vecA) {
@@ -179,8 +173,8 @@ ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
     // not (a factor 2 on a corner at 2.1e38 gave -inf for -1.3e38): in
     // double.
     double x = p1E.x, y = p1E.y;
-    vec = ets_Float2DVec(floatOrInfinity(b.p1E.x - (mat.xx * x + mat.xy * y)),
-                         floatOrInfinity(b.p1E.y - (mat.yx * x + mat.yy * y)));
+    vec = ets_Float2DVec(ets_internal::floatOrInfinity(b.p1E.x - (mat.xx * x + mat.xy * y)),
+                         ets_internal::floatOrInfinity(b.p1E.y - (mat.yx * x + mat.yy * y)));
   }
   return ets_Float2DAlt(vec, mat);
 }
