@@ -62,6 +62,30 @@ float aboutCentre(float pointA, float centreA, float factorA) {
   return product + centreA;
 }
 
+// One coordinate mapped from a frame [lo, hi] onto [0, size], (s - lo) *
+// factor in float; in double where a difference of finite values passed the
+// float range (a frame from -3e38 to 3e38 has the factor 0 and mapped every
+// vertex to 0, a vertex 3e38 beyond the frame's start gave infinity).
+float toFrame(float sA, float loA, float hiA, float sizeA, float factorA) {
+  float x = (sA - loA) * factorA;
+  bool finite = std::isfinite(sA) && std::isfinite(loA) && std::isfinite(hiA) && std::isfinite(sizeA);
+  if (finite && hiA != loA && (!std::isfinite(x) || std::isinf(hiA - loA))) {
+    return ets_internal::floatOrInfinity((static_cast<double>(sA) - loA) * (sizeA / (static_cast<double>(hiA) - loA)));
+  }
+  return x;
+}
+
+// The way back, s * factor + lo in float; in double where that passed the
+// float range for finite values (the frame's width infinite in float).
+float fromFrame(float sA, float loA, float hiA, float sizeA, float factorA) {
+  float x = sA * factorA + loA;
+  bool finite = std::isfinite(sA) && std::isfinite(loA) && std::isfinite(hiA) && std::isfinite(sizeA);
+  if (finite && sizeA != 0 && !std::isfinite(x)) {
+    return ets_internal::floatOrInfinity(static_cast<double>(sA) * ((static_cast<double>(hiA) - loA) / sizeA) + loA);
+  }
+  return x;
+}
+
 bool allFinite(const ets_Float2DVecArr& arrA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
     if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
@@ -235,7 +259,10 @@ ets_FloatPolygon& ets_FloatPolygon::assignScaled(const ets_FloatPolygon& srcA, c
   float fx = static_cast<float>(widthA) / (hi.x - lo.x);
   float fy = static_cast<float>(heightA) / (hi.y - lo.y);
   size(src.size());
-  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec((src[i].x - lo.x) * fx, (src[i].y - lo.y) * fy);
+  const float w = static_cast<float>(widthA), h = static_cast<float>(heightA);
+  for (int32 i = 0; i < src.size(); ++i) {
+    data[i] = ets_Float2DVec(toFrame(src[i].x, lo.x, hi.x, w, fx), toFrame(src[i].y, lo.y, hi.y, h, fy));
+  }
   return *this;
 }
 
@@ -246,6 +273,9 @@ ets_FloatPolygon& ets_FloatPolygon::assignInvScaled(const ets_FloatPolygon& srcA
   float fx = (hi.x - lo.x) / static_cast<float>(widthA);
   float fy = (hi.y - lo.y) / static_cast<float>(heightA);
   size(src.size());
-  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec(src[i].x * fx + lo.x, src[i].y * fy + lo.y);
+  const float w = static_cast<float>(widthA), h = static_cast<float>(heightA);
+  for (int32 i = 0; i < src.size(); ++i) {
+    data[i] = ets_Float2DVec(fromFrame(src[i].x, lo.x, hi.x, w, fx), fromFrame(src[i].y, lo.y, hi.y, h, fy));
+  }
   return *this;
 }

@@ -211,6 +211,15 @@ TEST_F(FloatPolygon, TransformsWithTheirOwnSource) {
   EXPECT_EQ(nearX, pointsOf(out.stretchX(centreX, farX, 16)));
   EXPECT_EQ(nearY, pointsOf(out.stretchY(centreY, farY, 16)));
 
+  // A frame whose float width overflows: every vertex mapped to 0, and back
+  // to infinity.
+  const ets_FloatRect wide(-0x1p127f, -0x1p127f, 0x1p127f, 0x1p127f);
+  const ets_FloatPolygon inWide = floatPolygonOf({{0, 0}, {0x1p126f, 0x1p127f}});
+  EXPECT_EQ("64,64 96,128", pointsOf(out.assignScaled(inWide, wide, 128, 128)));
+  EXPECT_EQ(pointsOf(inWide), pointsOf(out.assignInvScaled(floatPolygonOf({{64, 64}, {96, 128}}), wide, 128, 128)));
+  // A vertex whose distance from the frame passes the float range.
+  EXPECT_EQ("100,50", pointsOf(out.assignScaled(floatPolygonOf({{3e38f, 0}}), ets_FloatRect(-3e38f, -1, 0, 1), 50, 100)));
+
   // Any 2-D vector map: x' = 2x + 1, y' = 3y - 1.
   ets_Float2DAlt alt(ets_Float2DVec(1, -1), ets_Float2DMat(2, 0, 0, 3));
   EXPECT_EQ("1,-1 3,-1 3,2 1,2", pointsOf(ets_FloatPolygon(kSquare).transform(alt)));
