@@ -127,6 +127,17 @@ float scaledAbout(float centreA, float sA, float pointA) {
   return centreA + product;
 }
 
+// A section corner plus a truncated quotient. A quotient beyond int32 whose
+// sum with the corner is inside (INT32_MIN plus 4294967295) saturated before
+// the sum and gave -1 for INT32_MAX; such a sum is formed in double.
+int32 cornerPlus(int32 cornerA, double quotientA) {
+  if (!(std::fabs(quotientA) < 2147483648.0)) {
+    double sum = std::trunc(quotientA) + cornerA;
+    if (sum >= INT32_MIN && sum <= INT32_MAX) return static_cast<int32>(sum);
+  }
+  return ets_wrapAdd(cornerA, ets_truncToInt32(quotientA));
+}
+
 int32 minOf(int32 aA, int32 bA) { return aA < bA ? aA : bA; }
 int32 maxOf(int32 aA, int32 bA) { return aA > bA ? aA : bA; }
 
@@ -242,8 +253,9 @@ ets_FloatRect& ets_FloatRect::invertFrame() {
 ets_FloatRect& ets_FloatRect::assignScaled(const ets_FloatRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                            int32 heightA) {
   float sx = static_cast<float>(sectionA.vecMin.x), sy = static_cast<float>(sectionA.vecMin.y);
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // In 64 bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](float xA) { return static_cast<float>(static_cast<double>(xA - sx) * widthA / sw); };
   auto onY = [&](float yA) { return static_cast<float>(static_cast<double>(yA - sy) * heightA / sh); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
@@ -253,8 +265,9 @@ ets_FloatRect& ets_FloatRect::assignScaled(const ets_FloatRect& srcA, const ets_
 ets_FloatRect& ets_FloatRect::assignInvScaled(const ets_FloatRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                               int32 heightA) {
   float sx = static_cast<float>(sectionA.vecMin.x), sy = static_cast<float>(sectionA.vecMin.y);
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // In 64 bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](float xA) { return sx + static_cast<float>(sw * xA / widthA); };
   auto onY = [&](float yA) { return sy + static_cast<float>(sh * yA / heightA); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
@@ -416,14 +429,15 @@ ets_IntRect& ets_IntRect::unite(const ets_Int2DVec& aA, const ets_Int2DVec& bA) 
 
 ets_IntRect& ets_IntRect::assignScaled(const ets_IntRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                        int32 heightA) {
-  // A zero-size section gives infinities, which saturate.
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // A zero-size section gives infinities, which saturate. Differences in 64
+  // bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](int32 xA) {
-    return ets_truncToInt32(static_cast<double>(ets_wrapSub(xA, sectionA.vecMin.x)) * widthA / sw);
+    return ets_truncToInt32(static_cast<double>(int64(xA) - sectionA.vecMin.x) * widthA / sw);
   };
   auto onY = [&](int32 yA) {
-    return ets_truncToInt32(static_cast<double>(ets_wrapSub(yA, sectionA.vecMin.y)) * heightA / sh);
+    return ets_truncToInt32(static_cast<double>(int64(yA) - sectionA.vecMin.y) * heightA / sh);
   };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
   return *this;
@@ -431,10 +445,10 @@ ets_IntRect& ets_IntRect::assignScaled(const ets_IntRect& srcA, const ets_IntRec
 
 ets_IntRect& ets_IntRect::assignInvScaled(const ets_IntRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                           int32 heightA) {
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
-  auto onX = [&](int32 xA) { return ets_wrapAdd(sectionA.vecMin.x, ets_truncToInt32(sw * xA / widthA)); };
-  auto onY = [&](int32 yA) { return ets_wrapAdd(sectionA.vecMin.y, ets_truncToInt32(sh * yA / heightA)); };
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
+  auto onX = [&](int32 xA) { return cornerPlus(sectionA.vecMin.x, sw * xA / widthA); };
+  auto onY = [&](int32 yA) { return cornerPlus(sectionA.vecMin.y, sh * yA / heightA); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
   return *this;
 }
