@@ -43,9 +43,12 @@ ets_AbsPhaseVec& ets_AbsPhaseVec::operator=(const ebs_FloatArr& arrA) {
 const ebs_ClassId& ets_AbsPhaseVec::classId() const { return ets_classIdOf(ets_CID_AbsPhaseVec); }
 
 ets_AbsPhaseVec& ets_AbsPhaseVec::operator*=(const ebs_AbsPhase& valueA) {
+  // A copy: valueA may be one of this vector's elements, which the loop
+  // changes before the elements after it are multiplied.
+  const ebs_AbsPhase value(valueA);
   for (int32 i = 0; i < sizeE; ++i) {
-    data[i].abs *= valueA.abs;
-    data[i].phase.code = turned(data[i].phase.code, valueA.phase.code);
+    data[i].abs *= value.abs;
+    data[i].phase.code = turned(data[i].phase.code, value.phase.code);
   }
   return *this;
 }

@@ -49,6 +49,11 @@ TEST_F(AbsPhaseVec, PolarArithmetic) {
   EXPECT_EQ((Pairs{{1, 0xc000}, {3, 0x4000}}), elements(-v));
   EXPECT_EQ(elements(v), elements(-(-v)));
   EXPECT_TRUE(elements(ets_AbsPhaseVec() * 3.0f).empty());
+  // The factor one of the vector's own elements: multiplying that element
+  // first changed the factor for the elements after it.
+  ets_AbsPhaseVec own = polar({{2, 0x4000}, {3, 0xc000}});
+  own *= own[0];
+  EXPECT_EQ((Pairs{{4, 0x8000}, {6, 0x0000}}), elements(own));
 
   ets_AbsPhaseVec unit = polar({{3, 0x1234}, {4, 0x8000}});
   unit.normalize();

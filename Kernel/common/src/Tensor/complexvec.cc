@@ -63,7 +63,10 @@ ets_ComplexVec& ets_ComplexVec::operator-=(const ets_ComplexVec& vecA) {
 }
 
 ets_ComplexVec& ets_ComplexVec::operator*=(const ebs_Complex& factorA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i] = times(data[i], factorA);
+  // A copy: factorA may be one of this vector's elements, which the loop
+  // changes before the elements after it are multiplied.
+  const ebs_Complex factor(factorA);
+  for (int32 i = 0; i < sizeE; ++i) data[i] = times(data[i], factor);
   return *this;
 }
 

@@ -38,6 +38,11 @@ TEST_F(ComplexVec, Arithmetic) {
   EXPECT_EQ("ets_ComplexVec size = 2 ( ( 2 + i4 ), ( 6 + i-8 ) )", text(a * 2.0f));
   EXPECT_EQ("ets_ComplexVec size = 2 ( ( -2 + i1 ), ( 4 + i3 ) )", text(a * ebs_Complex(0, 1)));
   EXPECT_EQ(text(a * ebs_Complex(0, 1)), text(ebs_Complex(0, 1) * a));
+  // The factor one of the vector's own elements: multiplying that element
+  // first changed the factor for the elements after it.
+  ets_ComplexVec own = complexVec({{1, 2}, {3, -4}});
+  own *= own[0];
+  EXPECT_EQ("ets_ComplexVec size = 2 ( ( -3 + i4 ), ( 11 + i2 ) )", text(own));
   ebs_Complex dot = complexVec({{1, 2}}) * complexVec({{3, 4}});
   EXPECT_EQ(-5.0f, dot.re);
   EXPECT_EQ(10.0f, dot.im);

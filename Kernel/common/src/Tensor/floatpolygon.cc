@@ -50,6 +50,42 @@ bool ets_FloatPolygon::isInside(float xA, float yA) const {
 
 namespace {
 
+// (p - c) * f + c in float; in double where the float product of finite
+// values overflows (a factor 16 on a vertex 2^124 from a centre near 2.8e38
+// gave -inf for -6.4e37).
+float aboutCentre(float pointA, float centreA, float factorA) {
+  float offset = pointA - centreA;
+  float product = offset * factorA;
+  if (std::isinf(product) && std::isfinite(offset) && std::isfinite(centreA) && std::isfinite(factorA)) {
+    return ets_internal::floatOrInfinity(static_cast<double>(offset) * factorA + centreA);
+  }
+  return product + centreA;
+}
+
+// One coordinate mapped from a frame [lo, hi] onto [0, size], (s - lo) *
+// factor in float; in double where a difference of finite values passed the
+// float range (a frame from -3e38 to 3e38 has the factor 0 and mapped every
+// vertex to 0, a vertex 3e38 beyond the frame's start gave infinity).
+float toFrame(float sA, float loA, float hiA, float sizeA, float factorA) {
+  float x = (sA - loA) * factorA;
+  bool finite = std::isfinite(sA) && std::isfinite(loA) && std::isfinite(hiA) && std::isfinite(sizeA);
+  if (finite && hiA != loA && (!std::isfinite(x) || std::isinf(hiA - loA))) {
+    return ets_internal::floatOrInfinity((static_cast<double>(sA) - loA) * (sizeA / (static_cast<double>(hiA) - loA)));
+  }
+  return x;
+}
+
+// The way back, s * factor + lo in float; in double where that passed the
+// float range for finite values (the frame's width infinite in float).
+float fromFrame(float sA, float loA, float hiA, float sizeA, float factorA) {
+  float x = sA * factorA + loA;
+  bool finite = std::isfinite(sA) && std::isfinite(loA) && std::isfinite(hiA) && std::isfinite(sizeA);
+  if (finite && sizeA != 0 && !std::isfinite(x)) {
+    return ets_internal::floatOrInfinity(static_cast<double>(sA) * ((static_cast<double>(hiA) - loA) / sizeA) + loA);
+  }
+  return x;
+}
+
 bool allFinite(const ets_Float2DVecArr& arrA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
     if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
@@ -128,6 +164,12 @@ ets_Float2DVec ets_FloatPolygon::pointAt(float lengthA) const {
   // No whole lap leaves the length as it is (0 times an infinite outline
   // made it NaN).
   float r = k == 0 ? lengthA : lengthA - static_cast<float>(k) * p;
+  // More laps than an int32 counts (1e10 along an outline of 3): the
+  // saturated count left a remainder longer than the outline and the walk
+  // ended at vertex 0; the remainder of the division is exact.
+  if (p != 0 && std::isfinite(lengthA) && std::isfinite(p) && !(std::fabs(lengthA / p) < 2147483648.0f)) {
+    r = std::fmod(lengthA, p);
+  }
   for (int32 i = 0; i < n; ++i) {
     const ets_Float2DVec& next = data[i + 1 < n ? i + 1 : 0];
     ets_Float2DVec d = next - data[i];
@@ -168,7 +210,7 @@ ets_FloatPolygon& ets_FloatPolygon::stretch(float ets_Float2DVec::*axisA, const 
                                             const ets_FloatPolygon& srcA, float factorA) {
   float c = centerA.*axisA;
   if (&srcA != this) operator=(static_cast<const ets_Float2DVecArr&>(srcA));
-  for (int32 i = 0; i < size(); ++i) data[i].*axisA = (data[i].*axisA - c) * factorA + c;
+  for (int32 i = 0; i < size(); ++i) data[i].*axisA = aboutCentre(data[i].*axisA, c, factorA);
   return *this;
 }
 
@@ -190,7 +232,7 @@ ets_FloatPolygon& ets_FloatPolygon::scale(const ets_Float2DVec& centerA, const e
   ets_Float2DVec c(centerA);
   size(src.size());
   for (int32 i = 0; i < src.size(); ++i) {
-    data[i] = ets_Float2DVec(factorA * (src[i].x - c.x) + c.x, factorA * (src[i].y - c.y) + c.y);
+    data[i] = ets_Float2DVec(aboutCentre(src[i].x, c.x, factorA), aboutCentre(src[i].y, c.y, factorA));
   }
   return *this;
 }
@@ -217,7 +259,10 @@ ets_FloatPolygon& ets_FloatPolygon::assignScaled(const ets_FloatPolygon& srcA, c
   float fx = static_cast<float>(widthA) / (hi.x - lo.x);
   float fy = static_cast<float>(heightA) / (hi.y - lo.y);
   size(src.size());
-  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec((src[i].x - lo.x) * fx, (src[i].y - lo.y) * fy);
+  const float w = static_cast<float>(widthA), h = static_cast<float>(heightA);
+  for (int32 i = 0; i < src.size(); ++i) {
+    data[i] = ets_Float2DVec(toFrame(src[i].x, lo.x, hi.x, w, fx), toFrame(src[i].y, lo.y, hi.y, h, fy));
+  }
   return *this;
 }
 
@@ -228,6 +273,9 @@ ets_FloatPolygon& ets_FloatPolygon::assignInvScaled(const ets_FloatPolygon& srcA
   float fx = (hi.x - lo.x) / static_cast<float>(widthA);
   float fy = (hi.y - lo.y) / static_cast<float>(heightA);
   size(src.size());
-  for (int32 i = 0; i < src.size(); ++i) data[i] = ets_Float2DVec(src[i].x * fx + lo.x, src[i].y * fy + lo.y);
+  const float w = static_cast<float>(widthA), h = static_cast<float>(heightA);
+  for (int32 i = 0; i < src.size(); ++i) {
+    data[i] = ets_Float2DVec(fromFrame(src[i].x, lo.x, hi.x, w, fx), fromFrame(src[i].y, lo.y, hi.y, h, fy));
+  }
   return *this;
 }

@@ -128,6 +128,11 @@ TEST_F(FloatPolygon, PointAlongTheOutline) {
                          {7.5f, "0,0.5"}, {-1, "-1,0"},    {3, "0,1"},   {1e30f, "0,0"},
                          {NAN, "0,0"}};
   for (const Case& c : kCases) EXPECT_EQ(c.point, textOf(kSquare.pointAt(c.length))) << c.length;
+  // Laps beyond the int32 range: the saturated count left a remainder longer
+  // than the outline, and every such distance ended at vertex 0.
+  ets_FloatPolygon segment = floatPolygonOf({{0, 0}, {1.5f, 0}});
+  EXPECT_EQ("1,0", textOf(segment.pointAt(1e10f)));
+  EXPECT_EQ("-1,0", textOf(segment.pointAt(-1e10f)));
   // A zero outline: every distance that is not negative walks past the
   // closing edge and ends at vertex 0; a negative one stops at edge 0.
   ets_FloatPolygon dot = floatPolygonOf({{2, 3}, {2, 3}});
@@ -193,6 +198,27 @@ TEST_F(FloatPolygon, TransformsWithTheirOwnSource) {
   EXPECT_EQ("50,100 100,200", pointsOf(self.assignScaled(self, frame, 100, 200)));
   EXPECT_EQ("15,20 20,30", pointsOf(self.assignInvScaled(self, frame, 100, 200)));
   EXPECT_EQ("inf,-nan", pointsOf(ets_FloatPolygon().assignScaled(floatPolygonOf({{11, 10}}), ets_FloatRect(10, 10, 10, 10), 5, 0)));
+
+  // A far vertex's offset times the factor overflows where the vertex does
+  // not (it came out -inf).
+  const ets_FloatPolygon farX = floatPolygonOf({{0x1.8p127f, 0}}), farY = floatPolygonOf({{0, 0x1.8p127f}});
+  const ets_Float2DVec centreX(0x1.ap127f, 0), centreY(0, 0x1.ap127f);
+  const std::string nearX = pointsOf(floatPolygonOf({{-0x1.8p125f, 0}}));
+  const std::string nearY = pointsOf(floatPolygonOf({{0, -0x1.8p125f}}));
+  ets_FloatPolygon out;
+  EXPECT_EQ(nearX, pointsOf(out.scale(centreX, farX, 16)));
+  EXPECT_EQ(nearY, pointsOf(out.scale(centreY, farY, 16)));
+  EXPECT_EQ(nearX, pointsOf(out.stretchX(centreX, farX, 16)));
+  EXPECT_EQ(nearY, pointsOf(out.stretchY(centreY, farY, 16)));
+
+  // A frame whose float width overflows: every vertex mapped to 0, and back
+  // to infinity.
+  const ets_FloatRect wide(-0x1p127f, -0x1p127f, 0x1p127f, 0x1p127f);
+  const ets_FloatPolygon inWide = floatPolygonOf({{0, 0}, {0x1p126f, 0x1p127f}});
+  EXPECT_EQ("64,64 96,128", pointsOf(out.assignScaled(inWide, wide, 128, 128)));
+  EXPECT_EQ(pointsOf(inWide), pointsOf(out.assignInvScaled(floatPolygonOf({{64, 64}, {96, 128}}), wide, 128, 128)));
+  // A vertex whose distance from the frame passes the float range.
+  EXPECT_EQ("100,50", pointsOf(out.assignScaled(floatPolygonOf({{3e38f, 0}}), ets_FloatRect(-3e38f, -1, 0, 1), 50, 100)));
 
   // Any 2-D vector map: x' = 2x + 1, y' = 3y - 1.
   ets_Float2DAlt alt(ets_Float2DVec(1, -1), ets_Float2DMat(2, 0, 0, 3));

@@ -55,12 +55,14 @@ ets_IntPolygon& ets_IntPolygon::assignScaled(const ets_IntPolygon& srcA, const e
   // that srcA (this polygon) reads from.
   ets_Int2DVecArr src(srcA);
   ets_IntRect r(rectA);
-  float fx = static_cast<float>(widthA) / static_cast<float>(ets_wrapSub(r.vecMax.x, r.vecMin.x));
-  float fy = static_cast<float>(heightA) / static_cast<float>(ets_wrapSub(r.vecMax.y, r.vecMin.y));
+  // Differences in 64 bits: a frame wider than int32 holds wrapped to a
+  // negative width and turned the result's sign.
+  float fx = static_cast<float>(widthA) / static_cast<float>(int64(r.vecMax.x) - r.vecMin.x);
+  float fy = static_cast<float>(heightA) / static_cast<float>(int64(r.vecMax.y) - r.vecMin.y);
   size(src.size());
   for (int32 i = 0; i < src.size(); ++i) {
-    data[i] = ets_Int2DVec(ets_truncToInt32(static_cast<float>(ets_wrapSub(src[i].x, r.vecMin.x)) * fx),
-                           ets_truncToInt32(static_cast<float>(ets_wrapSub(src[i].y, r.vecMin.y)) * fy));
+    data[i] = ets_Int2DVec(ets_truncToInt32(static_cast<float>(int64(src[i].x) - r.vecMin.x) * fx),
+                           ets_truncToInt32(static_cast<float>(int64(src[i].y) - r.vecMin.y) * fy));
   }
   return *this;
 }
@@ -69,8 +71,8 @@ ets_IntPolygon& ets_IntPolygon::assignInvScaled(const ets_IntPolygon& srcA, cons
                                                 int32 heightA) {
   ets_Int2DVecArr src(srcA);
   ets_IntRect r(rectA);
-  float fx = static_cast<float>(ets_wrapSub(r.vecMax.x, r.vecMin.x)) / static_cast<float>(widthA);
-  float fy = static_cast<float>(ets_wrapSub(r.vecMax.y, r.vecMin.y)) / static_cast<float>(heightA);
+  float fx = static_cast<float>(int64(r.vecMax.x) - r.vecMin.x) / static_cast<float>(widthA);
+  float fy = static_cast<float>(int64(r.vecMax.y) - r.vecMin.y) / static_cast<float>(heightA);
   size(src.size());
   for (int32 i = 0; i < src.size(); ++i) {
     data[i] = ets_Int2DVec(ets_truncToInt32(static_cast<float>(r.vecMin.x) + static_cast<float>(src[i].x) * fx),

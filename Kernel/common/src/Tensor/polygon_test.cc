@@ -74,6 +74,10 @@ TEST_F(IntPolygon, AssignmentsAndFrames) {
   ets_IntRect frame(10, 10, 20, 30);
   EXPECT_EQ("50,100", pointsOf(ets_IntPolygon().assignScaled(one, frame, 100, 200)));
   EXPECT_EQ("15,20", pointsOf(ets_IntPolygon().assignInvScaled(polygonOf({{50, 100}}), frame, 100, 200)));
+  // A frame wider than int32 holds (wrapped, its width read -1).
+  const ets_IntRect full(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  EXPECT_EQ("32,32", pointsOf(ets_IntPolygon().assignScaled(polygonOf({{0, 0}}), full, 64, 64)));
+  EXPECT_EQ("0,0", pointsOf(ets_IntPolygon().assignInvScaled(polygonOf({{32, 32}}), full, 64, 64)));
   // The polygon as its own source, with a resize that replaces the block.
   ets_IntPolygon self = polygonOf({{15, 20}, {20, 30}, {10, 10}});
   self.fitMemory = true;

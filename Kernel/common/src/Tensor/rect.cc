@@ -104,6 +104,40 @@ double diagonal(const ets_FloatRect& rectA) {
                     static_cast<double>(rectA.vecMax.y) - rectA.vecMin.y);
 }
 
+// cA - s * c in float; in double where the float product of finite values
+// overflows (a factor 2 on a centre near 2.9e38 gave -inf for a move of
+// -3e38).
+float movedCentre(float cAA, float sA, float cA) {
+  float product = sA * cA;
+  if (std::isinf(product) && std::isfinite(sA) && std::isfinite(cA) && std::isfinite(cAA)) {
+    return ets_internal::floatOrInfinity(cAA - static_cast<double>(sA) * cA);
+  }
+  return cAA - product;
+}
+
+// c + s * (p - c) in float; in double where the float product of finite
+// values overflows (a factor 16 on a corner 2^124 from a centre near 2.8e38
+// gave -inf for the corner -6.4e37).
+float scaledAbout(float centreA, float sA, float pointA) {
+  float offset = pointA - centreA;
+  float product = sA * offset;
+  if (std::isinf(product) && std::isfinite(sA) && std::isfinite(offset) && std::isfinite(centreA)) {
+    return ets_internal::floatOrInfinity(centreA + static_cast<double>(sA) * offset);
+  }
+  return centreA + product;
+}
+
+// A section corner plus a truncated quotient. A quotient beyond int32 whose
+// sum with the corner is inside (INT32_MIN plus 4294967295) saturated before
+// the sum and gave -1 for INT32_MAX; such a sum is formed in double.
+int32 cornerPlus(int32 cornerA, double quotientA) {
+  if (!(std::fabs(quotientA) < 2147483648.0)) {
+    double sum = std::trunc(quotientA) + cornerA;
+    if (sum >= INT32_MIN && sum <= INT32_MAX) return static_cast<int32>(sum);
+  }
+  return ets_wrapAdd(cornerA, ets_truncToInt32(quotientA));
+}
+
 int32 minOf(int32 aA, int32 bA) { return aA < bA ? aA : bA; }
 int32 maxOf(int32 aA, int32 bA) { return aA > bA ? aA : bA; }
 
@@ -173,8 +207,8 @@ ets_FloatRect& ets_FloatRect::translate(const ets_Float2DVec& vecA) {
 ets_FloatRect& ets_FloatRect::scale(float factorA) {
   float cx = midpoint(vecMin.x, vecMax.x);
   float cy = midpoint(vecMin.y, vecMax.y);
-  vecMin = ets_Float2DVec(cx + factorA * (vecMin.x - cx), cy + factorA * (vecMin.y - cy));
-  vecMax = ets_Float2DVec(cx + factorA * (vecMax.x - cx), cy + factorA * (vecMax.y - cy));
+  vecMin = ets_Float2DVec(scaledAbout(cx, factorA, vecMin.x), scaledAbout(cy, factorA, vecMin.y));
+  vecMax = ets_Float2DVec(scaledAbout(cx, factorA, vecMax.x), scaledAbout(cy, factorA, vecMax.y));
   return *this;
 }
 
@@ -219,8 +253,9 @@ ets_FloatRect& ets_FloatRect::invertFrame() {
 ets_FloatRect& ets_FloatRect::assignScaled(const ets_FloatRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                            int32 heightA) {
   float sx = static_cast<float>(sectionA.vecMin.x), sy = static_cast<float>(sectionA.vecMin.y);
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // In 64 bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](float xA) { return static_cast<float>(static_cast<double>(xA - sx) * widthA / sw); };
   auto onY = [&](float yA) { return static_cast<float>(static_cast<double>(yA - sy) * heightA / sh); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
@@ -230,8 +265,9 @@ ets_FloatRect& ets_FloatRect::assignScaled(const ets_FloatRect& srcA, const ets_
 ets_FloatRect& ets_FloatRect::assignInvScaled(const ets_FloatRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                               int32 heightA) {
   float sx = static_cast<float>(sectionA.vecMin.x), sy = static_cast<float>(sectionA.vecMin.y);
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // In 64 bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](float xA) { return sx + static_cast<float>(sw * xA / widthA); };
   auto onY = [&](float yA) { return sy + static_cast<float>(sh * yA / heightA); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
@@ -262,7 +298,7 @@ ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTyp
       // made the factor NaN or infinite; their quotient is taken in double.
       if (!std::isfinite(d) || !std::isfinite(dA)) s = static_cast<float>(ddA / std::fmax(dd, 1e-20));
       result.mat = ets_Float2DMat(s, 0, 0, s);
-      result.vec = ets_Float2DVec(cA.x - s * c.x, cA.y - s * c.y);
+      result.vec = ets_Float2DVec(movedCentre(cA.x, s, c.x), movedCentre(cA.y, s, c.y));
       return result;
     }
     default:
@@ -393,14 +429,15 @@ ets_IntRect& ets_IntRect::unite(const ets_Int2DVec& aA, const ets_Int2DVec& bA) 
 
 ets_IntRect& ets_IntRect::assignScaled(const ets_IntRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                        int32 heightA) {
-  // A zero-size section gives infinities, which saturate.
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
+  // A zero-size section gives infinities, which saturate. Differences in 64
+  // bits: a section wider than int32 holds wrapped to a negative width.
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
   auto onX = [&](int32 xA) {
-    return ets_truncToInt32(static_cast<double>(ets_wrapSub(xA, sectionA.vecMin.x)) * widthA / sw);
+    return ets_truncToInt32(static_cast<double>(int64(xA) - sectionA.vecMin.x) * widthA / sw);
   };
   auto onY = [&](int32 yA) {
-    return ets_truncToInt32(static_cast<double>(ets_wrapSub(yA, sectionA.vecMin.y)) * heightA / sh);
+    return ets_truncToInt32(static_cast<double>(int64(yA) - sectionA.vecMin.y) * heightA / sh);
   };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
   return *this;
@@ -408,10 +445,10 @@ ets_IntRect& ets_IntRect::assignScaled(const ets_IntRect& srcA, const ets_IntRec
 
 ets_IntRect& ets_IntRect::assignInvScaled(const ets_IntRect& srcA, const ets_IntRect& sectionA, int32 widthA,
                                           int32 heightA) {
-  double sw = ets_wrapSub(sectionA.vecMax.x, sectionA.vecMin.x);
-  double sh = ets_wrapSub(sectionA.vecMax.y, sectionA.vecMin.y);
-  auto onX = [&](int32 xA) { return ets_wrapAdd(sectionA.vecMin.x, ets_truncToInt32(sw * xA / widthA)); };
-  auto onY = [&](int32 yA) { return ets_wrapAdd(sectionA.vecMin.y, ets_truncToInt32(sh * yA / heightA)); };
+  double sw = static_cast<double>(int64(sectionA.vecMax.x) - sectionA.vecMin.x);
+  double sh = static_cast<double>(int64(sectionA.vecMax.y) - sectionA.vecMin.y);
+  auto onX = [&](int32 xA) { return cornerPlus(sectionA.vecMin.x, sw * xA / widthA); };
+  auto onY = [&](int32 yA) { return cornerPlus(sectionA.vecMin.y, sh * yA / heightA); };
   set(onX(srcA.vecMin.x), onY(srcA.vecMin.y), onX(srcA.vecMax.x), onY(srcA.vecMax.y));
   return *this;
 }

@@ -55,6 +55,9 @@ TEST_F(Rect, FloatGeometry) {
   // Corners whose float sum overflows (the centre came out infinite and the
   // corners NaN).
   expectRect(ets_FloatRect(2e38f, -3e38f, 3e38f, -2e38f).scaled(0.5f), 2.25e38f, -2.75e38f, 2.75e38f, -2.25e38f);
+  // A far corner's offset times the factor overflows where the corner does
+  // not (it came out -inf).
+  expectRect(ets_FloatRect(0x1.8p127f, 0, 0x1.cp127f, 0).scaled(16), -0x1.8p125f, 0, INFINITY, 0);
   expectRect(ets_FloatRect(1, 2, 3, 4).translated(ets_Float2DVec(-1, 0.5f)), 0, 2.5f, 2, 4.5f);
 
   expectRect(ets_FloatRect(2, 4, 4, 8).invertFrame(), -1, -1, -0.5f, -0.75f);
@@ -77,6 +80,11 @@ TEST_F(Rect, FloatGeometry) {
   ets_IntRect section(0, 0, 100, 200);
   expectRect(out.assignScaled(ets_FloatRect(10, 20, 30, 40), section, 50, 50), 5, 5, 15, 10);
   expectRect(out.assignInvScaled(ets_FloatRect(out), section, 50, 50), 10, 20, 30, 40);
+  // A section whose width passes the int32 range: wrapped, it read -1 and
+  // mapped the rectangle beyond the patch with its sign turned.
+  ets_IntRect full(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  expectRect(out.assignScaled(ets_FloatRect(0, 0, 0x1p31f, 0x1p31f), full, 64, 64), 32, 32, 64, 64);
+  expectRect(out.assignInvScaled(ets_FloatRect(32, 32, 64, 64), full, 64, 64), 0, 0, 0x1p31f, 0x1p31f);
 
   ets_Float2DAlt shift;
   shift.setScale(2, ets_Float2DVec(0, 0));
@@ -111,6 +119,9 @@ TEST_F(Rect, FloatAltFit) {
       {{-3e38f, -3e38f, 3e38f, 3e38f}, {-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}, ets_TRANS_SCALE, 0.5f, 0, 0, 0.5f, 0, 0},
       {{-1, -1, 1, 1}, {-3e38f, -3e38f, 3e38f, 3e38f}, ets_LINEAR, 3e38f, 0, 0, 3e38f, 0, 0},
       {{0, 0, 2, 2}, {2e38f, 2e38f, 3e38f, 3e38f}, ets_TRANS, 1, 0, 0, 1, 2.5e38f - 1, 2.5e38f - 1},
+      // A scaled centre beyond the float range whose move is not (it gave -inf).
+      {{0x1.8p126f, 0x1.8p126f, 0x1.cp127f, 0x1.cp127f}, {-0x1p125f, -0x1p125f, 0x1.cp127f, 0x1.cp127f}, ets_TRANS_SCALE,
+       2, 0, 0, 2, -0x1.cp127f, -0x1.cp127f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());
@@ -166,6 +177,12 @@ TEST_F(Rect, IntGeometry) {
   expectRect(out.assignScaled(ets_IntRect(10, 20, 30, 40), ets_IntRect(0, 0, 100, 200), 50, 50), 5, 5, 15, 10);
   expectRect(out.assignScaled(ets_IntRect(1, 1, 3, 3), ets_IntRect(0, 0, 4, 4), 2, 2), 0, 0, 1, 1);
   expectRect(out.assignInvScaled(ets_IntRect(0, 0, 1, 1), ets_IntRect(0, 0, 4, 4), 2, 2), 0, 0, 2, 2);
+  // A section wider than int32 holds (wrapped, its width read -1), and a
+  // quotient beyond int32 added to its corner (saturated first, the far
+  // corner came back as -1).
+  const ets_IntRect full(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  expectRect(out.assignScaled(ets_IntRect(0, 0, INT32_MAX, INT32_MAX), full, 64, 64), 32, 32, 64, 64);
+  expectRect(out.assignInvScaled(ets_IntRect(32, 32, 64, 64), full, 64, 64), -1, -1, INT32_MAX, INT32_MAX);
   // A zero-size section or frame gives infinities and NaN: they saturate or
   // give 0 instead of undefined conversions.
   expectRect(out.assignScaled(ets_IntRect(-1, 0, 1, 2), ets_IntRect(0, 0, 0, 4), 2, 2), INT32_MIN, 0, INT32_MAX, 1);

@@ -37,6 +37,13 @@ TEST_F(Line, IntersectAndParallel) {
       // Products that overflow a double: they gave 0 and infinity.
       {{0, 0}, {0x1p700, 0}, {3, 5}, {0, 0x1p700}, 3 * 0x1p-700},
       {{0, 0}, {1, 0}, {1e300, 5}, {0, 0x1p40}, 1e300},
+      // Starts whose difference overflows: infinity times a zero normal gave
+      // NaN, and an overflowed difference gave infinity for a finite t.
+      {{-1e308, 0}, {0, 1}, {1e308, 5}, {1, 0}, 5},
+      {{-1e308, 0}, {0, 1}, {1e308, 0}, {1, 0x1p-1000}, -std::ldexp(1e308, -999)},
+      // A crossing far along large directions: their scaled denominator fell
+      // below the parallel threshold that the unscaled one passes.
+      {{0, 0}, {0x1p100, 0x1p-30}, {0, 0x1p930}, {0x1p100, 0}, 0x1p960},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.t, ets_Line(c.s1, c.d1).intersect(ets_Line(c.s2, c.d2))) << streamOf(ets_Line(c.s1, c.d1));

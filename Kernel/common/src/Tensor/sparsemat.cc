@@ -129,11 +129,15 @@ void ets_SparseMat::toFloatMat(ets_FloatMat& matA) const {
 }
 
 void ets_SparseMat::setDiagonal(const ebs_FloatArr& arrA) {
-  const int32 n = arrA.size();
+  // Read from a copy: arrA may be one of this matrix's rows, which sizing
+  // empties or releases (a diagonal from the matrix's own span read freed
+  // memory).
+  const ebs_FloatArr diagonal(arrA);
+  const int32 n = diagonal.size();
   size(n, n);
   for (int32 r = 0; r < n; ++r) {
     vecArrE[r].size(1);
-    vecArrE[r][0] = arrA[r];
+    vecArrE[r][0] = diagonal[r];
     offsArrE[r] = r;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,16 @@ TEST_F(SparseMat, MapsLikeTheDenseMatrix) {
   diag.setDiagonal(vec({2, 0, 3}));
   EXPECT_EQ(1, diag.offset(1));
   EXPECT_EQ(std::vector<float>({0}), values(diag.span(1)));  // kept although 0
+  // A diagonal taken from one of the matrix's own rows: sizing the matrix
+  // released that row before it was read.
+  // (In a child: it read freed memory.)
+  EXPECT_EXIT(
+      {
+        ets_SparseMat own = sparse({{1, 2, 3}});
+        own.setDiagonal(own.span(0));
+        exit(dense(own) == std::vector<std::vector<float>>({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SparseMat, ArithmeticMatchesTheDenseMatrix) {

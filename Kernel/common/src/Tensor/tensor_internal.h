@@ -4,6 +4,7 @@
 #ifndef KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TENSOR_TENSOR_INTERNAL_H_
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
@@ -14,6 +15,13 @@
 #include "Kernel/common/src/Basic/string.h"
 
 namespace ets_internal {
+
+// A double as float, beyond the float range as the infinity of its sign (the
+// plain conversion of such a value is undefined).
+inline float floatOrInfinity(double vA) {
+  if (std::fabs(vA) > FLT_MAX) return vA > 0 ? INFINITY : -INFINITY;
+  return static_cast<float>(vA);
+}
 
 // A polygon set to a rectangle's corners (min.x, min.y), (max.x, min.y),
 // (max.x, max.y), (min.x, max.y) as stored. The corners come by value: the

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
+#include "Kernel/common/src/Tensor/tensor_internal.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -166,6 +167,15 @@ ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
   a.invert();
   ets_Float2DMat mat = mb * a;
   ets_Float2DVec vec = ets_Float2DVec(b.p1E.x, b.p1E.y) - mat * ets_Float2DVec(p1E.x, p1E.y);
+  if (finite && !(std::isfinite(vec.x) && std::isfinite(vec.y)) && std::isfinite(mat.xx) && std::isfinite(mat.xy) &&
+      std::isfinite(mat.yx) && std::isfinite(mat.yy)) {
+    // The mapped first corner passed the float range where the vector does
+    // not (a factor 2 on a corner at 2.1e38 gave -inf for -1.3e38): in
+    // double.
+    double x = p1E.x, y = p1E.y;
+    vec = ets_Float2DVec(ets_internal::floatOrInfinity(b.p1E.x - (mat.xx * x + mat.xy * y)),
+                         ets_internal::floatOrInfinity(b.p1E.y - (mat.yx * x + mat.yy * y)));
+  }
   return ets_Float2DAlt(vec, mat);
 }
 

@@ -84,6 +84,12 @@ TEST_F(Triangle, Geometry) {
     EXPECT_NEAR(corner->x, image.x, 1e32f);
     EXPECT_NEAR(corner->y, image.y, 1e32f);
   }
+  // A fit whose scaled first corner passes the float range while its vector
+  // does not (the vector came out -inf).
+  ets_Triangle3D far = triangleOf({0x1.4p127f, 0, 0}, {0x1.4p127f + 0x1p110f, 0, 0}, {0x1.4p127f, 0x1p110f, 0});
+  ets_Triangle3D farther = triangleOf({0x1.cp127f, 0, 0}, {0x1.cp127f + 0x1p111f, 0, 0}, {0x1.cp127f, 0x1p111f, 0});
+  EXPECT_EQ("ets_Float2DAlt mat = ets_Float2DMat ( ( 2, 0 ), ( 0, 2 ) )\nvec = ( -1.27606e+38, 0 )\n",
+            streamOf(far.alt(farther)));
 
   ets_FloatRect box = triangleOf({0, 0, 5}, {2, -1, 0}, {1, 3, 0}).boundingBox();
   EXPECT_EQ("ets_FloatRect vecMin = ( 0, -1 ) vecMax = ( 2, 3 ) ", streamOf(box));
