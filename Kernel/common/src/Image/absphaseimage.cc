@@ -111,8 +111,11 @@ eim_AbsPhaseImage eim_AbsPhaseImage::operator*(const eim_Image& imageA) const {
   return result;
 }
 
+// The value is taken first: given one of the image's own pixels, every
+// later pixel got the changed value.
 eim_Image& eim_AbsPhaseImage::operator*=(const ebs_AbsPhase& valueA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i] = product(data[i], valueA);
+  const ebs_AbsPhase value = valueA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] = product(data[i], value);
   return *this;
 }
 

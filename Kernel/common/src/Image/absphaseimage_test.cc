@@ -100,6 +100,13 @@ TEST_F(AbsPhaseImageTest, ProductsMultiplyMagnitudesAndAddPhases) {
   expectPixel(squared.data[0], 4, -32768);
   expectPixel(squared.data[1], 0.25f, -200);
 
+  // A factor that is one of the image's own pixels is taken before the
+  // first pixel changes.
+  eim_AbsPhaseImage own = image;
+  own *= own.data[0];
+  expectPixel(own.data[0], 4, -32768);
+  expectPixel(own.data[1], 1, 16284);
+
   eim_ComplexImage complex(2, 1);
   complex.data[0] = ebs_Complex(0, 1);
   complex.data[1] = ebs_Complex(-1, 0);

@@ -179,13 +179,17 @@ eim_ComplexImage eim_ComplexImage::operator*(const eim_Image& imageA) const {
   return result;
 }
 
+// The value is taken first: given one of the image's own pixels (image +=
+// image.data[0]), every later pixel got the changed value.
 eim_Image& eim_ComplexImage::operator+=(const ebs_Complex& complexA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i] = Add()(data[i], complexA);
+  const ebs_Complex value = complexA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] = Add()(data[i], value);
   return *this;
 }
 
 eim_Image& eim_ComplexImage::operator*=(const ebs_Complex& complexA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i] = product(data[i], complexA);
+  const ebs_Complex value = complexA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] = product(data[i], value);
   return *this;
 }
 

@@ -401,6 +401,14 @@ TEST_F(ComplexImageTest, ConstantsFillAndConjugate) {
   shifted *= ebs_Complex(2, 0);
   expectPixels(shifted, {{4, 6}, {1, 2}});
   expectPixels(image, {{1, 2}, {-0.5f, 0}});
+  // A value that is one of the image's own pixels is taken before the first
+  // pixel changes.
+  eim_ComplexImage own = complexImage(2, 1, {{1, 2}, {3, 0}});
+  own += own.data[0];
+  expectPixels(own, {{2, 4}, {4, 2}});
+  own = complexImage(2, 1, {{0, 1}, {2, 0}});
+  own *= own.data[0];
+  expectPixels(own, {{-1, 0}, {0, 2}});
 
   eim_ComplexImage empty;
   empty.fill(ebs_Complex(1, 1));
