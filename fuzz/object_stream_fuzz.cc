@@ -93,6 +93,27 @@ ebs_ObjectPtr readBack(const ebs_Object& objectA, const void* bytesA, int64 size
   return back;
 }
 
+// Whether a text holds a pipeline module (of any class derived from it).
+bool holdsModule(const ebs_String& textA) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> modules;
+    const int32 module = epi_classIdOf(epi_CID_Module).number;
+    for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
+      for (const ebs_ClassId* c = cid; c != nullptr; c = c->base == c ? nullptr : c->base) {
+        if (c->number == module) {
+          modules.push_back(cid->name);
+          break;
+        }
+      }
+    }
+    return modules;
+  }();
+  for (const std::string& name : names) {
+    if (strstr(textA.cStr(), name.c_str()) != nullptr) return true;
+  }
+  return false;
+}
+
 bool holdsConvertingReaders(const ebs_String& textA) {
   for (const char* name : {"vpf_SatFeature", "vpf_PyramidSatFeature", "vpf_SatDetector", "vpf_PyramidSatDetector"}) {
     if (strstr(textA.cStr(), name) != nullptr) return true;
@@ -111,12 +132,15 @@ void checkWritesAgain(const ebs_Object& objectA, const ert_TmplArr<uint8>& binar
   fromText->writeToString(textAgain);
   // The cue info's text is a one-line summary at three decimals (a value
   // below 0.0005 prints as 0, and sigma and radius are left out at 0): it
-  // reads back, but not as the same text. The summed-area features' and
+  // reads back, but not as the same text, alone or inside a collection that
+  // holds it. The summed-area features' and
   // detectors' text readers take a stored detector for the feature or graph
   // it holds and any collection for an object array, on purpose, while
   // their binary form keeps a reference as it stands: a text holding one of
   // them reads back, but may read back converted.
-  if (!(textAgain == textA) && !objectA.isA(vfv_classIdOf(vfv_CID_CueInfo)) && !holdsConvertingReaders(textA)) {
+  const bool holdsCueInfo =
+      objectA.isA(vfv_classIdOf(vfv_CID_CueInfo)) || strstr(textA.cStr(), "vfv_CueInfo") != nullptr;
+  if (!(textAgain == textA) && !holdsCueInfo && !holdsConvertingReaders(textA)) {
     oracleFails(objectA, "its text form read back writes another text",
                 difference(reinterpret_cast<const uint8*>(textA.data), textA.length,
                            reinterpret_cast<const uint8*>(textAgain.data), textAgain.length)
@@ -124,8 +148,9 @@ void checkWritesAgain(const ebs_Object& objectA, const ert_TmplArr<uint8>& binar
   }
   // A pipeline module's assignment takes the module's own settings, never the
   // module part (its id, "process approved only"; a data channel's copy
-  // setting): its copies are not compared.
-  if (objectA.isA(epi_classIdOf(epi_CID_Module))) return;
+  // setting): its copies are not compared, nor those of a collection that
+  // holds one (its elements are copied by their assignment).
+  if (objectA.isA(epi_classIdOf(epi_CID_Module)) || holdsModule(textA)) return;
   ebs_ObjectPtr assigned = objectA.clone();
   assigned->writeToByteArr(again, esm_IO_BINARY);
   if (!sameBytes(binaryA, again)) oracleFails(objectA, "an assignment of it writes other bytes", difference(binaryA, again).c_str());
