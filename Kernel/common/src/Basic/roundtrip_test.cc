@@ -43,6 +43,8 @@
 
 namespace {
 
+using fa_test::errorOf;
+
 // Gives a created object non-default contents; classes that join the Basic
 // library's create function add their filler here.
 void fill(ebs_Object& objectA) {
