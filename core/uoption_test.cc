@@ -6,6 +6,7 @@
 #include "core/uconfig.h"
 #include "core/ucrypt.h"
 #include "core/ufrmgesture.h"
+#include "core/ufunction2.h"
 #include "core/ugesture.h"
 #include "core/uhelper.h"
 #include "core/uie_nshandler.h"
