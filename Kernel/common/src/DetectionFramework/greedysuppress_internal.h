@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/types.h"
-#include "Kernel/common/src/Tensor/rect.h"
 
 namespace vde_internal {
 
