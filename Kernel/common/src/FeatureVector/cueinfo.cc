@@ -42,6 +42,15 @@ std::string flatText(const ebs_Object& objectA, const esm_OutStream& outA) {
   return s;
 }
 
+// Whether objectA's one-line text can take a following " map= ": a cue
+// description whose own map is empty, or whose map's text can, tries that
+// key last.
+bool takesAFollowingMap(const ebs_Object& objectA) {
+  const auto* cue = dynamic_cast<const vfv_CueInfo*>(&objectA);
+  if (cue == nullptr) return false;
+  return cue->mapE.isNull() || takesAFollowingMap(*cue->mapE.get());
+}
+
 float clipComponent(float vA) {
   if (std::fabs(static_cast<double>(vA)) > 3.141) return vA < 0 ? -3.141f : 3.141f;
   return vA;
@@ -247,6 +256,13 @@ esm_OutStream& vfv_CueInfo::write(esm_OutStream& outA) const {
     ivmapE.write(outA);
     mapE.write(outA);
     return outA;
+  }
+  // A cue description held as the image vector map, without a map of its
+  // own, reads this cue's " map= " as its own: the map moved one level down
+  // and this cue came back without it. Refused, so what is written reads back.
+  if (!ivmapE.isNull() && !mapE.isNull() && takesAFollowingMap(*ivmapE.get())) {
+    throw ert_Error("%s:\nits image vector map is a cue description that would take this cue's map in the text form",
+                    "esm_OutStream& vfv_CueInfo::write( esm_OutStream& outA ) const");
   }
   std::string line = "vfv_CueInfo 1.03";
   line += formatted(" score=%5.3f", scoreE);

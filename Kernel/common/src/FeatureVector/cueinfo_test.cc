@@ -162,6 +162,51 @@ TEST(CueInfoTest, MapsInTheTextFormCountTheReadersNesting) {
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) EXPECT_EQ("", fuzz_seed::nestingMismatch(c, type)) << type;
 }
 
+// The one-line form has no end mark: a cue description held as the image
+// vector map, with no map of its own (or with one that has none), would take
+// the outer cue's map when read back. Such a text is refused; every other
+// arrangement reads back as it was written.
+TEST(CueInfoTest, ACueAsTheImageVectorMapKeepsTheMapsWhereTheyWere) {
+  vfv_init();
+  struct Case {
+    const char* name;
+    bool innerMap;      // the held cue has a map of its own
+    bool innerMapCue;   // ... and that map is itself a cue without a map
+    bool outerMap;      // the outer cue has a map
+    bool refused;
+  };
+  const Case cases[] = {
+      {"held cue without a map, outer map", false, false, true, true},
+      {"held cue whose map is a cue without one, outer map", true, true, true, true},
+      {"held cue with a map of its own, outer map", true, false, true, false},
+      {"held cue without a map, no outer map", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vfv_CueInfo inner = example();
+    if (c.innerMap) inner.mapE = c.innerMapCue ? ebs_ObjectRef(example()) : ebs_ObjectRef(ebs_FloatArr());
+    vfv_CueInfo outer = example();
+    outer.ivmapE = ebs_ObjectRef(inner);
+    if (c.outerMap) outer.mapE = ebs_ObjectRef(ebs_FloatArr());
+    esm_OutMemStream out(esm_IO_ASCII);
+    const std::string error = fa_test::errorOf([&] { outer.write(out); });
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, error.find("would take this cue's map")) << error;
+      continue;
+    }
+    ASSERT_EQ("(no error)", error);
+    const std::string text = bytesOf(out);
+    esm_InMemStream in(text.c_str(), static_cast<int64>(text.size()) + 1, esm_IO_ASCII);
+    vfv_CueInfo back;
+    back.read(in);
+    EXPECT_EQ(c.outerMap, !back.mapE.isNull()) << text;
+    ASSERT_FALSE(back.ivmapE.isNull()) << text;
+    const auto* held = dynamic_cast<const vfv_CueInfo*>(back.ivmapE.get());
+    ASSERT_NE(nullptr, held) << text;
+    EXPECT_EQ(c.innerMap, !held->mapE.isNull()) << text;
+  }
+}
+
 TEST(CueInfoTest, BinaryVersions) {
   vfv_init();
   vfv_CueInfo c = example();
