@@ -233,6 +233,22 @@ esm_OutStream& enn_MlpNet::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kMlpNetVersion, true);
   int32 n = layerListE.size();
   if (outA.ioType() == esm_IO_ASCII) {
+    // The text reader gives each layer the net's input count (layer 0) or
+    // the output count of the layer before, and a prenatal layer its output
+    // count, through the layers' setters, which refuse a negative count; a
+    // binary form takes counts as stored. A net read from one with such
+    // counts wrote a text that its reader then refused: refused here.
+    for (int32 i = 0; i < n; ++i) {
+      const enn_MlpLayer& current = layerListE.element(i);
+      const int32 in = i == 0 ? inNodesE : layerListE.element(i - 1).outNodes();
+      const bool prenatal = current.nodeArrE.size() == 0;
+      if (in < 0 || (prenatal && (current.outNodes() < 0 || !enn_mlpLayerFits(in, current.outNodes())))) {
+        throw ert_Error(
+            "esm_OutStream& enn_MlpNet::write( esm_OutStream& outA ) const: layer %i with %i inputs and %i outputs "
+            "does not read back in the text form",
+            i, in, current.outNodes());
+      }
+    }
     outA.write("innodes = ");
     outA.write(inNodesE);
     outA.newLine();

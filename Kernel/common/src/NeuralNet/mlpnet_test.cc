@@ -355,6 +355,43 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
   EXPECT_EQ(-3, net.inNodes());
   EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '-3' need to be larger than zero"),
             errorOf([&] { readFrom(net, "enn_MlpNet 1.01\n1.01\ninnodes = -3\nlayer 0: prenatal 1 nodes \nend_of_list\n"); }));
+  // Counts a binary form takes as stored but the text reader's setters
+  // refuse are refused by the text writer, so what it writes reads back:
+  // a negative net input count before a layer, a negative output count
+  // before the next layer, a prenatal layer's negative output count.
+  struct Counts {
+    const char* name;
+    int32 netIn;
+    int32 firstIn;   // layer 0's own stored input count
+    int32 firstOut;  // layer 0 is stored prenatal (no nodes)
+    const char* error;  // nullptr: the text reads back
+  };
+  const Counts counts[] = {
+      {"negative net input count", -3, 1, 1, "layer 0 with -3 inputs and 1 outputs"},
+      {"prenatal layer with negative outputs", 2, 2, -2, "layer 0 with 2 inputs and -2 outputs"},
+      {"prenatal layer past the bound with the net's inputs", 2000, 1, 1024, "layer 0 with 2000 inputs and 1024"},
+      {"counts that read back", 2, 2, 1, nullptr},
+  };
+  for (const Counts& c : counts) {
+    SCOPED_TRACE(c.name);
+    esm_OutMemStream stored(esm_IO_BINARY);
+    net.enn_Net::write(stored);
+    stored.write(int32(101));
+    stored.write(c.netIn);
+    stored.write(int32(2));
+    writeLayerHead(stored, c.firstIn, c.firstOut, 0);
+    writeLayerHead(stored, 1, 1, 0);
+    enn_MlpNet target;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(target, fa_test::bytesOf(stored), esm_IO_BINARY); }));
+    const std::string written = errorOf([&] { formOf(target); });
+    if (c.error != nullptr) {
+      EXPECT_NE(std::string::npos, written.find(c.error)) << written;
+      continue;
+    }
+    ASSERT_EQ("(no error)", written);
+    enn_MlpNet back;
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(target)); }));
+  }
   // A layer without nodes whose counts exceed the layer bound is refused in
   // either form before its first recall could make the nodes; one at the
   // bound reads back and recalls.
