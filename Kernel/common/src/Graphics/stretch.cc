@@ -166,8 +166,10 @@ float lerp(float aA, float bA, float fA) { return bA * fA + aA * (1.0f - fA); }
 
 void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,
                              int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  // This bitmap, or a view of its block, is read from a copy: the steps
+  // wrote pixels they still had to read.
+  if (egr_sharePixels(srcA, *this)) {
+    egr_Bitmap copy(srcA);
     stretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }
@@ -204,8 +206,10 @@ void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, co
 
 void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA,
                                    int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  // This bitmap, or a view of its block, is read from a copy: the steps
+  // wrote pixels they still had to read.
+  if (egr_sharePixels(srcA, *this)) {
+    egr_Bitmap copy(srcA);
     smoothStretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }
