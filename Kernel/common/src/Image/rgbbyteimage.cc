@@ -147,6 +147,10 @@ esm_InStream& eim_RGBByteImage::read(esm_InStream& inA) {
 }
 
 eim_RGBByteImage& eim_RGBByteImage::operator=(const egr_Bitmap& bitmapA) {
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    egr_Bitmap pixels(bitmapA);
+    return operator=(pixels);
+  }
   egr_PixelType type = bitmapA.pixelType;
   size(bitmapA.width, bitmapA.height);
   // Names an invalid type through the pixel type's own error.
