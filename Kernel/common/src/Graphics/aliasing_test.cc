@@ -1,4 +1,5 @@
-// A bitmap laid over pixels in its own block (a view of its lower rows).
+// A bitmap laid over pixels in its own block (a view of its lower rows),
+// and copies from such a view into the bitmap that owns the block.
 // Unmended, the block was freed first and the bitmap then read and wrote
 // freed memory; each row runs in a child.
 #include <gtest/gtest.h>
@@ -65,6 +66,98 @@ bool keepsItsOwnBlockFromItsFirstByte() {
 #else
   return viewed;
 #endif
+}
+
+// A 4 x 4 gray bitmap of pixel values 0 .. 15 and a second bitmap laid over
+// its rows 0 and 1 (offset 0) or 1 and 2 (offset 4).
+struct ViewedBitmap {
+  egr_Bitmap owner, view, before;
+  ViewedBitmap(int32 offsetA, bool fitMemoryA) {
+    egr_init();
+    owner.fitMemory = fitMemoryA;
+    owner.create(egr_BYTE_GRAY, 4, 4, 0);
+    for (int32 i = 0; i < owner.sizeE; ++i) owner.data[i] = static_cast<uint8>(i);
+    view.create(owner.data + offsetA, egr_BYTE_GRAY, 4, 2, 0);
+    before = view;  // the view's pixels as an independent bitmap
+  }
+};
+
+// Same geometry and pixels (padding bytes, which conversions do not write,
+// aside).
+bool samePixels(const egr_Bitmap& aA, const egr_Bitmap& bA) {
+  if (aA.width != bA.width || aA.height != bA.height || aA.pixelType != bA.pixelType ||
+      aA.bytesPerRow != bA.bytesPerRow) {
+    return false;
+  }
+  for (int32 y = 0; y < aA.height; ++y) {
+    for (int32 x = 0; x < aA.width; ++x) {
+      if (aA.pixel(x, y) != bA.pixel(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Assigned from, converted from or scaled from a bitmap that views its own
+// block, a bitmap reallocated that block (the view then read freed memory)
+// or overwrote the view's pixels while it still read them. Each result must
+// be what the same call gives from an independent copy of the view.
+bool assignedFromAView(bool fitMemoryA) {
+  ViewedBitmap v(4, fitMemoryA);
+  v.owner = v.view;
+  return v.owner == v.before;
+}
+
+bool importedFromAView(egr_PixelType typeA) {
+  ViewedBitmap v(4, false);
+  egr_Bitmap expected;
+  expected.import(v.before, typeA, 2, false);
+  v.owner.import(v.view, typeA, 2, false);
+  return samePixels(v.owner, expected);
+}
+
+bool joinedFromAView() {
+  egr_init();
+  egr_Bitmap owner, color, alpha;
+  owner.create(egr_LONG_ARGB, 2, 2, 0);
+  for (int32 i = 0; i < 4; ++i) owner.setPixel(i % 2, i / 2, 0x01020304u * static_cast<uint32>(i + 1));
+  color.create(owner.data, egr_LONG_RGB, 2, 2, 0);
+  egr_Bitmap grays;
+  grays.create(egr_BYTE_GRAY, 2, 2, 0);
+  for (int32 i = 0; i < 4; ++i) grays.setPixel(i % 2, i / 2, static_cast<uint32>(10 * i));
+  alpha = grays;
+  egr_Bitmap expected, colorCopy(color);
+  expected.import(colorCopy, alpha, egr_LONG_ARGB, 4);
+  owner.import(color, alpha, egr_LONG_ARGB, 4);
+  return samePixels(owner, expected);
+}
+
+template <class Copy>
+bool scaledFromAView(Copy copyA) {
+  ViewedBitmap v(0, false);
+  egr_Bitmap expected(v.owner);
+  copyA(expected, v.before);
+  copyA(v.owner, v.view);
+  return samePixels(v.owner, expected);
+}
+
+TEST(GraphicsAliasing, CopiesFromAViewOfTheirOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"assigned, block kept", [] { return assignedFromAView(false); }},
+      {"assigned, block fitted", [] { return assignedFromAView(true); }},
+      {"imported into a wider type", [] { return importedFromAView(egr_LONG_RGB); }},
+      {"imported over the kept block", [] { return importedFromAView(egr_SHORT_565_RGB); }},
+      {"colour joined with alpha", [] { return joinedFromAView(); }},
+      {"stretched",
+       [] {
+         return scaledFromAView(
+             [](egr_Bitmap& dA, const egr_Bitmap& sA) { dA.stretchCopy(0, 0, 4, 4, sA, 0, 0, 4, 2); });
+       }},
+      {"smoothly stretched",
+       [] {
+         return scaledFromAView(
+             [](egr_Bitmap& dA, const egr_Bitmap& sA) { dA.smoothStretchCopy(0, 0, 4, 4, sA, 0, 0, 4, 2); });
+       }},
+  });
 }
 
 TEST(GraphicsAliasing, BitmapOverItsOwnBlock) {

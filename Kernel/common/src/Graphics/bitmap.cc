@@ -213,6 +213,13 @@ egr_Bitmap::~egr_Bitmap() {}
 
 egr_Bitmap& egr_Bitmap::operator=(const egr_Bitmap& bitmapA) {
   if (this == &bitmapA) return *this;
+  // A source laid over this bitmap's block (a view of its rows) lost its
+  // pixels when create reallocated that block, or was copied onto itself:
+  // it is copied first.
+  if (egr_sharePixels(*this, bitmapA)) {
+    egr_Bitmap source(bitmapA);
+    return operator=(source);
+  }
   create(bitmapA.pixelType, bitmapA.width, bitmapA.height, bitmapA.alignmentExponent);
   if (sizeE > 0) memcpy(data, bitmapA.data, static_cast<size_t>(sizeE));
   return *this;
@@ -395,9 +402,10 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA,
     if (&srcA != this) operator=(srcA);
     return *this;
   }
-  if (&srcA == this) {
-    // Re-creating *this would destroy the source: convert from a copy.
-    egr_Bitmap copy(*this);
+  if (egr_sharePixels(srcA, *this)) {
+    // Re-creating *this would destroy the source (this bitmap, or a view of
+    // its block): convert from a copy.
+    egr_Bitmap copy(srcA);
     return import(copy, pixelTypeA, alignmentExponentA, alphaA);
   }
   // The destination takes the new geometry first; a refused pair then fails
@@ -433,8 +441,9 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
     throw ert_RangeError("%s: color and alpha bitmaps have different sizes: [ %d x %d ] != [ %d x %d ]",
                          kImport2Sig, colorA.width, colorA.height, alphaA.width, alphaA.height);
   }
-  if (this == &colorA || this == &alphaA) {
-    // Re-creating *this would destroy a source: join from copies.
+  if (egr_sharePixels(*this, colorA) || egr_sharePixels(*this, alphaA)) {
+    // Re-creating *this would destroy a source (this bitmap, or a view of
+    // its block): join from copies.
     egr_Bitmap color(colorA), alpha(alphaA);
     return import(color, alpha, pixelTypeA, alignmentExponentA);
   }

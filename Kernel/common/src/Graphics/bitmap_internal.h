@@ -5,11 +5,14 @@
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/Graphics/bitmap.h"
 
 inline uint16 egr_load16(const uint8* pA) {
   uint16 v;
@@ -25,6 +28,19 @@ inline uint32 egr_load32(const uint8* pA) {
 
 inline void egr_store16(uint8* pA, uint16 vA) { memcpy(pA, &vA, 2); }
 inline void egr_store32(uint8* pA, uint32 vA) { memcpy(pA, &vA, 4); }
+
+// Whether the pixels of aA and bA lie in one block: the same bitmap, or one
+// laid over (a view of) the other's buffer. A copy from one into the other
+// that re-creates or writes the destination frees or overwrites the pixels
+// it still has to read, so such a source is copied first.
+inline bool egr_sharePixels(const egr_Bitmap& aA, const egr_Bitmap& bA) {
+  if (&aA == &bA) return true;
+  if (aA.data == nullptr || bA.data == nullptr) return false;
+  const std::less<const uint8*> before;
+  const uint8* aEnd = aA.data + std::max(aA.sizeE, aA.allocatedSize);
+  const uint8* bEnd = bA.data + std::max(bA.sizeE, bA.allocatedSize);
+  return before(aA.data, bEnd) && before(bA.data, aEnd);
+}
 
 // Largest pixel block a reader allocates from a stream that cannot tell how
 // many bytes it has left (256 MB); sized streams are held to what they have.

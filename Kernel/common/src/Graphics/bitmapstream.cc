@@ -231,6 +231,10 @@ esm_InStream& egr_Bitmap::readText(esm_InStream& inA) {
 // ---- binary form -----------------------------------------------------------
 
 void egr_Bitmap::writeBinary(esm_OutStream& outA) const {
+  // A create refused for an invalid pixel type leaves that type here; its
+  // form would be written as done and refused by every reader. The type is
+  // named before anything is written, as the text form names it.
+  if (static_cast<uint32>(pixelType) > egr_LONG_ARGB) egr_string(pixelType);
   outA.write(kVersion);
   outA.write(width);
   outA.write(height);

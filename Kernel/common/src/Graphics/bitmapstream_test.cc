@@ -89,6 +89,15 @@ TEST_F(BitmapStreamTest, BinaryFormIsHeaderThenTheWholeBuffer) {
   egr_Bitmap back;
   EXPECT_EQ("ert_Error ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '9'",
             errorOf([&] { readFrom(back, badType, esm_IO_OLD_BINARY1); }));
+  // A create refused for an invalid type leaves that type in the bitmap: the
+  // binary form, which no reader takes back, was written as done.
+  egr_Bitmap refused = patterned(egr_BYTE_GRAY, 2, 2, 2);
+  errorOf([&] { refused.create(static_cast<egr_PixelType>(9), 1, 1, 2); });
+  for (esm_IOType io : {esm_IO_ASCII, esm_IO_OLD_BINARY1}) {
+    SCOPED_TRACE(static_cast<int>(io));
+    EXPECT_EQ("ert_Error ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '9'",
+              errorOf([&] { formOf(refused, io); }));
+  }
 }
 
 TEST_F(BitmapStreamTest, VersionsUpToOneAreRead) {

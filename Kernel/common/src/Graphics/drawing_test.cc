@@ -360,6 +360,24 @@ TEST_F(DrawingTest, ScaledCopiesOfWideSourcesSampleWhereTheStepsFall) {
   }
 }
 
+// Two bitmaps left by a create refused for the same invalid pixel type keep
+// the new width and height with their old buffers: the unscaled copy between
+// them took them for one type and moved 100 bytes a row into 4-byte rows.
+TEST_F(DrawingTest, ScaledCopiesBetweenBitmapsOfAnInvalidTypeCopyNothing) {
+  EXPECT_EXIT(
+      {
+        egr_Bitmap dst = blank(egr_BYTE_GRAY, 2, 2);
+        egr_Bitmap src = blank(egr_BYTE_GRAY, 2, 2);
+        memset(src.data, 7, static_cast<size_t>(src.size()));
+        errorOf([&] { dst.create(static_cast<egr_PixelType>(9), 100, 100, 0); });
+        errorOf([&] { src.create(static_cast<egr_PixelType>(9), 100, 100, 0); });
+        dst.stretchCopy(0, 0, 100, 100, src, 0, 0, 100, 100);
+        dst.smoothStretchCopy(0, 0, 100, 100, src, 0, 0, 100, 100);
+        exit(dst.data[0] == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DrawingTest, StretchCopyKeepsToBothBitmaps) {
   egr_Bitmap src = grayRow({1, 2, 3, 4});
   egr_Bitmap dst = blank(egr_BYTE_GRAY, 3, 1);

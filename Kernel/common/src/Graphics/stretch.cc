@@ -68,10 +68,16 @@ void trim(Rects& rA, const egr_Bitmap& dstA, const egr_Bitmap& srcA) {
   rA.hD = minOf(rA.hD, dstA.height - rA.yD);
 }
 
+bool validType(egr_PixelType typeA) { return static_cast<uint32>(typeA) <= egr_LONG_ARGB; }
+
 // Same size, same byte-sized type: rows copied as they are, within both
-// bitmaps.
+// bitmaps. Two bitmaps whose create was refused for the same invalid type
+// keep the refused width and height with their old buffers and depths: the
+// rows were moved at the new width, past both buffers. Such a type is left
+// to the general path, which copies nothing into it.
 bool unscaledCopy(egr_Bitmap& dstA, const egr_Bitmap& srcA, const Rects& rA) {
-  if (rA.hS != rA.hD || rA.wS != rA.wD || srcA.pixelType != dstA.pixelType || dstA.pixelType == egr_BIT_MASK) {
+  if (rA.hS != rA.hD || rA.wS != rA.wD || srcA.pixelType != dstA.pixelType || dstA.pixelType == egr_BIT_MASK ||
+      !validType(dstA.pixelType)) {
     return false;
   }
   int32 w = minOf(minOf(rA.wS, srcA.width - rA.xS), dstA.width - rA.xD);
@@ -152,8 +158,6 @@ bool convert(egr_PixelType fromA, egr_PixelType toA, uint32 p, uint32& outA) {
   }
 }
 
-bool validType(egr_PixelType typeA) { return static_cast<uint32>(typeA) <= egr_LONG_ARGB; }
-
 // Raw source value with 16-bit words unsigned.
 uint32 rawPixel(const egr_Bitmap& bA, int32 xA, int32 yA) {
   uint32 p = bA.pixel(xA, yA);
@@ -166,8 +170,10 @@ float lerp(float aA, float bA, float fA) { return bA * fA + aA * (1.0f - fA); }
 
 void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,
                              int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  // This bitmap, or a view of its block, is read from a copy: the steps
+  // wrote pixels they still had to read.
+  if (egr_sharePixels(srcA, *this)) {
+    egr_Bitmap copy(srcA);
     stretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }
@@ -204,8 +210,10 @@ void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, co
 
 void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA,
                                    int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  // This bitmap, or a view of its block, is read from a copy: the steps
+  // wrote pixels they still had to read.
+  if (egr_sharePixels(srcA, *this)) {
+    egr_Bitmap copy(srcA);
     smoothStretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }

@@ -399,6 +399,24 @@ TEST_F(ByteImageTest, BitmapsExchangeGray) {
   EXPECT_EQ(pixelsOf(back), (Bytes{9, 8}));
 }
 
+// A bitmap laid over the image's own pixels (its rows 1 and 2): sizing the
+// image to the bitmap freed the block (fitMemory) that the bitmap's rows
+// were then read from. Runs in a child.
+TEST_F(ByteImageTest, AssignedFromABitmapOverItsOwnPixels) {
+  fa_test::expectEachHoldsInChild({
+      {"block fitted",
+       [] {
+         eim_ByteImage image(4, 4);
+         for (int32 i = 0; i < 16; ++i) image.data[i] = static_cast<uint8>(i);
+         image.fitMemory(true);
+         egr_Bitmap view;
+         view.create(image.data + 4, egr_BYTE_GRAY, 4, 2, 0);
+         image = view;
+         return pixelsOf(image) == Bytes{4, 5, 6, 7, 8, 9, 10, 11};
+       }},
+  });
+}
+
 TEST_F(ByteImageTest, PaintsThroughAnAttachedBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);

@@ -281,6 +281,12 @@ eim_ByteImage& eim_ByteImage::operator=(const egr_Bitmap& bitmapA) {
                                   "pixeltype '%s' is not implemented",
                                   egr_string(type).cStr());
   }
+  // A bitmap laid over this image's own pixels: sizing freed them, or the
+  // conversion overwrote them, while they were still read.
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    egr_Bitmap pixels(bitmapA);
+    return operator=(pixels);
+  }
   size(bitmapA.width, bitmapA.height);
   for (int32 y = 0; y < heightE; ++y) {
     const uint8* src = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;

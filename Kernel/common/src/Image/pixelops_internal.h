@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <type_traits>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -616,6 +617,20 @@ void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_In
   }
   selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
   pasteA();
+}
+
+// Whether bitmapA's pixels lie in imageA's pixel block: a bitmap laid over
+// the image's own pixels, which sizing the image may free and converting
+// into it overwrites while they are still read. The gray and colour images
+// assign from a copy of such a bitmap.
+template <class T>
+bool bitmapInBlock(const eim_PixelStore<T>& imageA, const egr_Bitmap& bitmapA) {
+  if (imageA.data == nullptr || bitmapA.data == nullptr) return false;
+  const std::less<const uint8*> before;
+  const uint8* block = reinterpret_cast<const uint8*>(imageA.data);
+  const uint8* blockEnd = block + static_cast<int64>(std::max(imageA.sizeE, imageA.allocatedSize)) * sizeof(T);
+  const uint8* pixelsEnd = bitmapA.data + std::max(bitmapA.sizeE, bitmapA.allocatedSize);
+  return before(bitmapA.data, blockEnd) && before(block, pixelsEnd);
 }
 
 // The general-object assignment of the gray and colour images: images

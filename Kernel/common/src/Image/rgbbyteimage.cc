@@ -147,6 +147,12 @@ esm_InStream& eim_RGBByteImage::read(esm_InStream& inA) {
 }
 
 eim_RGBByteImage& eim_RGBByteImage::operator=(const egr_Bitmap& bitmapA) {
+  // A bitmap laid over this image's own pixels: sizing freed them, or the
+  // conversion overwrote them, while they were still read.
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    egr_Bitmap pixels(bitmapA);
+    return operator=(pixels);
+  }
   egr_PixelType type = bitmapA.pixelType;
   size(bitmapA.width, bitmapA.height);
   // Names an invalid type through the pixel type's own error.

@@ -275,6 +275,31 @@ TEST_F(RGBByteImageTest, FreedBitmapsAreRecreatedOrEmpty) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A gray bitmap laid over the colour image's own bytes: the assignment wrote
+// three bytes a pixel over the one-byte pixels it had still to read, or
+// freed the block (a larger image) before reading them. Each row runs in a
+// child.
+TEST_F(RGBByteImageTest, AssignedFromABitmapOverItsOwnBytes) {
+  auto assignedFromItsBytes = [](int32 offsetA, int32 widthA) {
+    eim_RGBByteImage image(2, 2);
+    uint8* bytes = reinterpret_cast<uint8*>(image.data);
+    for (int32 i = 0; i < 12; ++i) bytes[i] = static_cast<uint8>(10 + i);
+    egr_Bitmap view;
+    view.create(bytes + offsetA, egr_BYTE_GRAY, widthA, 1, 0);
+    image = view;
+    bool same = image.width() == widthA && image.height() == 1;
+    for (int32 x = 0; x < widthA && same; ++x) {
+      uint8 v = static_cast<uint8>(10 + offsetA + x);
+      same = image.data[x].r == v && image.data[x].g == v && image.data[x].b == v;
+    }
+    return same;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"block kept", [&] { return assignedFromItsBytes(3, 4); }},
+      {"block grown", [&] { return assignedFromItsBytes(0, 6); }},
+  });
+}
+
 TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
