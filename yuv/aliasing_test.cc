@@ -4,13 +4,21 @@
 // source rows (or planes) they had still to read, so an image enlarged in
 // place read back its own enlarged rows.
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "yuv/argb_filters.h"
+#include "yuv/argb_functions.h"
 #include "yuv/convert_argb.h"
+#include "yuv/convert_from_argb.h"
+#include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
 #include "yuv/cpu_id.h"
+#include "yuv/planar_functions.h"
+#include "yuv/rotate.h"
 #include "yuv/scale.h"
 
 namespace yuv {
@@ -29,12 +37,13 @@ struct OntoItself {
 // the portable and on the vector tiers, for a few widths; roomA( w, h ) is
 // a buffer size every source and destination of the rows fits.
 template <size_t N, class Room>
-void ExpectEachOntoItselfAsElsewhere(const OntoItself (&rowsA)[N], Room roomA) {
+void ExpectEachOntoItselfAsElsewhere(const OntoItself (&rowsA)[N], Room roomA,
+                                     std::initializer_list<int> widthsA = {6, 16, 34}) {
   const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
   for (const OntoItself& row : rowsA) {
     for (int tier : kTiers) {
       RestrictCpuFlags(tier);
-      for (int w : {6, 16, 34}) {
+      for (int w : widthsA) {
         SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
         const int h = 6;
         Bytes image(roomA(w, h));
@@ -183,6 +192,153 @@ TEST(YuvAliasing, ConversionsToI420OntoTheirOwnSourceGiveWhatAnotherBufferGets) 
        }},
   };
   ExpectEachOntoItselfAsElsewhere(kRows, [](int w, int h) { return static_cast<size_t>(4 * 3 * w * h); });
+}
+
+// Sources sharing bytes with their destination in other ways than from the
+// same first byte: the destination moved some rows on, laid at another
+// stride, its planes laid over other source planes (or in another order),
+// or a buffer of sums laid over the image. Before the mends these calls read
+// rows and planes they had already overwritten.
+TEST(YuvAliasing, SourcesOverlappingTheirDestinationGiveWhatAnotherBufferGets) {
+  static const OntoItself kRows[] = {
+      {"ARGBAttenuate onto its pixels one row on",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBAttenuate(s, 4 * w, d + 4 * w, 4 * w, w, h);
+       }},
+      {"ARGBSobel onto its pixels two rows on",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBSobel(s, 4 * w, d + 8 * w, 4 * w, w, h);
+       }},
+      {"ARGBBlur onto its pixels two rows on",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         std::vector<int32_t> ring(16 * static_cast<size_t>(w));
+         return ARGBBlur(s, 4 * w, d + 8 * w, 4 * w, ring.data(), 4 * w, w, h, 1);
+       }},
+      {"ARGBBlur with its ring of sums laid over the image",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBBlur(s, 4 * w, d + 64 * w, 4 * w, reinterpret_cast<int32_t*>(d), 4 * w, w, h,
+                         1);
+       }},
+      {"ARGBComputeCumulativeSum over its own pixels",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBComputeCumulativeSum(s, 4 * w, reinterpret_cast<int32_t*>(d), 4 * w, w, h);
+       }},
+      {"MirrorPlane onto its bytes moved by three",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         MirrorPlane(s, w, d + 3, w, w, h);
+         return 0;
+       }},
+      {"ARGBCopyYToAlpha onto its own luma",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBCopyYToAlpha(s, w, d, 4 * w, w, h);
+       }},
+      {"I444Copy, each plane laid over the next source plane",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h;
+         return I444Copy(s, w, s + n, w, s + 2 * n, w, d + n, w, d + 2 * n, w, d, w, w, h);
+       }},
+      {"I420Mirror, the chroma first and the luma over the source chroma",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, q = c * ((h + 1) / 2);
+         return I420Mirror(s, w, s + n, c, s + n + q, c, d + 2 * q, w, d, c, d + q, c, w, h);
+       }},
+      {"ARGBToI444 onto its own pixels",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h;
+         return ARGBToI444(s, 4 * w, d, w, d + n, w, d + 2 * n, w, w, h);
+       }},
+      {"ARGBToJ420 onto its own pixels",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2;
+         return ARGBToJ420(s, 4 * w, d, w, d + n, c, d + n + c * ((h + 1) / 2), c, w, h);
+       }},
+      {"ARGBToNV21 turned over onto its own pixels",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBToNV21(s, 4 * w, d, w, d + w * h, 2 * ((w + 1) / 2), w, -h);
+       }},
+      {"YUY2ToI422 onto its own pairs",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2;
+         return YUY2ToI422(s, 4 * c, d, w, d + n, c, d + n + c * h, c, w, h);
+       }},
+      {"J420ToARGB onto its own planes",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2;
+         return J420ToARGB(s, w, s + n, c, s + n + c * ((h + 1) / 2), c, d, 4 * w, w, h);
+       }},
+      {"ARGBToI400Limited, its luma over the pixels, these at a wider stride",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBToI400Limited(s, 4 * w + 4, d + 4, w, w, h);
+       }},
+      {"RotatePlane by 180 onto its bytes one row on",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return RotatePlane(s, w, d + w, w, w, h, kRotate180);
+       }},
+      {"I420Rotate by 90, the chroma first and the luma over the source chroma",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2, q = c * ch;
+         return I420Rotate(s, w, s + n, c, s + n + q, c, d + 2 * q, h, d, ch, d + q, ch, w, h,
+                           kRotate90);
+       }},
+      {"NV12ToI420Rotate by 270, the chroma first and the luma over the source pairs",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2, q = c * ch;
+         return NV12ToI420Rotate(s, w, s + n, 2 * c, d + 2 * q, h, d, ch, d + q, ch, w, h,
+                                 kRotate270);
+       }},
+      {"TransposePlane onto its own bytes",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         TransposePlane(s, w, d, h, w, h);
+         return 0;
+       }},
+      {"RotateUV180 onto its own pairs",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int pairs = w / 2;
+         RotateUV180(s, w, d, pairs, d + pairs * h, pairs, pairs, h);
+         return 0;
+       }},
+      {"ARGBRotate90 onto its own pixels",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         ARGBRotate90(s, 4 * w, d, 4 * h, w, h);
+         return 0;
+       }},
+  };
+  ExpectEachOntoItselfAsElsewhere(kRows, [](int w, int h) { return static_cast<size_t>(4 * 3 * 2 * w * 2 * h); });
+}
+
+// Calls that, before their mends, read past the copy of their source
+// (a 4:2:2 or M420 row of an odd width ends with a whole pair, which the
+// copy left out) or copied overlapping rows with the row copy: each runs in
+// a child, where a sanitizer report ends only that row.
+TEST(YuvAliasing, OddWidthsAndOverlappingCopiesOntoTheirOwnSource) {
+  static const OntoItself kRows[] = {
+      {"UYVYToARGB of an odd width", [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return UYVYToARGB(s, 4 * ((w + 1) / 2), d, 4 * w, w, h);
+       }},
+      {"YUY2ToARGB of an odd width turned over", [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return YUY2ToARGB(s, 4 * ((w + 1) / 2), d, 4 * w, w, -h);
+       }},
+      {"M420ToARGB of an odd width", [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return M420ToARGB(s, w + 1, d, 4 * w, w, h);
+       }},
+      {"CopyPlane onto its bytes moved by five", [](const uint8_t* s, uint8_t* d, int w, int h) {
+         CopyPlane(s, w, d + 5, w, w, h);
+         return 0;
+       }},
+      {"I400Copy from its own first row at a narrower stride",
+       [](const uint8_t* s, uint8_t* d, int w, int h) { return I400Copy(s, w + 3, d, w, w, h); }},
+  };
+  for (const OntoItself& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const OntoItself one[] = {row};
+          ExpectEachOntoItselfAsElsewhere(
+              one, [](int w, int h) { return static_cast<size_t>(4 * 3 * w * h); }, {5, 33});
+          std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -49,6 +49,15 @@ int ARGBComputeCumulativeSum(const uint8_t* src, int src_stride,
   if (!RowFits(int64_t{width} * 4)) return -1;
   if (height > 1 && std::abs(int64_t{cumsum_stride}) < int64_t{width} * 4)
     return -1;
+  // Sums written over the image they add up covered pixels not read yet:
+  // an image sharing bytes with the sums goes aside.
+  SourceAside aside;
+  if (int64_t{cumsum_stride} * 4 <= std::numeric_limits<int>::max() &&
+      int64_t{cumsum_stride} * 4 >= std::numeric_limits<int>::min() &&
+      !aside.Take(src, src_stride, reinterpret_cast<const uint8_t*>(cumsum), cumsum_stride * 4,
+                  int64_t{width} * 4, height, false, int64_t{width} * 16, height)) {
+    return -1;
+  }
   ComputeCumulativeSum(src, src_stride, cumsum, cumsum_stride, width, height,
                        ChooseCumulativeSumRow());
   return 0;
@@ -65,6 +74,12 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   radius = std::min(radius, height);
   radius = std::min(radius, width / 2 - 1);
   if (radius <= 0) return -1;
+  // Each blurred row is written once the rows below it that its boxes reach
+  // are summed, so the image works onto itself row for row; a destination
+  // laid over other source rows (moved, turned over, another stride)
+  // covered rows still to be summed, and such a source goes aside.
+  SourceAside aside, ring_aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true)) return -1;
   if (height == 1) {
     // Every box of a one-row image is empty (the first row only bounds the
     // integral differences), so its area would be 0.
@@ -87,6 +102,13 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   const int64_t box_columns = std::min(2 * int64_t{radius} + 1, int64_t{width} - 1);
   const int64_t box_rows = std::min(2 * int64_t{radius} + 1, int64_t{height} - 1);
   if (box_columns * box_rows > kMaxBoxPixels) return -1;
+  // The ring of sums laid over the image overwrote rows not summed yet:
+  // an image sharing bytes with it goes aside.
+  if (int64_t{cumsum_stride} * 4 <= std::numeric_limits<int>::max() &&
+      !ring_aside.Take(src, src_stride, reinterpret_cast<const uint8_t*>(cumsum), cumsum_stride * 4,
+                       int64_t{width} * 4, height, false, int64_t{width} * 16, 2 * radius + 2)) {
+    return -1;
+  }
   const CumulativeSumRow sum_row = ChooseCumulativeSumRow();
   AverageRow average = CumulativeSumToAverageRow;
   ChooseRow(&average, Pattern::kD, kCpuHasSSE2, 1, 1, true,
@@ -147,6 +169,12 @@ int ARGBSobelCommon(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  // Each edge row is written once the source row below it is read, so the
+  // image works onto itself row for row; a destination laid over other
+  // source rows (moved, turned over, another stride) covered rows still to
+  // be read, and such a source goes aside.
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true)) return -1;
   using GreenRow = decltype(&ARGBToBayerGGRow);
   GreenRow green = ARGBToBayerGGRow;
   const bool aligned = Aligned16(src, src_stride);

@@ -45,14 +45,19 @@ int RunSourceToDestination(const uint8_t* src, int src_stride, uint8_t* dst,
 
 // The checks, upward walk and coalescing shared by the source-to-destination
 // operations; false when the call must fail.
-inline bool PrepareSourceToDestination(const uint8_t*& src, int& src_stride,
-                                       uint8_t* dst, int& dst_stride,
+// The rows work in place (the destination the source, row for row); a
+// destination laid over other source rows (moved, turned over, another
+// stride) covered rows still to be read, and such a source goes to aside.
+inline bool PrepareSourceToDestination(SourceAside& aside, const uint8_t*& src,
+                                       int& src_stride, uint8_t* dst, int& dst_stride,
                                        int& width, int& height) {
   if (!src || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return false;
   }
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true))
+    return false;
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   return true;
@@ -62,7 +67,8 @@ inline bool PrepareSourceToDestination(const uint8_t*& src, int& src_stride,
 
 int ARGBAttenuate(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height) {
-  if (!PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+  SourceAside aside;
+  if (!PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   Row11 row = ARGBAttenuateRow;
@@ -77,7 +83,8 @@ int ARGBAttenuate(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBUnattenuate(const uint8_t* src, int src_stride, uint8_t* dst,
                     int dst_stride, int width, int height) {
-  if (!PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+  SourceAside aside;
+  if (!PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   Row11 row = ARGBUnattenuateRow;
@@ -89,7 +96,8 @@ int ARGBUnattenuate(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBGrayTo(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
-  if (!PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+  SourceAside aside;
+  if (!PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   Row11 row = ARGBGrayRow;
@@ -132,8 +140,9 @@ int ARGBSepia(uint8_t* image, int stride, int dst_x, int dst_y, int width,
 int ARGBColorMatrix(const uint8_t* src, int src_stride, uint8_t* dst,
                     int dst_stride, const int8_t* matrix, int width,
                     int height) {
+  SourceAside aside;
   if (!matrix ||
-      !PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+      !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   // The vector kernel loads the matrix with an aligned 16-byte load.
@@ -209,8 +218,9 @@ int ARGBQuantize(uint8_t* image, int stride, int scale, int interval_size,
 
 int ARGBMultiply(const uint8_t* src, int src_stride, uint8_t* dst,
                  int dst_stride, int width, int height, uint32_t value) {
+  SourceAside aside;
   if (value == 0 ||
-      !PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+      !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   auto row = ARGBShadeRow;
@@ -227,8 +237,9 @@ int ARGBMultiply(const uint8_t* src, int src_stride, uint8_t* dst,
 int ARGBLumaColorTable(const uint8_t* src, int src_stride, uint8_t* dst,
                        int dst_stride, const uint8_t* luma, int width,
                        int height) {
+  SourceAside aside;
   if (!luma ||
-      !PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+      !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   auto row = ARGBLumaColorTableRow;
@@ -244,8 +255,9 @@ int ARGBLumaColorTable(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBPolynomial(const uint8_t* src, int src_stride, uint8_t* dst,
                    int dst_stride, const float* poly, int width, int height) {
+  SourceAside aside;
   if (!poly ||
-      !PrepareSourceToDestination(src, src_stride, dst, dst_stride, width,
+      !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
   // The vector kernel reads the coefficients as aligned groups of four.

@@ -22,6 +22,7 @@ struct PackedConversion {
   int step;
   bool align_source;  // the aligned list holds the source too, not only dst
   const VectorTiers<Row>& tiers;
+  bool pixel_pairs = false;  // 4:2:2 rows, read in whole pairs
 };
 
 template <typename Row>
@@ -39,8 +40,12 @@ int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
   }
   // A source sharing bytes with the destination is read from a copy: the
   // wider destination rows were written over source rows still to be read.
+  // A 4:2:2 row of an odd width ends with a whole pair, which the row reads:
+  // a copy of width x 2 bytes left its last two out, and the row read past it.
+  const int64_t src_row_bytes =
+      how.pixel_pairs ? 4 * ((int64_t{width} + 1) / 2) : int64_t{width} * how.src_bpp;
   SourceAside aside;
-  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * how.src_bpp, height,
+  if (!aside.Take(src, src_stride, dst, dst_stride, src_row_bytes, height,
                   how.dst_bpp <= how.src_bpp, int64_t{width} * how.dst_bpp, height)) {
     return -1;
   }
@@ -138,7 +143,7 @@ int UYVYToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
                        PackedConversion<decltype(&UYVYToARGBRow)>{
                            UYVYToARGBRow, 2, 4, false, Pattern::kA,
-                           kCpuHasSSSE3, 16, true, kUYVYToARGBRow_SSSE3});
+                           kCpuHasSSSE3, 16, true, kUYVYToARGBRow_SSSE3, true});
 }
 
 int YUY2ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
@@ -146,7 +151,7 @@ int YUY2ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
   return ConvertPacked(src, src_stride, dst, dst_stride, width, height,
                        PackedConversion<decltype(&YUY2ToARGBRow)>{
                            YUY2ToARGBRow, 2, 4, false, Pattern::kA,
-                           kCpuHasSSSE3, 16, true, kYUY2ToARGBRow_SSSE3});
+                           kCpuHasSSSE3, 16, true, kYUY2ToARGBRow_SSSE3, true});
 }
 
 int NV12ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
@@ -192,8 +197,11 @@ int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
   // groups (two luma rows and one chroma row each, a last odd row's whole).
   SourceAside aside;
   const int groups = height / 2 + (height & 1);
-  if (!aside.Take(src, src_stride, dst, dst_stride, width, 3 * groups, false, int64_t{width} * 4,
-                  height)) {
+  // The chroma rows hold whole U,V pairs: width + 1 bytes for an odd width
+  // (a copy of width bytes a row left the last V out, and the row read past
+  // it).
+  if (!aside.Take(src, src_stride, dst, dst_stride, 2 * ((int64_t{width} + 1) / 2), 3 * groups,
+                  false, int64_t{width} * 4, height)) {
     return -1;
   }
   RowNV row = NV12ToARGBRow;

@@ -53,6 +53,16 @@ int ConvertToPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  // Pixels sharing bytes with a plane written are read from a copy: the
+  // planes were written over source rows still to be read.
+  SourceAside aside;
+  const int64_t chroma_width = (int64_t{width} + chroma_den - 1) / chroma_den;
+  if (!aside.TakeFromAny(src, src_stride, int64_t{width} * 4, height,
+                         {{dst_y, dst_stride_y, width, height},
+                          {dst_u, dst_stride_u, chroma_width, height},
+                          {dst_v, dst_stride_v, chroma_width, height}})) {
+    return -1;
+  }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width &&
                EqualsProduct(width, dst_stride_u, chroma_den) &&
                EqualsProduct(width, dst_stride_v, chroma_den),
@@ -114,6 +124,13 @@ int ConvertToSemiPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
   const int h = (half_width + 15) & ~15;
   AlignedScratch scratch(2 * static_cast<size_t>(h));
   if (!scratch.ok()) return -1;
+  // Pixels sharing bytes with a plane written are read from a copy.
+  SourceAside aside;
+  if (!aside.TakeFromAny(src, src_stride, int64_t{width} * 4, height,
+                         {{dst_y, dst_stride_y, width, height},
+                          {dst_uv, dst_stride_uv, 2 * int64_t{half_width}, (height + 1) / 2}})) {
+    return -1;
+  }
   uint8_t* row_u = scratch.get();
   uint8_t* row_v = row_u + h;
 
@@ -200,6 +217,15 @@ int ConvertPacked422ToI422(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  // Pairs sharing bytes with a plane written are read from a copy.
+  SourceAside aside;
+  const int64_t half_width = (int64_t{width} + 1) / 2;
+  if (!aside.TakeFromAny(src, src_stride, 4 * half_width, height,
+                         {{dst_y, dst_stride_y, width, height},
+                          {dst_u, dst_stride_u, half_width, height},
+                          {dst_v, dst_stride_v, half_width, height}})) {
+    return -1;
+  }
   Coalesce(EqualsProduct(src_stride, width, 2) && dst_stride_y == width &&
                EqualsProduct(width, dst_stride_u, 2) && EqualsProduct(width, dst_stride_v, 2),
            width, height, src_stride, dst_stride_y, dst_stride_u,
@@ -241,6 +267,15 @@ int ARGBToJ420(const uint8_t* src, int src_stride, uint8_t* dst_y,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
+  }
+  // Pixels sharing bytes with a plane written are read from a copy.
+  SourceAside aside;
+  const int64_t half_width = (int64_t{width} + 1) / 2;
+  if (!aside.TakeFromAny(src, src_stride, int64_t{width} * 4, height,
+                         {{dst_y, dst_stride_y, width, height},
+                          {dst_u, dst_stride_u, half_width, (height + 1) / 2},
+                          {dst_v, dst_stride_v, half_width, (height + 1) / 2}})) {
+    return -1;
   }
   UVRow chroma = ARGBToUVJRow;
   ChooseRow(&chroma, Pattern::kA, kCpuHasSSSE3, 16, width,

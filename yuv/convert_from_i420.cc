@@ -67,11 +67,23 @@ void JRowAny(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
 // 2^vshift luma rows.
 int JYuvToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
-               int width, int height, JRowFn row, int vshift) {
+               int width, int height, JRowFn row, int hshift, int vshift) {
   if (!src_y || !src_u || !src_v || !dst_argb || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     if (!WalkUpward(dst_argb, dst_stride_argb, height)) return -1;
+  }
+  // Laid over its own planes (or over part of them) the pixels covered luma
+  // and chroma rows not read yet: a plane sharing bytes with the image goes
+  // aside.
+  SourceAside y_aside, u_aside, v_aside;
+  const SourceAside::Written argb = {dst_argb, dst_stride_argb, int64_t{width} * 4, height};
+  const int64_t chroma_width = SubsampledSize(width, hshift);
+  const int chroma_rows = SubsampledSize(height, vshift);
+  if (!y_aside.TakeFromAny(src_y, src_stride_y, width, height, {argb}) ||
+      !u_aside.TakeFromAny(src_u, src_stride_u, chroma_width, chroma_rows, {argb}) ||
+      !v_aside.TakeFromAny(src_v, src_stride_v, chroma_width, chroma_rows, {argb})) {
+    return -1;
   }
   for (int y = 0; y < height; ++y) {
     row(src_y, src_u, src_v, dst_argb, width);
@@ -103,28 +115,28 @@ int J420ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
                int width, int height) {
   return JYuvToARGB(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_argb,
-                    dst_stride_argb, width, height, ChooseJRow(1, width), 1);
+                    dst_stride_argb, width, height, ChooseJRow(1, width), 1, 1);
 }
 
 int J422ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
                int width, int height) {
   return JYuvToARGB(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_argb,
-                    dst_stride_argb, width, height, ChooseJRow(1, width), 0);
+                    dst_stride_argb, width, height, ChooseJRow(1, width), 1, 0);
 }
 
 int J444ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
                int width, int height) {
   return JYuvToARGB(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_argb,
-                    dst_stride_argb, width, height, ChooseJRow(0, width), 0);
+                    dst_stride_argb, width, height, ChooseJRow(0, width), 0, 0);
 }
 
 int J411ToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
                int width, int height) {
   return JYuvToARGB(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_argb,
-                    dst_stride_argb, width, height, ChooseJRow(2, width), 0);
+                    dst_stride_argb, width, height, ChooseJRow(2, width), 2, 0);
 }
 
 namespace {

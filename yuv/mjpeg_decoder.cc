@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -97,6 +100,31 @@ void LimitScans(j_common_ptr cinfo) {
 }
 
 int DivideRoundUp(int num, int div) { return div > 0 ? (num + div - 1) / div : 0; }
+
+// Rows of a destination: rows rows of row_bytes, stride apart from data.
+struct Rows {
+  const uint8_t* data;
+  int stride;
+  int64_t row_bytes;
+  int64_t rows;
+};
+
+// Whether any of the rows shares a byte with the size bytes from sample
+// (formed wide: every size here is the caller's).
+bool MeetsSample(const uint8_t* sample, size_t size, std::initializer_list<Rows> written) {
+  if (!sample || size == 0) return false;
+  const uintptr_t s_lo = reinterpret_cast<uintptr_t>(sample);
+  const uintptr_t s_hi = s_lo + size;
+  for (const Rows& r : written) {
+    if (!r.data || r.rows <= 0 || r.row_bytes <= 0) continue;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(r.data);
+    const uintptr_t last = first + static_cast<uintptr_t>((r.rows - 1) * r.stride);
+    const uintptr_t lo = first < last ? first : last;
+    const uintptr_t hi = (first < last ? last : first) + static_cast<uintptr_t>(r.row_bytes);
+    if (lo < s_hi && s_lo < hi) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -395,9 +423,42 @@ void CopyComponents(void* opaque, const uint8_t* const* data, const int* strides
   }
 }
 
+// The rows of component i that a decode of dst_height rows hands on: the
+// bands of DecodeToCallback (a first one after the top crop, then whole
+// iMCU rows), each rounded up to whole component rows.
+int64_t ComponentRowsDecoded(MJpegDecoder& d, int i, int dst_height) {
+  const int imcu_rows = d.GetImageScanlinesPerImcuRow();
+  const int vsub = d.GetVertSubSampFactor(i);
+  if (imcu_rows <= 0) return 0;
+  int64_t rows = 0;
+  int left = dst_height;
+  const int skip = (d.GetHeight() - dst_height) / 2 % imcu_rows;
+  if (skip > 0) {
+    const int band = std::min(imcu_rows - skip, left);
+    rows += DivideRoundUp(band, vsub);
+    left -= band;
+  }
+  for (; left > 0; left -= imcu_rows) rows += DivideRoundUp(std::min(imcu_rows, left), vsub);
+  return rows;
+}
+
 }  // namespace
 
 bool MJpegDecoder::DecodeToBuffers(uint8_t** planes, int dst_width, int dst_height) {
+  // Planes laid over the frame's own bytes were written over data the
+  // library had still to read (the rest of the frame came out of what was
+  // already written there, or the decode failed half done): the frame is
+  // not decoded into them.
+  if (planes && state_->buf.data && dst_width == GetWidth() && dst_height > 0 &&
+      dst_height <= GetHeight()) {
+    for (int i = 0; i < num_outbufs_; ++i) {
+      const int64_t width = GetComponentWidth(i);
+      if (MeetsSample(state_->buf.data, state_->buf.len,
+                      {{planes[i], 0, width * ComponentRowsDecoded(*this, i, dst_height), 1}})) {
+        return false;
+      }
+    }
+  }
   PlaneCopies copies{this, planes};
   return DecodeToCallback(CopyComponents, &copies, dst_width, dst_height);
 }
@@ -517,6 +578,17 @@ Layout LayoutOf(MJpegDecoder& d) {
   return Layout::kUnsupported;
 }
 
+// Copies the frame into aside and reads it from there; false when the copy
+// cannot be had.
+bool TakeSampleAside(std::unique_ptr<uint8_t[]>& aside, const uint8_t*& sample,
+                     size_t sample_size) {
+  aside.reset(new (std::nothrow) uint8_t[sample_size]);
+  if (!aside) return false;
+  std::memcpy(aside.get(), sample, sample_size);
+  sample = aside.get();
+  return true;
+}
+
 // Loads the frame and checks its size; 0 when decoding may go on.
 int LoadChecked(MJpegDecoder& d, const uint8_t* sample, size_t sample_size, int src_width,
                 int src_height) {
@@ -533,6 +605,15 @@ int LoadChecked(MJpegDecoder& d, const uint8_t* sample, size_t sample_size, int 
 int MJPGToARGB(const uint8_t* sample, size_t sample_size, uint8_t* dst_argb, int dst_stride_argb,
                int src_width, int src_height, int dst_width, int dst_height) {
   if (sample_size == kUnknownDataSize || !dst_argb) return -1;
+  // Pixels laid over the frame's own bytes were written over data still to
+  // be decoded: such a frame is decoded from a copy.
+  std::unique_ptr<uint8_t[]> aside;
+  if (dst_width > 0 && dst_height > 0 &&
+      MeetsSample(sample, sample_size,
+                  {{dst_argb, dst_stride_argb, 4 * int64_t{dst_width}, dst_height}}) &&
+      !TakeSampleAside(aside, sample, sample_size)) {
+    return 1;
+  }
   MJpegDecoder decoder;
   if (int r = LoadChecked(decoder, sample, sample_size, src_width, src_height)) return r;
   CallbackFunction fn = nullptr;
@@ -554,6 +635,19 @@ int MJPGToI420(const uint8_t* sample, size_t sample_size, uint8_t* dst_y, int ds
                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int src_width,
                int src_height, int dst_width, int dst_height) {
   if (sample_size == kUnknownDataSize || !dst_y || !dst_u || !dst_v) return -1;
+  // Planes laid over the frame's own bytes were written over data still to
+  // be decoded: such a frame is decoded from a copy.
+  std::unique_ptr<uint8_t[]> aside;
+  const int64_t chroma_width = (int64_t{dst_width} + 1) / 2;
+  const int64_t chroma_rows = (int64_t{dst_height} + 1) / 2;
+  if (dst_width > 0 && dst_height > 0 &&
+      MeetsSample(sample, sample_size,
+                  {{dst_y, dst_stride_y, dst_width, dst_height},
+                   {dst_u, dst_stride_u, chroma_width, chroma_rows},
+                   {dst_v, dst_stride_v, chroma_width, chroma_rows}}) &&
+      !TakeSampleAside(aside, sample, sample_size)) {
+    return 1;
+  }
   MJpegDecoder decoder;
   if (int r = LoadChecked(decoder, sample, sample_size, src_width, src_height)) return r;
   CallbackFunction fn = nullptr;

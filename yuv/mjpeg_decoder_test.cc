@@ -416,5 +416,81 @@ TEST(MJpegTest, AReusedDecoderForgetsItsFrame) {
   }
 }
 
+// Destinations laid over the frame's own bytes (the caller decoding a frame
+// into the buffer that holds it) give what another buffer gets. Before the
+// mend the pixels were written over compressed data still to be read, and
+// the rest of the frame was decoded from them (or failed half written).
+TEST(MjpegAliasing, DecodesOverTheirOwnFrameGiveWhatAnotherBufferGets) {
+  constexpr int kW = 37, kH = 29, kCw = (kW + 1) / 2, kCh = (kH + 1) / 2;
+  struct Row {
+    const char* name;
+    int subsamp;
+    // The frame's size bytes lie at the start of the block d.
+    int (*call)(const uint8_t* frame, size_t size, uint8_t* d);
+  };
+  static const Row kRows[] = {
+      {"MJPGToARGB from the frame's first byte", TJSAMP_420,
+       [](const uint8_t* frame, size_t size, uint8_t* d) {
+         return MJPGToARGB(frame, size, d, 4 * kW, kW, kH, kW, kH);
+       }},
+      {"MJPGToARGB from the middle of the frame on", TJSAMP_422,
+       [](const uint8_t* frame, size_t size, uint8_t* d) {
+         return MJPGToARGB(frame, size, d + size / 2, 4 * kW, kW, kH, kW, kH);
+       }},
+      {"MJPGToI420 with its chroma over the frame's second half", TJSAMP_444,
+       [](const uint8_t* frame, size_t size, uint8_t* d) {
+         uint8_t* const u = d + size / 2;
+         return MJPGToI420(frame, size, d + 4 * size, kW, u, kCw, u + kCw * kCh, kCw, kW, kH, kW,
+                           kH);
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<uint8_t> jpeg = Compress(kW, kH, row.subsamp);
+    ASSERT_FALSE(jpeg.empty());
+    std::vector<uint8_t> block(4 * jpeg.size() + 8 * kW * kH, 0x5A);
+    std::copy(jpeg.begin(), jpeg.end(), block.begin());
+    std::vector<uint8_t> elsewhere = block;
+    ASSERT_EQ(0, row.call(jpeg.data(), jpeg.size(), elsewhere.data()));
+    ASSERT_EQ(0, row.call(block.data(), jpeg.size(), block.data()));
+    EXPECT_EQ(block, elsewhere);
+  }
+}
+
+// A loaded frame is not decoded into planes laid over its own bytes: the
+// decoder reads the caller's frame while it writes, so the planes were
+// written over data still to be read. The frame is left as it was and
+// decodes into other planes afterwards.
+TEST(MjpegAliasing, PlanesOverTheLoadedFrameAreRefused) {
+  const std::vector<uint8_t> jpeg = Compress(37, 29, TJSAMP_420);
+  std::vector<uint8_t> block(jpeg.begin(), jpeg.end());
+  block.resize(jpeg.size() + 37 * 29 + 2 * 19 * 15);
+  const std::vector<uint8_t> before = block;
+  MJpegDecoder d;
+  ASSERT_TRUE(d.LoadFrame(block.data(), jpeg.size()));
+  uint8_t* const tail = block.data() + jpeg.size();
+  struct {
+    const char* name;
+    uint8_t* planes[3];
+  } rows[] = {
+      {"the luma over the frame", {block.data() + 8, tail, tail + 19 * 15}},
+      {"the last plane over the frame's end",
+       {tail, tail + 37 * 29, block.data() + jpeg.size() - 19 * 15 + 1}},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(d.DecodeToBuffers(row.planes, 37, 29));
+    EXPECT_EQ(before, block);
+  }
+  std::vector<uint8_t> y(37 * 29), u(19 * 15), v(19 * 15);
+  uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  ASSERT_TRUE(d.DecodeToBuffers(planes, 37, 29));
+  EXPECT_EQ(TurboYuv(jpeg, 37, 29, TJSAMP_420).y, y);
+  // Planes right after the frame share none of its bytes and are written.
+  uint8_t* after[3] = {tail, tail + 37 * 29, tail + 37 * 29 + 19 * 15};
+  EXPECT_TRUE(d.DecodeToBuffers(after, 37, 29));
+  EXPECT_TRUE(std::equal(y.begin(), y.end(), tail));
+}
+
 }  // namespace
 }  // namespace yuv

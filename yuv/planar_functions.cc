@@ -27,6 +27,14 @@ void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
   // A row of no bytes copies nothing: a negative width with strides equal to
   // it was coalesced, and width x height overflowed int.
   if (width <= 0) return;
+  // The row copy may not overlap its source, and a destination laid over
+  // other source rows (moved, another stride) covered rows still to be read:
+  // unless each row is its own source row, a source sharing bytes with the
+  // destination goes aside (nothing is copied when the copy cannot be had).
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width, height, src_stride == dst_stride)) {
+    return;
+  }
   Coalesce(src_stride == width && dst_stride == width, width, height,
            src_stride, dst_stride);
   auto row = CopyRow;
@@ -88,9 +96,17 @@ int CopyThreePlanes(const uint8_t* src_y, int src_stride_y,
       return -1;
     }
   }
+  // Each plane is checked against its own destination plane and against
+  // those written before it is read: the luma laid over the source chroma
+  // (or U over V) overwrote it before it was copied.
   SourceAside y_aside, u_aside, v_aside;
   if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, true) ||
+      !u_aside.Take(src_u, src_stride_u, dst_y, dst_stride_y, chroma_width, height, false, width,
+                    height) ||
       !u_aside.Take(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, height, true) ||
+      !v_aside.Take(src_v, src_stride_v, dst_y, dst_stride_y, chroma_width, height, false, width,
+                    height) ||
+      !v_aside.Take(src_v, src_stride_v, dst_u, dst_stride_u, chroma_width, height, false) ||
       !v_aside.Take(src_v, src_stride_v, dst_v, dst_stride_v, chroma_width, height, true))
     return -1;
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -205,6 +221,11 @@ void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return;
   }
+  // A row is mirrored reading its end while writing its start: a source
+  // sharing bytes with the destination goes aside (nothing is mirrored when
+  // the copy cannot be had).
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width, height, false)) return;
   auto row = MirrorRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 16, width, true, kMirrorRow_SSE2);
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 16, width,
@@ -246,9 +267,16 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
       return -1;
     }
   }
+  // Each plane against its own destination plane and those written before
+  // it is read (the luma laid over the source chroma overwrote it first).
   SourceAside y_aside, u_aside, v_aside;
   if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, false) ||
+      !u_aside.Take(src_u, src_stride_u, dst_y, dst_stride_y, half_width, half_height, false,
+                    width, height) ||
       !u_aside.Take(src_u, src_stride_u, dst_u, dst_stride_u, half_width, half_height, false) ||
+      !v_aside.Take(src_v, src_stride_v, dst_y, dst_stride_y, half_width, half_height, false,
+                    width, height) ||
+      !v_aside.Take(src_v, src_stride_v, dst_u, dst_stride_u, half_width, half_height, false) ||
       !v_aside.Take(src_v, src_stride_v, dst_v, dst_stride_v, half_width, half_height, false))
     return -1;
   MirrorPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -335,6 +363,13 @@ int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src_y, src_stride_y, height)) return -1;
+  }
+  // Each alpha byte written lies further on than the luma byte it takes:
+  // luma sharing bytes with the pixels goes aside.
+  SourceAside aside;
+  if (!aside.Take(src_y, src_stride_y, dst, dst_stride, width, height, false, int64_t{width} * 4,
+                  height)) {
+    return -1;
   }
   Coalesce(src_stride_y == width && EqualsProduct(dst_stride, width, 4), width, height,
            src_stride_y, dst_stride);

@@ -117,16 +117,29 @@ class SourceAside {
     if (!Overlap(src, src_stride, row_bytes, height, dst, dst_stride, dst_row_bytes, dst_height)) {
       return true;
     }
-    if (!RowFits(row_bytes)) return false;
-    const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
+    // The copy keeps the source's place in a 16-byte line, the remainder of
+    // its stride and whether its rows are contiguous: kernels and the
+    // coalescing of rows are chosen from those, and a copy of other ones
+    // gave other bytes on the vector tier (a 14-pixel luma row is portable,
+    // 14 contiguous rows of it one vector row) than another buffer got.
+    int64_t pad = 0;
+    if (src_stride != row_bytes) {
+      pad = ((int64_t{src_stride} - row_bytes) % 16 + 16) % 16;
+      if (pad == 0) pad = 16;
+    }
+    const int64_t copy_stride = row_bytes + pad;
+    if (!RowFits(copy_stride)) return false;
+    const size_t bytes = static_cast<size_t>(copy_stride) * static_cast<size_t>(height) + 16;
     copy_.reset(new (std::nothrow) uint8_t[bytes]);
     if (!copy_) return false;
+    uint8_t* const first =
+        copy_.get() + ((reinterpret_cast<uintptr_t>(src) - reinterpret_cast<uintptr_t>(copy_.get())) & 15);
     for (int64_t y = 0; y < height; ++y) {
-      std::memcpy(copy_.get() + static_cast<size_t>(y) * row_bytes,
+      std::memcpy(first + static_cast<size_t>(y) * static_cast<size_t>(copy_stride),
                   src + static_cast<ptrdiff_t>(y) * src_stride, static_cast<size_t>(row_bytes));
     }
-    src = copy_.get();
-    src_stride = static_cast<int>(row_bytes);
+    src = first;
+    src_stride = static_cast<int>(copy_stride);
     return true;
   }
 

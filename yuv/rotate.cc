@@ -77,6 +77,15 @@ bool Rotate180Rows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
   const int row_bytes = width * bpp;
   AlignedScratch scratch(static_cast<size_t>(row_bytes));
   if (!scratch.ok()) return false;
+  // The rows are swapped in pairs through the scratch row, which turns an
+  // image over in place (the destination the source, at its stride); a
+  // destination laid over other source rows (moved, another stride) covered
+  // rows still to be read, and such a source goes aside.
+  SourceAside aside;
+  if ((src != dst || src_stride != dst_stride) &&
+      !aside.Take(src, src_stride, dst, dst_stride, row_bytes, height, false)) {
+    return false;
+  }
   const uint8_t* src_bot = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   uint8_t* dst_bot = dst + static_cast<ptrdiff_t>(height - 1) * dst_stride;
   for (int i = 0, rounds = SubsampledSize(height, 1); i < rounds; ++i) {
@@ -139,6 +148,17 @@ void RowsExtent(const uint8_t* p, int stride, int64_t row_bytes, int rows, uintp
   return aside.Take(src, src_stride, src, src_stride, int64_t{width} * bpp, height, false);
 }
 
+// The same for a turn of interleaved pairs into two planes, each
+// dst_rows rows of dst_row_bytes.
+[[nodiscard]] bool PairsAside(SourceAside& aside, const uint8_t*& src, int& src_stride,
+                              const uint8_t* dst_a, int dst_stride_a, const uint8_t* dst_b,
+                              int dst_stride_b, int width, int height, int64_t dst_row_bytes,
+                              int dst_rows) {
+  return aside.TakeFromAny(src, src_stride, 2 * int64_t{width}, height,
+                           {{dst_a, dst_stride_a, dst_row_bytes, dst_rows},
+                            {dst_b, dst_stride_b, dst_row_bytes, dst_rows}});
+}
+
 // A quarter turn makes each source column a destination row of height
 // pixels, whose bytes the column kernel indexes as 4 x pixel in int: that
 // wrapped from 2^29 rows on, and such a turn is refused.
@@ -178,19 +198,37 @@ ptrdiff_t Negated(int stride) { return -static_cast<ptrdiff_t>(stride); }
 
 }  // namespace
 
+// The turns that return nothing take a source sharing bytes with the
+// destination aside themselves, and write nothing when the copy cannot be
+// had.
 void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                     int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 1)) {
+    return;
+  }
   TransposePlaneRows(src, src_stride, dst, dst_stride, width, height);
 }
 
 void RotatePlane90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 1)) {
+    return;
+  }
   TransposePlaneRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
                      dst, dst_stride, width, height);
 }
 
 void RotatePlane270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                     int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 1)) {
+    return;
+  }
   TransposePlaneRows(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
                      Negated(dst_stride), width, height);
 }
@@ -212,6 +250,11 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
       !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 1)) {
     return -1;
   }
+  // The plane copy leaves its rows unwritten when a copy of an overlapping
+  // source cannot be had: taken here, that is an error.
+  if (mode == kRotate0 && !aside.Take(src, src_stride, dst, dst_stride, width, height, true)) {
+    return -1;
+  }
   switch (mode) {
     case kRotate0:
       CopyPlane(src, src_stride, dst, dst_stride, width, height);
@@ -230,17 +273,35 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
 
 void TransposeUV(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !PairsAside(aside, src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height,
+                  height, width)) {
+    return;
+  }
   TransposeUVRows(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV90(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !PairsAside(aside, src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height,
+                  height, width)) {
+    return;
+  }
   TransposeUVRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
                   dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !PairsAside(aside, src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height,
+                  height, width)) {
+    return;
+  }
   TransposeUVRows(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
                   Negated(dst_stride_a), dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
                   Negated(dst_stride_b), width, height);
@@ -248,6 +309,14 @@ void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_str
 
 void RotateUV180(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
+  // Each pair row is split, mirrored, into the bottom rows of the planes:
+  // a source sharing bytes with them goes aside.
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !PairsAside(aside, src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height,
+                  width, height)) {
+    return;
+  }
   auto mirror = MirrorUVRow;
   ChooseRow(&mirror, Pattern::kD, kCpuHasSSSE3, 16, width, Aligned16(src, src_stride),
             kMirrorUVRow_SSSE3);
@@ -280,6 +349,19 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
+  // Chroma sharing bytes with a plane turned before it is read (the luma
+  // laid over the source chroma, or U over V) goes aside; each plane against
+  // its own destination is taken care of by its turn.
+  const bool quarter = mode != kRotate180;
+  SourceAside y_aside, u_aside, v_aside;
+  if (!u_aside.Take(src_u, src_stride_u, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                    quarter ? height : width, quarter ? width : height) ||
+      !v_aside.Take(src_v, src_stride_v, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                    quarter ? height : width, quarter ? width : height) ||
+      !v_aside.Take(src_v, src_stride_v, dst_u, dst_stride_u, halfwidth, halfheight, false,
+                    quarter ? halfheight : halfwidth, quarter ? halfwidth : halfheight)) {
+    return -1;
+  }
   if (mode == kRotate180) {
     const bool ok =
         RotatePlane180Impl(src_y, src_stride_y, dst_y, dst_stride_y, width, height) &&
@@ -287,7 +369,6 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
         RotatePlane180Impl(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
     return ok ? 0 : -1;
   }
-  SourceAside y_aside, u_aside, v_aside;
   if (!TurnAside(y_aside, src_y, src_stride_y, dst_y, dst_stride_y, width, height, 1) ||
       !TurnAside(u_aside, src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight, 1) ||
       !TurnAside(v_aside, src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight, 1)) {
@@ -321,6 +402,20 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
+  // Planes sharing bytes with a plane written before they are read (the
+  // pairs with any destination plane, the luma with its own when turned a
+  // quarter) go aside here, where a copy that cannot be had is an error.
+  const bool quarter = mode != kRotate180;
+  const int chroma_rows = quarter ? halfwidth : halfheight;
+  const int64_t chroma_bytes = quarter ? halfheight : halfwidth;
+  SourceAside y_aside, uv_aside;
+  if ((quarter && !TurnAside(y_aside, src_y, src_stride_y, dst_y, dst_stride_y, width, height, 1)) ||
+      !uv_aside.TakeFromAny(src_uv, src_stride_uv, 2 * int64_t{halfwidth}, halfheight,
+                            {{dst_y, dst_stride_y, quarter ? height : width, quarter ? width : height},
+                             {dst_u, dst_stride_u, chroma_bytes, chroma_rows},
+                             {dst_v, dst_stride_v, chroma_bytes, chroma_rows}})) {
+    return -1;
+  }
   if (mode == kRotate90) {
     RotatePlane90(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
     RotateUV90(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v, halfwidth,
@@ -340,6 +435,11 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
 void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                   int height) {
   if (!TurnedRowFits(height)) return;
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 4)) {
+    return;
+  }
   // Destination row c is source column c read from the bottom row up.
   const uint8_t* bottom = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   for (int c = 0; c < width; ++c, dst += dst_stride) {
@@ -351,6 +451,11 @@ void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stri
 void ARGBRotate270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
   if (!TurnedRowFits(height)) return;
+  SourceAside aside;
+  if (width <= 0 || height <= 0 ||
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 4)) {
+    return;
+  }
   uint8_t* last = dst + static_cast<ptrdiff_t>(width - 1) * dst_stride;
   for (int c = 0; c < width; ++c, last -= dst_stride) {
     ScaleARGBRowDownStep_C(src + static_cast<ptrdiff_t>(c) * 4, 0, src_stride >> 2, last, height);

@@ -1,6 +1,8 @@
 #include "webp/dec/io_dec.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "webp/dsp/alpha_processing.h"
@@ -398,7 +400,26 @@ int InitRGBRescaler(const VP8Io* io, WebPDecParams* p) {
   return 1;
 }
 
+// Whether the bytes [a, a + a_size) and [b, b + b_size) share one.
+bool SharesBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
+  if (a == nullptr || b == nullptr || a_size == 0 || b_size == 0) return false;
+  const uintptr_t a0 = reinterpret_cast<uintptr_t>(a), b0 = reinterpret_cast<uintptr_t>(b);
+  return a0 < b0 + b_size && b0 < a0 + a_size;
+}
+
 }  // namespace
+
+bool WebPOutputOverData(const WebPDecBuffer& output, const uint8_t* data, size_t data_size) {
+  if (!output.is_external_memory) return false;
+  if (WebPIsRGBMode(output.colorspace)) {
+    return SharesBytes(output.u.RGBA.rgba, output.u.RGBA.size, data, data_size);
+  }
+  const WebPYUVABuffer& yuva = output.u.YUVA;
+  return SharesBytes(yuva.y, yuva.y_size, data, data_size) ||
+         SharesBytes(yuva.u, yuva.u_size, data, data_size) ||
+         SharesBytes(yuva.v, yuva.v_size, data, data_size) ||
+         SharesBytes(yuva.a, yuva.a_size, data, data_size);
+}
 
 int WebPCustomSetup(VP8Io* io) {
   WebPDecParams* const p = ParamsOf(io);
@@ -410,6 +431,10 @@ int WebPCustomSetup(VP8Io* io) {
   p->emit = nullptr;
   p->emit_alpha = nullptr;
   p->emit_alpha_row = nullptr;
+  // Output memory laid over the data being decoded took rows over bytes the
+  // decoder had still to read (a decoder driven directly, past the checks of
+  // the decode calls): nothing is decoded into it.
+  if (WebPOutputOverData(*p->output, io->data, io->data_size)) return 0;
   if (!WebPIoInitFromOptions(p->options, io, is_alpha ? MODE_YUV : MODE_YUVA)) return 0;
 
   if (io->use_scaling) {

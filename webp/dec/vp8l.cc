@@ -728,6 +728,13 @@ int VP8LDecodeHeader(VP8LDecoder* dec, VP8Io* io) {
 
 int VP8LDecodeAlphaImageStream(int width, int height, const uint8_t* data, size_t data_size,
                                uint8_t* output) {
+  // A plane laid over the stream took rows over bytes still to be read:
+  // nothing is decoded into it.
+  if (output != nullptr && data != nullptr && width > 0 && height > 0 && data_size > 0) {
+    const uintptr_t out = reinterpret_cast<uintptr_t>(output);
+    const uintptr_t in = reinterpret_cast<uintptr_t>(data);
+    if (out < in + data_size && in < out + static_cast<uint64_t>(width) * height) return 0;
+  }
   VP8LDecoder* const dec = VP8LNew();
   if (dec == nullptr) return 0;
   // Only width, height and opaque (the plane) of this io matter: the decode

@@ -148,4 +148,30 @@ TEST(VP8LAlphaDeathTest, PlaneSizesAtTheEndOfTheirTypeFailWithoutOverflow) {
   }
 }
 
+// An alpha plane laid over the stream it is decoded from is refused, the
+// stream left as it was. Before the mend the rows were written over bytes
+// still to be read.
+TEST(WebPAliasing, AlphaPlaneOverItsOwnStreamIsRefused) {
+  const int w = 37, h = 35;
+  const std::vector<uint8_t> alpha = Plane(w, h, 256);
+  VP8LEncodeOptions o;
+  o.transforms = {Transform::kPredictor};
+  const std::vector<uint8_t> stream = webp_testing::EncodeVP8LAlphaStream(alpha, w, h, o);
+  for (size_t at : {size_t{0}, stream.size() / 2}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> buffer(stream.size() + static_cast<size_t>(w) * h);
+    std::copy(stream.begin(), stream.end(), buffer.begin());
+    const std::vector<uint8_t> before = buffer;
+    EXPECT_EQ(VP8LDecodeAlphaImageStream(w, h, buffer.data(), stream.size(), buffer.data() + at), 0);
+    EXPECT_EQ(before, buffer);
+  }
+  // Right after the stream the plane is written.
+  std::vector<uint8_t> buffer(stream.size() + static_cast<size_t>(w) * h);
+  std::copy(stream.begin(), stream.end(), buffer.begin());
+  ASSERT_EQ(VP8LDecodeAlphaImageStream(w, h, buffer.data(), stream.size(),
+                                       buffer.data() + stream.size()),
+            1);
+  EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), buffer.begin() + stream.size()));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Full lossless decode: each batch of rows is inverse-transformed, cropped,
 // optionally rescaled and converted into the caller's output buffer.
+#include "webp/dec/io_dec.h"
 #include "webp/dec/vp8l.h"
 
 #include "webp/dsp/alpha_processing.h"
@@ -246,7 +247,14 @@ int VP8LDecodeImage(VP8LDecoder* dec) {
   dec->last_row = 0;
   dec->last_out_row = 0;
   bool ok = true;
-  if (!WebPIoInitFromOptions(params->options, io, MODE_BGRA)) {
+  // Output memory laid over the bitstream took rows over bytes still to be
+  // read (a decoder driven directly, past the checks of the decode calls):
+  // nothing is decoded into it.
+  if (WebPOutputOverData(*params->output, io->data, io->data_size)) {
+    dec->status = VP8_STATUS_INVALID_PARAM;
+    ok = false;
+  }
+  if (ok && !WebPIoInitFromOptions(params->options, io, MODE_BGRA)) {
     dec->status = VP8_STATUS_INVALID_PARAM;
     ok = false;
   }

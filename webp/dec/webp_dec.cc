@@ -49,22 +49,6 @@ VP8StatusCode DecodeLossless(VP8Io* io, WebPDecParams* params) {
   return status;
 }
 
-// Whether the bytes [a, a + a_size) and [b, b + b_size) share one.
-bool SharesBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
-  if (a == nullptr || b == nullptr || a_size == 0 || b_size == 0) return false;
-  const uintptr_t a0 = reinterpret_cast<uintptr_t>(a), b0 = reinterpret_cast<uintptr_t>(b);
-  return a0 < b0 + b_size && b0 < a0 + a_size;
-}
-
-// Whether the caller's output memory shares bytes with the data decoded.
-bool OutputOverData(const WebPDecBuffer& outA, const uint8_t* data, size_t data_size) {
-  if (!outA.is_external_memory) return false;
-  if (WebPIsRGBMode(outA.colorspace)) return SharesBytes(outA.u.RGBA.rgba, outA.u.RGBA.size, data, data_size);
-  const WebPYUVABuffer& yuva = outA.u.YUVA;
-  return SharesBytes(yuva.y, yuva.y_size, data, data_size) || SharesBytes(yuva.u, yuva.u_size, data, data_size) ||
-         SharesBytes(yuva.v, yuva.v_size, data, data_size) || SharesBytes(yuva.a, yuva.a_size, data, data_size);
-}
-
 }  // namespace
 
 int WebPGetDecoderVersion() { return (0 << 16) | (3 << 8) | 1; }
@@ -89,7 +73,7 @@ VP8StatusCode WebPDecodeWithParams(const uint8_t* data, size_t data_size,
                                    WebPDecParams* params) {
   // Output memory that holds the data itself took pixels over bytes still to
   // be read: the image came from a half-overwritten stream.
-  if (params != nullptr && params->output != nullptr && OutputOverData(*params->output, data, data_size)) {
+  if (params != nullptr && params->output != nullptr && WebPOutputOverData(*params->output, data, data_size)) {
     return VP8_STATUS_INVALID_PARAM;
   }
   WebPHeaders headers;

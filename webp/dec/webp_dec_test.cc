@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "webp/dec/io_dec.h"
 #include "webp/dec/vp8_dec.h"
+#include "webp/dec/vp8l.h"
 #include "webp/dsp/alpha_filters.h"
 #include "webp/testing/riff_writer.h"
 #include "webp/testing/vp8_writer.h"
@@ -636,6 +638,76 @@ TEST(WebPAliasing, DecodesIntoTheirOwnDataAreRefused) {
     EXPECT_EQ(before, buffer);
     Bytes elsewhere(out_size);
     EXPECT_TRUE(row.decode(file_at, row.file.size(), elsewhere.data(), elsewhere.size()));
+  }
+}
+
+// The lossy and lossless decoders driven directly (their headers read, then
+// the image decoded through the row writer into the caller's memory), with
+// that memory laid over the bitstream they read: nothing is decoded into it.
+// Before the mend the rows were written over bytes still to be read, past
+// the checks of the decode calls.
+TEST(WebPAliasing, DecodersDrivenDirectlyRefuseOutputOverTheirData) {
+  struct Row {
+    const char* name;
+    Bytes bitstream;
+    bool lossless;
+  };
+  const Row rows[] = {
+      {"lossy", EncodedPicture(17, 9, 30, 0), false},
+      {"lossless", webp_testing::EncodeVP8L(webp_testing::NoiseImage(17, 9, 5), 17, 9, {}), true},
+  };
+  // Headers, then the image into out; 1 when decoded.
+  auto decode = [](const Row& row, const uint8_t* data, size_t size, uint8_t* out,
+                   size_t out_size) {
+    WebPDecoderOptions options;
+    std::memset(&options, 0, sizeof(options));
+    WebPDecBuffer output;
+    if (!WebPInitDecBuffer(&output)) return -1;
+    output.colorspace = MODE_RGBA;
+    output.is_external_memory = 1;
+    output.u.RGBA.rgba = out;
+    output.u.RGBA.stride = 17 * 4;
+    output.u.RGBA.size = out_size;
+    WebPDecParams params;
+    WebPResetDecParams(&params);
+    params.output = &output;
+    params.options = &options;
+    VP8Io io;
+    if (!VP8InitIo(&io)) return -1;
+    io.data = data;
+    io.data_size = size;
+    WebPInitCustomIo(&params, &io);
+    int decoded = -1;
+    if (row.lossless) {
+      VP8LDecoder* const dec = VP8LNew();
+      if (VP8LDecodeHeader(dec, &io) &&
+          WebPAllocateDecBuffer(io.width, io.height, &options, &output) == VP8_STATUS_OK) {
+        decoded = VP8LDecodeImage(dec);
+      }
+      VP8LDelete(dec);
+    } else {
+      VP8Decoder* const dec = VP8New();
+      if (VP8GetHeaders(dec, &io) &&
+          WebPAllocateDecBuffer(io.width, io.height, &options, &output) == VP8_STATUS_OK) {
+        decoded = VP8Decode(dec, &io);
+      }
+      VP8Delete(dec);
+    }
+    return decoded;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t out_size = 17 * 9 * 4;
+    Bytes buffer(row.bitstream.size() + out_size);
+    std::memcpy(buffer.data(), row.bitstream.data(), row.bitstream.size());
+    const Bytes before = buffer;
+    EXPECT_EQ(decode(row, buffer.data(), row.bitstream.size(), buffer.data() + 1, out_size), 0);
+    EXPECT_EQ(before, buffer);
+    // Right after the bitstream the same memory is written.
+    EXPECT_EQ(decode(row, buffer.data(), row.bitstream.size(),
+                     buffer.data() + row.bitstream.size(), out_size),
+              1);
+    EXPECT_NE(before, buffer);
   }
 }
 

@@ -678,9 +678,13 @@ void WebPDemuxReleaseIterator(WebPIterator* iter) { (void)iter; }
 int WebPDemuxGetChunk(const WebPDemuxer* dmux, const char fourcc[4], int chunk_num,
                       WebPChunkIterator* iter) {
   if (iter == nullptr) return 0;
+  // The FourCC is read before the iterator is cleared: one the caller keeps
+  // in the iterator itself was cleared first, and no chunk was found.
+  char code[4];
+  if (fourcc != nullptr) std::memcpy(code, fourcc, sizeof(code));
   std::memset(iter, 0, sizeof(*iter));
   iter->private_ = dmux;
-  return SetChunk(fourcc, chunk_num, iter);
+  return SetChunk(fourcc != nullptr ? code : nullptr, chunk_num, iter);
 }
 
 // An iterator that holds no chunk (cleared, or its lookup failed) has no

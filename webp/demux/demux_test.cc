@@ -397,4 +397,19 @@ TEST(DemuxTest, ChunkLookup) {
   WebPDemuxDelete(mixed);
 }
 
+// A chunk looked up by a FourCC the caller keeps in the iterator being
+// filled is found: the FourCC was read after the iterator was cleared.
+TEST(WebPAliasing, ChunkLookupByAFourCCHeldInItsOwnIterator) {
+  const Bytes file = Riff({VP8XChunk(kIccpFlag, 8, 8), Chunk("ICCP", {1, 2, 3}),
+                           Chunk("VP8 ", Lossy(8, 8))});
+  WebPDemuxer* const dmux = Demux(file);
+  ASSERT_NE(dmux, nullptr);
+  WebPChunkIterator it;
+  std::memcpy(it.pad, "ICCP", 4);
+  ASSERT_TRUE(WebPDemuxGetChunk(dmux, reinterpret_cast<const char*>(it.pad), 1, &it));
+  EXPECT_EQ(it.chunk.size, 3u);
+  EXPECT_EQ(it.chunk.bytes[0], 1);
+  WebPDemuxDelete(dmux);
+}
+
 }  // namespace
