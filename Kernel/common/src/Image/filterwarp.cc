@@ -497,7 +497,17 @@ ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double exp
   if (squareA) {
     float w = result.vecMax.x - result.vecMin.x, h = result.vecMax.y - result.vecMin.y;
     float side = w > h ? w : h;
-    ets_Float2DVec centre((result.vecMin.x + result.vecMax.x) * 0.5f, (result.vecMin.y + result.vecMax.y) * 0.5f);
+    // Far corners whose sum passes the floats: the centre in double (it
+    // came back infinite, and a square inside the range was refused as
+    // beyond it).
+    auto middle = [](float aA, float bA) {
+      const float sum = aA + bA;
+      if (std::isinf(sum) && std::isfinite(aA) && std::isfinite(bA)) {
+        return static_cast<float>((static_cast<double>(aA) + bA) * 0.5);
+      }
+      return sum * 0.5f;
+    };
+    ets_Float2DVec centre(middle(result.vecMin.x, result.vecMax.x), middle(result.vecMin.y, result.vecMax.y));
     result.set(centre, side, side);
     if (std::isinf(side) && finiteCorners(boundingBoxA)) {
       // A box wider than the float range: its side overflowed, and the

@@ -540,6 +540,21 @@ TEST_F(FilterWarpTest, RegionsAndKernelsAtTheEndsOfTheirTypes) {
             (std::vector<float>{-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}));
   EXPECT_EQ(corners(eim_regionOfInterest(wide, 1, true)), corners(wide));
   EXPECT_EQ(eim_fitScale(wide, wide), 1.0);
+  // Squares about far corners whose sum passes the floats (unmended, the
+  // centre was infinite and the square refused as beyond the range).
+  const struct {
+    ets_FloatRect box;
+    std::vector<float> corners;
+  } far[] = {
+      {ets_FloatRect(2e38f, 0, 3e38f, 10), {2e38f, -5e37f, 3e38f, 5e37f}},
+      {ets_FloatRect(0, -3e38f, 10, -2e38f), {-5e37f, -3e38f, 5e37f, -2e38f}},
+  };
+  for (const auto& row : far) {
+    std::vector<float> got;
+    std::string error = errorOf([&] { got = corners(eim_regionOfInterest(row.box, 1, true)); });
+    EXPECT_EQ(error, "(no error)");
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], row.corners[i]);
+  }
   EXPECT_EQ(errorOf([&] { eim_regionOfInterest(ets_FloatRect(0, 0, 3e38f, 1), 2, false); }),
             "ert_Error ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
             "bool squareA ): expansionFactorA = 2.000000 takes the region beyond the float range");
