@@ -281,6 +281,11 @@ eim_ByteImage& eim_ByteImage::operator=(const egr_Bitmap& bitmapA) {
                                   "pixeltype '%s' is not implemented",
                                   egr_string(type).cStr());
   }
+  // A bitmap laid over this image's own pixels: sizing with fitMemory freed
+  // the block the bitmap was then read from, and a kept block was written
+  // ahead of the reads (a bit mask's byte replaced by its first pixel).
+  // Such a bitmap is read from a copy.
+  if (eim_internal::bitmapInBlock(bitmapA, *this)) return operator=(egr_Bitmap(bitmapA));
   size(bitmapA.width, bitmapA.height);
   for (int32 y = 0; y < heightE; ++y) {
     const uint8* src = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;

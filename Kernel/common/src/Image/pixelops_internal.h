@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <type_traits>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -616,6 +617,17 @@ void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_In
   }
   selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
   pasteA();
+}
+
+// Whether the pixels of bitmapA lie, in part, in imageA's own block: a
+// bitmap laid over the image's pixels (egr_Bitmap::create with them).
+template <class T>
+bool bitmapInBlock(const egr_Bitmap& bitmapA, const eim_PixelStore<T>& imageA) {
+  if (bitmapA.data == nullptr || bitmapA.size() <= 0 || imageA.data == nullptr) return false;
+  const std::less<const void*> before;
+  const uint8* block = reinterpret_cast<const uint8*>(imageA.data);
+  const int64 blockBytes = static_cast<int64>(std::max(imageA.allocatedSize, imageA.size())) * sizeof(T);
+  return before(bitmapA.data, block + blockBytes) && before(block, bitmapA.data + bitmapA.size());
 }
 
 // The general-object assignment of the gray and colour images: images

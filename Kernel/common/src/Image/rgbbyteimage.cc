@@ -147,10 +147,16 @@ esm_InStream& eim_RGBByteImage::read(esm_InStream& inA) {
 }
 
 eim_RGBByteImage& eim_RGBByteImage::operator=(const egr_Bitmap& bitmapA) {
+  // A bitmap laid over this image's own pixels: sizing to a larger view
+  // freed the block the bitmap was then read from, and a kept block was
+  // written ahead of the reads (each gray byte became a triple over the
+  // bytes still to come). Such a bitmap is read from a copy.
   egr_PixelType type = bitmapA.pixelType;
+  bool valid = type >= egr_BIT_MASK && type <= egr_LONG_ARGB;
+  if (valid && eim_internal::bitmapInBlock(bitmapA, *this)) return operator=(egr_Bitmap(bitmapA));
   size(bitmapA.width, bitmapA.height);
   // Names an invalid type through the pixel type's own error.
-  if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
+  if (!valid) egr_string(type);
   // A bitmap without columns may still claim millions of rows: nothing to copy.
   int32 rows = widthE > 0 ? heightE : 0;
   for (int32 y = 0; y < rows; ++y) {
