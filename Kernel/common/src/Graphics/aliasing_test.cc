@@ -75,4 +75,30 @@ TEST(GraphicsAliasing, BitmapOverItsOwnBlock) {
   });
 }
 
+// A 4 x 4 gray bitmap of pixel values 0 .. 15 (in a block of roomA
+// bytes) assigned a view of viewRowsA rows of its own block from byte
+// offsetA: it takes the view's pixels as they were. Unmended, the pixels
+// were copied over the bytes still to be copied (a sanitizer report).
+bool takesAViewOfItsOwnBlock(int32 roomA, int32 offsetA, int32 viewRowsA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, roomA / 4, 4, 0);
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < roomA; ++i) bitmap.data[i] = static_cast<uint8>(i);
+  egr_Bitmap view;
+  view.create(bitmap.data + offsetA, egr_BYTE_GRAY, 4, viewRowsA, 0);
+  bitmap = view;
+  bool same = bitmap.width == 4 && bitmap.height == viewRowsA && bitmap.ownData;
+  for (int32 i = 0; i < 4 * viewRowsA && same; ++i) same = bitmap.data[i] == static_cast<uint8>(offsetA + i);
+  return same;
+}
+
+TEST(GraphicsAliasing, AssignedAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"its lower rows", [] { return takesAViewOfItsOwnBlock(16, 4, 3); }},
+      {"its rows from the second byte", [] { return takesAViewOfItsOwnBlock(16, 2, 2); }},
+      {"more rows than it has, in its block", [] { return takesAViewOfItsOwnBlock(32, 4, 6); }},
+  });
+}
+
 }  // namespace

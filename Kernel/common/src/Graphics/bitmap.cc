@@ -213,6 +213,15 @@ egr_Bitmap::~egr_Bitmap() {}
 
 egr_Bitmap& egr_Bitmap::operator=(const egr_Bitmap& bitmapA) {
   if (this == &bitmapA) return *this;
+  // A bitmap laid over this one's own block (a view of its lower rows): the
+  // pixels were copied over the bytes still to be copied, and a block the
+  // sizing replaced was freed before it was read. Such a view is read from
+  // a copy.
+  const std::less<const void*> before;
+  if (data != nullptr && bitmapA.data != nullptr && bitmapA.sizeE > 0 && before(bitmapA.data, data + allocatedSize) &&
+      before(data, bitmapA.data + bitmapA.sizeE)) {
+    return operator=(egr_Bitmap(bitmapA));
+  }
   create(bitmapA.pixelType, bitmapA.width, bitmapA.height, bitmapA.alignmentExponent);
   if (sizeE > 0) memcpy(data, bitmapA.data, static_cast<size_t>(sizeE));
   return *this;
