@@ -218,8 +218,8 @@ egr_Bitmap& egr_Bitmap::operator=(const egr_Bitmap& bitmapA) {
   // sizing replaced was freed before it was read. Such a view is read from
   // a copy.
   const std::less<const void*> before;
-  if (data != nullptr && bitmapA.data != nullptr && bitmapA.sizeE > 0 && before(bitmapA.data, data + allocatedSize) &&
-      before(data, bitmapA.data + bitmapA.sizeE)) {
+  if (ownData && data != nullptr && bitmapA.data != nullptr && bitmapA.sizeE > 0 &&
+      before(bitmapA.data, data + allocatedSize) && before(data, bitmapA.data + bitmapA.sizeE)) {
     return operator=(egr_Bitmap(bitmapA));
   }
   create(bitmapA.pixelType, bitmapA.width, bitmapA.height, bitmapA.alignmentExponent);
