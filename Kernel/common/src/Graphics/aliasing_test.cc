@@ -93,6 +93,42 @@ bool takesAViewOfItsOwnBlock(int32 roomA, int32 offsetA, int32 viewRowsA) {
   return same;
 }
 
+// The same bitmap (in a block of roomA bytes) converted from a view of its
+// three lower rows into another type, or joined from such a view as its
+// colour (with fitMemory, so that its block is replaced): it takes what a
+// copy of the view gives. Unmended, a replaced block was freed before the
+// view was read, a kept one written ahead of it.
+bool importsAViewOfItsOwnBlock(int32 roomA, egr_PixelType typeA, bool joinA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, roomA / 4, 4, 0);
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < roomA; ++i) bitmap.data[i] = static_cast<uint8>(37 * i + 11);
+  egr_Bitmap view;
+  view.create(bitmap.data + 4, joinA ? egr_LONG_RGB : egr_BYTE_GRAY, joinA ? 1 : 4, 3, 0);
+  egr_Bitmap alpha;
+  alpha.create(egr_BYTE_GRAY, view.width, 3, 0);
+  for (int32 i = 0; i < alpha.sizeE; ++i) alpha.data[i] = static_cast<uint8>(i);
+  egr_Bitmap expected;
+  bitmap.fitMemory = joinA;
+  if (joinA) {
+    expected.import(egr_Bitmap(view), alpha, egr_LONG_ARGB, 2);
+    bitmap.import(view, alpha, egr_LONG_ARGB, 2);
+  } else {
+    expected.import(egr_Bitmap(view), typeA, 2, false);
+    bitmap.import(view, typeA, 2, false);
+  }
+  return bitmap == expected;
+}
+
+TEST(GraphicsAliasing, ImportsAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"into a larger type", [] { return importsAViewOfItsOwnBlock(16, egr_LONG_RGB, false); }},
+      {"into a type its block holds", [] { return importsAViewOfItsOwnBlock(64, egr_SHORT_565_RGB, false); }},
+      {"joined as its colour", [] { return importsAViewOfItsOwnBlock(32, egr_LONG_ARGB, true); }},
+  });
+}
+
 TEST(GraphicsAliasing, AssignedAViewOfItsOwnBlock) {
   fa_test::expectEachHoldsInChild({
       {"its lower rows", [] { return takesAViewOfItsOwnBlock(16, 4, 3); }},
