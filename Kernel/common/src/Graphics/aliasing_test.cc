@@ -129,6 +129,37 @@ TEST(GraphicsAliasing, ImportsAViewOfItsOwnBlock) {
   });
 }
 
+// The same bitmap stretched (smoothly when smoothA) from a view of its
+// upper viewRowsA rows into rows 1 to 3: it takes what the stretch from a
+// copy of the view gives. Unmended, each row was written before the rows
+// below it were read from it.
+bool stretchesAViewOfItsOwnBlock(int32 viewRowsA, bool smoothA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < bitmap.sizeE; ++i) bitmap.data[i] = static_cast<uint8>(37 * i + 11);
+  egr_Bitmap view;
+  view.create(bitmap.data, egr_BYTE_GRAY, 4, viewRowsA, 0);
+  egr_Bitmap expected(bitmap);
+  const egr_Bitmap source(view);
+  if (smoothA) {
+    expected.smoothStretchCopy(0, 1, 4, 3, source, 0, 0, 4, viewRowsA);
+    bitmap.smoothStretchCopy(0, 1, 4, 3, view, 0, 0, 4, viewRowsA);
+  } else {
+    expected.stretchCopy(0, 1, 4, 3, source, 0, 0, 4, viewRowsA);
+    bitmap.stretchCopy(0, 1, 4, 3, view, 0, 0, 4, viewRowsA);
+  }
+  return bitmap == expected;
+}
+
+TEST(GraphicsAliasing, StretchesAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"unscaled", [] { return stretchesAViewOfItsOwnBlock(3, false); }},
+      {"enlarged", [] { return stretchesAViewOfItsOwnBlock(2, false); }},
+      {"smoothly enlarged", [] { return stretchesAViewOfItsOwnBlock(2, true); }},
+  });
+}
+
 TEST(GraphicsAliasing, AssignedAViewOfItsOwnBlock) {
   fa_test::expectEachHoldsInChild({
       {"its lower rows", [] { return takesAViewOfItsOwnBlock(16, 4, 3); }},

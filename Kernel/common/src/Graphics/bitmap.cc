@@ -90,15 +90,6 @@ uint32 importPixel(egr_PixelType srcA, egr_PixelType dstA, bool alphaA, uint32 p
   }
 }
 
-// Whether the pixels of sourceA lie, in part, in the block bitmapA owns: a
-// bitmap laid over another's rows (create with its pixels).
-bool inOwnBlock(const egr_Bitmap& bitmapA, const egr_Bitmap& sourceA) {
-  const std::less<const void*> before;
-  return bitmapA.ownData && bitmapA.data != nullptr && sourceA.data != nullptr && sourceA.sizeE > 0 &&
-         before(sourceA.data, bitmapA.data + bitmapA.allocatedSize) &&
-         before(bitmapA.data, sourceA.data + sourceA.sizeE);
-}
-
 }  // namespace
 
 // ---- pixel-type helpers ----------------------------------------------------
@@ -226,7 +217,7 @@ egr_Bitmap& egr_Bitmap::operator=(const egr_Bitmap& bitmapA) {
   // pixels were copied over the bytes still to be copied, and a block the
   // sizing replaced was freed before it was read. Such a view is read from
   // a copy.
-  if (inOwnBlock(*this, bitmapA)) return operator=(egr_Bitmap(bitmapA));
+  if (egr_inOwnBlock(*this, bitmapA)) return operator=(egr_Bitmap(bitmapA));
   create(bitmapA.pixelType, bitmapA.width, bitmapA.height, bitmapA.alignmentExponent);
   if (sizeE > 0) memcpy(data, bitmapA.data, static_cast<size_t>(sizeE));
   return *this;
@@ -409,7 +400,7 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA,
     if (&srcA != this) operator=(srcA);
     return *this;
   }
-  if (&srcA == this || inOwnBlock(*this, srcA)) {
+  if (&srcA == this || egr_inOwnBlock(*this, srcA)) {
     // Re-creating *this would destroy the source (also a view of its own
     // block: freed, or written ahead of the reads): convert from a copy.
     egr_Bitmap copy(srcA);
@@ -448,7 +439,7 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
     throw ert_RangeError("%s: color and alpha bitmaps have different sizes: [ %d x %d ] != [ %d x %d ]",
                          kImport2Sig, colorA.width, colorA.height, alphaA.width, alphaA.height);
   }
-  if (this == &colorA || this == &alphaA || inOwnBlock(*this, colorA) || inOwnBlock(*this, alphaA)) {
+  if (this == &colorA || this == &alphaA || egr_inOwnBlock(*this, colorA) || egr_inOwnBlock(*this, alphaA)) {
     // Re-creating *this would destroy a source (also a view of its own
     // block): join from copies.
     egr_Bitmap color(colorA), alpha(alphaA);

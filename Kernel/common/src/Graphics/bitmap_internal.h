@@ -1,15 +1,18 @@
 // Native 16- and 32-bit pixel words at any byte address (an outside buffer
 // handed to egr_Bitmap::create need not be aligned), and the byte-count and
-// extent guards of the readers that size a bitmap from stream data. Shared by the
+// extent guards of the readers that size a bitmap from stream data, and the
+// test for a source laid over a bitmap's own block. Shared by the
 // Graphics library's sources only.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_BITMAP_INTERNAL_H_
 
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/Graphics/bitmap.h"
 
 inline uint16 egr_load16(const uint8* pA) {
   uint16 v;
@@ -25,6 +28,15 @@ inline uint32 egr_load32(const uint8* pA) {
 
 inline void egr_store16(uint8* pA, uint16 vA) { memcpy(pA, &vA, 2); }
 inline void egr_store32(uint8* pA, uint32 vA) { memcpy(pA, &vA, 4); }
+
+// Whether the pixels of sourceA lie, in part, in the block bitmapA owns: a
+// bitmap laid over another's rows (create with its pixels).
+inline bool egr_inOwnBlock(const egr_Bitmap& bitmapA, const egr_Bitmap& sourceA) {
+  const std::less<const void*> before;
+  return bitmapA.ownData && bitmapA.data != nullptr && sourceA.data != nullptr && sourceA.sizeE > 0 &&
+         before(sourceA.data, bitmapA.data + bitmapA.allocatedSize) &&
+         before(bitmapA.data, sourceA.data + sourceA.sizeE);
+}
 
 // Largest pixel block a reader allocates from a stream that cannot tell how
 // many bytes it has left (256 MB); sized streams are held to what they have.

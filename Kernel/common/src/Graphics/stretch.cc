@@ -166,8 +166,10 @@ float lerp(float aA, float bA, float fA) { return bA * fA + aA * (1.0f - fA); }
 
 void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,
                              int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  // The bitmap itself or a view of its own block (laid over its rows) is
+  // read from a copy: the copy's rows were written before they were read.
+  if (&srcA == this || egr_inOwnBlock(*this, srcA)) {
+    egr_Bitmap copy(srcA);
     stretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }
@@ -204,8 +206,8 @@ void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, co
 
 void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA,
                                    int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA) {
-  if (&srcA == this) {
-    egr_Bitmap copy(*this);
+  if (&srcA == this || egr_inOwnBlock(*this, srcA)) {
+    egr_Bitmap copy(srcA);
     smoothStretchCopy(xA, yA, widthA, heightA, copy, srcXA, srcYA, srcWidthA, srcHeightA);
     return;
   }
