@@ -186,10 +186,15 @@ void eim_PyramidalImage::depth(int32 depthA) {
   // Entries beyond a lowered depth keep their images and come back as
   // levels; one left there before the base class changed is of the old class,
   // which the reduction would read as the new one: it is emptied instead and
-  // made anew of the base class when first needed.
+  // made anew of the base class when first needed. So is one whose image a
+  // lower level holds (shared as level 0 while the depth was lowered): the
+  // reduction resized level 0 to that level's size and then read its old
+  // rows past the end.
   for (int32 i = kept; i < depthA; ++i) {
     eim_ImagePtr& entry = imagePtrArrE[i];
-    if (!entry.isNull() && entry->classId().number != baseClassIdE.number) entry.release();
+    bool heldBelow = false;
+    for (int32 j = 0; j < i && !entry.isNull() && !heldBelow; ++j) heldBelow = imagePtrArrE[j].get() == entry.get();
+    if (!entry.isNull() && (entry->classId().number != baseClassIdE.number || heldBelow)) entry.release();
   }
 }
 

@@ -466,6 +466,31 @@ TEST_F(PyramidalImageTest, APyramidAsItsOwnLevelZero) {
   }
 }
 
+// A level kept beyond a lowered depth and shared as level 0 came back at
+// its level when the depth was raised again: the reduction resized level 0
+// to that level's size and read its old rows past the end (a sanitizer
+// report once the level's block fits exactly). It comes back empty and is
+// made anew; in a child, as unmended.
+TEST_F(PyramidalImageTest, ALevelSharedAsLevelZeroDoesNotComeBack) {
+  for (bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    auto separate = [&]() {
+      eim_PyramidalImage pyramid;
+      pyramid.depth(3);
+      pyramid.baseImage(seeded(16, 16, 21));
+      eim_ImagePtr kept(&pyramid.image(2));
+      kept->fitMemory(fit);
+      const eim_ByteImage shared(static_cast<const eim_Image&>(*kept));
+      pyramid.depth(1);
+      pyramid.baseImage(kept);
+      pyramid.depth(3);
+      pyramid.create();
+      return &pyramid.image(2) != kept.get() && *kept == shared && pyramid.image(2).width() == 1;
+    };
+    EXPECT_EXIT(exit(separate() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(PyramidalImageTest, CreateStaysInsideResizedLevels) {
   eim_PyramidalImage pyramid;
   pyramid.depth(3);
