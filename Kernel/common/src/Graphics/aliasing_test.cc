@@ -168,4 +168,97 @@ TEST(GraphicsAliasing, BitmapOverItsOwnBlock) {
   });
 }
 
+// A 4 x 4 gray bitmap of pixel values 0 .. 15 (in a block of roomA
+// bytes) assigned a view of viewRowsA rows of its own block from byte
+// offsetA: it takes the view's pixels as they were. Unmended, the pixels
+// were copied over the bytes still to be copied (a sanitizer report).
+bool takesAViewOfItsOwnBlock(int32 roomA, int32 offsetA, int32 viewRowsA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, roomA / 4, 4, 0);
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < roomA; ++i) bitmap.data[i] = static_cast<uint8>(i);
+  egr_Bitmap view;
+  view.create(bitmap.data + offsetA, egr_BYTE_GRAY, 4, viewRowsA, 0);
+  bitmap = view;
+  bool same = bitmap.width == 4 && bitmap.height == viewRowsA && bitmap.ownData;
+  for (int32 i = 0; i < 4 * viewRowsA && same; ++i) same = bitmap.data[i] == static_cast<uint8>(offsetA + i);
+  return same;
+}
+
+// The same bitmap (in a block of roomA bytes) converted from a view of its
+// three lower rows into another type, or joined from such a view as its
+// colour (with fitMemory, so that its block is replaced): it takes what a
+// copy of the view gives. Unmended, a replaced block was freed before the
+// view was read, a kept one written ahead of it.
+bool importsAViewOfItsOwnBlock(int32 roomA, egr_PixelType typeA, bool joinA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, roomA / 4, 4, 0);
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < roomA; ++i) bitmap.data[i] = static_cast<uint8>(37 * i + 11);
+  egr_Bitmap view;
+  view.create(bitmap.data + 4, joinA ? egr_LONG_RGB : egr_BYTE_GRAY, joinA ? 1 : 4, 3, 0);
+  egr_Bitmap alpha;
+  alpha.create(egr_BYTE_GRAY, view.width, 3, 0);
+  for (int32 i = 0; i < alpha.sizeE; ++i) alpha.data[i] = static_cast<uint8>(i);
+  egr_Bitmap expected;
+  bitmap.fitMemory = joinA;
+  if (joinA) {
+    expected.import(egr_Bitmap(view), alpha, egr_LONG_ARGB, 2);
+    bitmap.import(view, alpha, egr_LONG_ARGB, 2);
+  } else {
+    expected.import(egr_Bitmap(view), typeA, 2, false);
+    bitmap.import(view, typeA, 2, false);
+  }
+  return bitmap == expected;
+}
+
+TEST(GraphicsAliasing, ImportsAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"into a larger type", [] { return importsAViewOfItsOwnBlock(16, egr_LONG_RGB, false); }},
+      {"into a type its block holds", [] { return importsAViewOfItsOwnBlock(64, egr_SHORT_565_RGB, false); }},
+      {"joined as its colour", [] { return importsAViewOfItsOwnBlock(32, egr_LONG_ARGB, true); }},
+  });
+}
+
+// The same bitmap stretched (smoothly when smoothA) from a view of its
+// upper viewRowsA rows into rows 1 to 3: it takes what the stretch from a
+// copy of the view gives. Unmended, each row was written before the rows
+// below it were read from it.
+bool stretchesAViewOfItsOwnBlock(int32 viewRowsA, bool smoothA) {
+  egr_init();
+  egr_Bitmap bitmap;
+  bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+  for (int32 i = 0; i < bitmap.sizeE; ++i) bitmap.data[i] = static_cast<uint8>(37 * i + 11);
+  egr_Bitmap view;
+  view.create(bitmap.data, egr_BYTE_GRAY, 4, viewRowsA, 0);
+  egr_Bitmap expected(bitmap);
+  const egr_Bitmap source(view);
+  if (smoothA) {
+    expected.smoothStretchCopy(0, 1, 4, 3, source, 0, 0, 4, viewRowsA);
+    bitmap.smoothStretchCopy(0, 1, 4, 3, view, 0, 0, 4, viewRowsA);
+  } else {
+    expected.stretchCopy(0, 1, 4, 3, source, 0, 0, 4, viewRowsA);
+    bitmap.stretchCopy(0, 1, 4, 3, view, 0, 0, 4, viewRowsA);
+  }
+  return bitmap == expected;
+}
+
+TEST(GraphicsAliasing, StretchesAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"unscaled", [] { return stretchesAViewOfItsOwnBlock(3, false); }},
+      {"enlarged", [] { return stretchesAViewOfItsOwnBlock(2, false); }},
+      {"smoothly enlarged", [] { return stretchesAViewOfItsOwnBlock(2, true); }},
+  });
+}
+
+TEST(GraphicsAliasing, AssignedAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"its lower rows", [] { return takesAViewOfItsOwnBlock(16, 4, 3); }},
+      {"its rows from the second byte", [] { return takesAViewOfItsOwnBlock(16, 2, 2); }},
+      {"more rows than it has, in its block", [] { return takesAViewOfItsOwnBlock(32, 4, 6); }},
+  });
+}
+
 }  // namespace

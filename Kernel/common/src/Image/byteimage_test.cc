@@ -417,6 +417,40 @@ TEST_F(ByteImageTest, AssignedFromABitmapOverItsOwnPixels) {
   });
 }
 
+// A bitmap laid over the image's own pixels and assigned to it: a smaller
+// view with fitMemory freed the block it was read from, a bit mask had its
+// byte replaced by its first pixel before the others were read. Each row's
+// result is that of a copy of the view taken first; in a child, as
+// unmended the first reads freed memory.
+TEST_F(ByteImageTest, ABitmapOverItsOwnPixels) {
+  const struct {
+    const char* name;
+    int32 width, height;
+    bool fitMemory;
+    egr_PixelType type;
+    int32 viewWidth, viewHeight;
+  } rows[] = {
+      {"a smaller view with fitMemory", 4, 4, true, egr_BYTE_GRAY, 4, 2},
+      {"a bit mask view", 16, 1, false, egr_BIT_MASK, 16, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto same = [&]() {
+      eim_ByteImage image(row.width, row.height);
+      image.fitMemory(row.fitMemory);
+      for (int32 i = 0; i < image.size(); ++i) image.data[i] = static_cast<uint8>(37 * i + 11);
+      egr_Bitmap view;
+      view.create(image.data, row.type, row.viewWidth, row.viewHeight, 0);
+      eim_ByteImage expected;
+      expected = egr_Bitmap(view);
+      image = view;
+      return image.width() == expected.width() && image.height() == expected.height() &&
+             pixelsOf(image) == pixelsOf(expected);
+    };
+    EXPECT_EXIT(exit(same() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(ByteImageTest, PaintsThroughAnAttachedBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);

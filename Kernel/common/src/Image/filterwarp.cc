@@ -497,7 +497,17 @@ ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double exp
   if (squareA) {
     float w = result.vecMax.x - result.vecMin.x, h = result.vecMax.y - result.vecMin.y;
     float side = w > h ? w : h;
-    ets_Float2DVec centre((result.vecMin.x + result.vecMax.x) * 0.5f, (result.vecMin.y + result.vecMax.y) * 0.5f);
+    // Far corners whose sum passes the floats: the centre in double (it
+    // came back infinite, and a square inside the range was refused as
+    // beyond it).
+    auto middle = [](float aA, float bA) {
+      const float sum = aA + bA;
+      if (std::isinf(sum) && std::isfinite(aA) && std::isfinite(bA)) {
+        return static_cast<float>((static_cast<double>(aA) + bA) * 0.5);
+      }
+      return sum * 0.5f;
+    };
+    ets_Float2DVec centre(middle(result.vecMin.x, result.vecMax.x), middle(result.vecMin.y, result.vecMax.y));
     result.set(centre, side, side);
     if (std::isinf(side) && finiteCorners(boundingBoxA)) {
       // A box wider than the float range: its side overflowed, and the
@@ -537,7 +547,27 @@ ets_IntRect eim_regionOfInterest(const ets_IntRect& boundingBoxA, double expansi
     result.set(fit(cx - (side >> 1)), fit(cy - (side >> 1)), fit(cx + (side >> 1) + (side & 1)),
                fit(cy + (side >> 1) + (side & 1)));
   }
-  result.scale(static_cast<float>(expansionFactorA));
+  // Grown about its centre in int64: in int32 the sum of two far corners
+  // wrapped (a box at x 1e9 ... 1.2e9 grown by 1.5 was centred near -1e9
+  // and came back as 1099999999 ... 1100000000), a moved distance past
+  // int32 stopped at its end, and a corner moved past the int32 range
+  // wrapped to the far side (a box of 10 grown by 1e9 came back inverted).
+  // A corner beyond the range stops at its end, as the square's do.
+  const float factor = static_cast<float>(expansionFactorA);
+  auto grown = [&](int32 minA, int32 maxA, int32& lowA, int32& highA) {
+    const int64 centre = (static_cast<int64>(minA) + maxA) >> 1;
+    auto moved = [&](int32 cornerA) {
+      const float product = static_cast<float>(cornerA - centre) * factor;
+      const int64 term = std::isnan(product) ? 0 : static_cast<int64>(std::clamp(product, -4e18f, 4e18f));
+      return static_cast<int32>(std::clamp<int64>(centre + term, INT32_MIN, INT32_MAX));
+    };
+    lowA = moved(minA);
+    highA = moved(maxA);
+  };
+  int32 x1, y1, x2, y2;
+  grown(result.vecMin.x, result.vecMax.x, x1, x2);
+  grown(result.vecMin.y, result.vecMax.y, y1, y2);
+  result.set(x1, y1, x2, y2);
   return result;
 }
 

@@ -540,9 +540,43 @@ TEST_F(FilterWarpTest, RegionsAndKernelsAtTheEndsOfTheirTypes) {
             (std::vector<float>{-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}));
   EXPECT_EQ(corners(eim_regionOfInterest(wide, 1, true)), corners(wide));
   EXPECT_EQ(eim_fitScale(wide, wide), 1.0);
+  // Squares about far corners whose sum passes the floats (unmended, the
+  // centre was infinite and the square refused as beyond the range).
+  const struct {
+    ets_FloatRect box;
+    std::vector<float> corners;
+  } far[] = {
+      {ets_FloatRect(2e38f, 0, 3e38f, 10), {2e38f, -5e37f, 3e38f, 5e37f}},
+      {ets_FloatRect(0, -3e38f, 10, -2e38f), {-5e37f, -3e38f, 5e37f, -2e38f}},
+  };
+  for (const auto& row : far) {
+    std::vector<float> got;
+    std::string error = errorOf([&] { got = corners(eim_regionOfInterest(row.box, 1, true)); });
+    EXPECT_EQ(error, "(no error)");
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], row.corners[i]);
+  }
   EXPECT_EQ(errorOf([&] { eim_regionOfInterest(ets_FloatRect(0, 0, 3e38f, 1), 2, false); }),
             "ert_Error ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
             "bool squareA ): expansionFactorA = 2.000000 takes the region beyond the float range");
+  // Integer regions grown about their centre: the corner sum, the moved
+  // distance and the moved corner wrapped or stopped in int32 (unmended,
+  // the first gave 1099999999 ... 1100000000, the widest box came back as
+  // one column, the small box inverted, the last 1147483648 ... 1147483647); a
+  // corner past int32 stops at its end.
+  const struct {
+    ets_IntRect box;
+    double factor;
+    std::vector<int32> corners;
+  } grown[] = {
+      {ets_IntRect(1000000000, 0, 1200000000, 10), 1.5, {950000000, -2, 1250000000, 12}},
+      {ets_IntRect(INT32_MIN, 0, INT32_MAX, 10), 1, {INT32_MIN, 0, INT32_MAX, 10}},
+      {ets_IntRect(0, 0, 10, 10), 1e9, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+      {ets_IntRect(-2000000000, 0, 0, 10), 2.5, {INT32_MIN, -7, 1500000000, 17}},
+  };
+  for (const auto& row : grown) {
+    SCOPED_TRACE(row.factor);
+    EXPECT_EQ(corners(eim_regionOfInterest(row.box, row.factor, false)), row.corners);
+  }
   ert_TmplArr<float> kernel;
   eim_gaussianKernel(kernel, 3e38f, 0);
   ASSERT_EQ(kernel.size(), 1);

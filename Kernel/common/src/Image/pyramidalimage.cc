@@ -186,10 +186,15 @@ void eim_PyramidalImage::depth(int32 depthA) {
   // Entries beyond a lowered depth keep their images and come back as
   // levels; one left there before the base class changed is of the old class,
   // which the reduction would read as the new one: it is emptied instead and
-  // made anew of the base class when first needed.
+  // made anew of the base class when first needed. So is one whose image a
+  // lower level holds (shared as level 0 while the depth was lowered): the
+  // reduction resized level 0 to that level's size and then read its old
+  // rows past the end.
   for (int32 i = kept; i < depthA; ++i) {
     eim_ImagePtr& entry = imagePtrArrE[i];
-    if (!entry.isNull() && entry->classId().number != baseClassIdE.number) entry.release();
+    bool heldBelow = false;
+    for (int32 j = 0; j < i && !entry.isNull() && !heldBelow; ++j) heldBelow = imagePtrArrE[j].get() == entry.get();
+    if (!entry.isNull() && (entry->classId().number != baseClassIdE.number || heldBelow)) entry.release();
   }
 }
 
@@ -211,7 +216,27 @@ void eim_PyramidalImage::baseClassId(const ebs_ClassId& classIdA) {
   baseClassIdE = classIdA;
 }
 
+bool eim_PyramidalImage::isOrHoldsThis(const eim_Image& imageA) const {
+  for (const eim_Image* image = &imageA; image != nullptr;) {
+    if (image == this) return true;
+    const eim_PyramidalImage* pyramid =
+        image->containerType() == eim_PYRAMIDAL_IMAGE ? dynamic_cast<const eim_PyramidalImage*>(image) : nullptr;
+    if (pyramid == nullptr) return false;
+    image = pyramid->imagePtrArrE[0].get();
+  }
+  return false;
+}
+
 void eim_PyramidalImage::baseImage(const eim_Image& imageA) {
+  // This pyramid as the source (or a pyramid sharing it as level 0): the
+  // levels were replaced by pyramids of its class before its level 0 was
+  // read, and each new level 0 then copied the pyramid holding it, without
+  // end until the stack was gone. The source is copied first.
+  if (isOrHoldsThis(imageA)) {
+    eim_PyramidalImage source(static_cast<const eim_PyramidalImage&>(imageA));
+    baseImage(static_cast<const eim_Image&>(source));
+    return;
+  }
   // An upper level of this pyramid as the source would be resized below
   // before it is read: its entry gives it up (kept alive here) and is made
   // anew on demand.
@@ -233,6 +258,12 @@ void eim_PyramidalImage::baseImage(const eim_ImagePtr& imagePtrA) {
     throw ert_Error("void eim_PyramidalImage::baseImage( const eim_ImagePtr& imagePtrA ): the pointer holds no image");
   }
   const eim_Image& image = *imagePtrA;
+  // Shared as its own level 0, directly or through pyramids it holds, the
+  // pyramid reached itself again in every query until the stack was gone.
+  if (isOrHoldsThis(image)) {
+    throw ert_Error("void eim_PyramidalImage::baseImage( const eim_ImagePtr& imagePtrA ): the image holds this "
+                    "pyramid");
+  }
   for (int32 i = 1; i < depth(); ++i) {
     if (imagePtrArrE[i].get() == &image) imagePtrArrE[i].release();
   }

@@ -87,6 +87,9 @@ class eim_PyramidalImage : public eim_Image {
 
  private:
   eim_Image& level(int32 indexA) const;
+  // Whether imageA is this pyramid or a pyramid whose level 0, at some
+  // depth of pyramids holding pyramids, is this pyramid.
+  bool isOrHoldsThis(const eim_Image& imageA) const;
   template <class Op>
   eim_Image& arithmetic(const eim_Image& imageA, const char* signatureA, Op opA);
 

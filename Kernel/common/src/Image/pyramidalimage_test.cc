@@ -400,6 +400,97 @@ TEST_F(PyramidalImageTest, SharedLevelZeroAndSourcesInsideThePyramid) {
   expectModel(own);
 }
 
+// A pyramid given itself as level 0, copied or shared, directly or through
+// a pyramid sharing it: the copy replaced the levels by pyramids before it
+// read its source and copied without end; the share made a pyramid that
+// reached itself in every query. Both ran until the stack was gone; in a
+// child, as unmended.
+TEST_F(PyramidalImageTest, APyramidAsItsOwnLevelZero) {
+  struct Row {
+    const char* name;
+    int32 depth;
+    // What the pyramid (held by selfA) is given; the outcome as text.
+    std::string (*give)(eim_ImagePtr& selfA);
+    const char* outcome;
+  } rows[] = {
+      {"a copy of itself", 1,
+       [](eim_ImagePtr& selfA) {
+         static_cast<eim_PyramidalImage&>(*selfA).baseImage(*selfA);
+         const eim_Image& level0 = static_cast<eim_PyramidalImage&>(*selfA).image(0);
+         const eim_Image& inner = static_cast<const eim_PyramidalImage&>(level0).image(0);
+         return std::string(level0.classId().name) + " " + std::to_string(level0.width()) + " " +
+                std::to_string(inner == seeded(4, 4, 20));
+       },
+       "eim_PyramidalImage 4 1"},
+      {"a copy of itself, two levels", 2,
+       [](eim_ImagePtr& selfA) {
+         return errorOf([&] { static_cast<eim_PyramidalImage&>(*selfA).baseImage(*selfA); });
+       },
+       "ert_Error void eim_PyramidalImage::create() : instance of baseImageL 'eim_PyramidalImage' is not handled"},
+      {"a copy of a pyramid sharing it", 1,
+       [](eim_ImagePtr& selfA) {
+         eim_PyramidalImage holder;
+         holder.baseImage(selfA);
+         static_cast<eim_PyramidalImage&>(*selfA).baseImage(holder);
+         return std::to_string(selfA->width()) + " " + std::to_string(holder.width());
+       },
+       "4 4"},
+      {"itself shared", 1,
+       [](eim_ImagePtr& selfA) {
+         return errorOf([&] { static_cast<eim_PyramidalImage&>(*selfA).baseImage(selfA); }) + " " +
+                std::to_string(selfA->width());
+       },
+       "ert_Error void eim_PyramidalImage::baseImage( const eim_ImagePtr& imagePtrA ): the image holds this pyramid 4"},
+      {"a pyramid sharing it, shared", 1,
+       [](eim_ImagePtr& selfA) {
+         eim_ImagePtr holder;
+         holder.adopt(new eim_PyramidalImage());
+         static_cast<eim_PyramidalImage&>(*holder).baseImage(selfA);
+         return errorOf([&] { static_cast<eim_PyramidalImage&>(*selfA).baseImage(holder); }) + " " +
+                std::to_string(selfA->width());
+       },
+       "ert_Error void eim_PyramidalImage::baseImage( const eim_ImagePtr& imagePtrA ): the image holds this pyramid 4"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto outcome = [&]() {
+      eim_ImagePtr self;
+      self.adopt(new eim_PyramidalImage());
+      static_cast<eim_PyramidalImage&>(*self).depth(row.depth);
+      static_cast<eim_PyramidalImage&>(*self).baseImage(seeded(4, 4, 20));
+      std::string got = row.give(self);
+      if (got != row.outcome) fprintf(stderr, "got: %s\n", got.c_str());
+      return got == row.outcome;
+    };
+    EXPECT_EXIT(exit(outcome() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A level kept beyond a lowered depth and shared as level 0 came back at
+// its level when the depth was raised again: the reduction resized level 0
+// to that level's size and read its old rows past the end (a sanitizer
+// report once the level's block fits exactly). It comes back empty and is
+// made anew; in a child, as unmended.
+TEST_F(PyramidalImageTest, ALevelSharedAsLevelZeroDoesNotComeBack) {
+  for (bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    auto separate = [&]() {
+      eim_PyramidalImage pyramid;
+      pyramid.depth(3);
+      pyramid.baseImage(seeded(16, 16, 21));
+      eim_ImagePtr kept(&pyramid.image(2));
+      kept->fitMemory(fit);
+      const eim_ByteImage shared(static_cast<const eim_Image&>(*kept));
+      pyramid.depth(1);
+      pyramid.baseImage(kept);
+      pyramid.depth(3);
+      pyramid.create();
+      return &pyramid.image(2) != kept.get() && *kept == shared && pyramid.image(2).width() == 1;
+    };
+    EXPECT_EXIT(exit(separate() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(PyramidalImageTest, CreateStaysInsideResizedLevels) {
   eim_PyramidalImage pyramid;
   pyramid.depth(3);

@@ -300,6 +300,39 @@ TEST_F(RGBByteImageTest, AssignedFromABitmapOverItsOwnBytes) {
   });
 }
 
+// A bitmap laid over the image's own pixels and assigned to it: a larger
+// view freed the block it was read from, a kept block was written ahead of
+// the reads. Each row's result is that of a copy of the view taken first;
+// in a child, as unmended the first reads freed memory.
+TEST_F(RGBByteImageTest, ABitmapOverItsOwnPixels) {
+  const struct {
+    const char* name;
+    int32 width, height;
+    egr_PixelType type;
+    int32 viewWidth, viewHeight;
+  } rows[] = {
+      {"a larger gray view", 4, 4, egr_BYTE_GRAY, 8, 4},
+      {"a gray view of its size", 4, 4, egr_BYTE_GRAY, 4, 4},
+      {"a 565 view", 4, 2, egr_SHORT_565_RGB, 4, 2},
+      {"a bit mask view", 9, 1, egr_BIT_MASK, 9, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto same = [&]() {
+      eim_RGBByteImage image(row.width, row.height);
+      uint8* bytes = &image.data[0].r;
+      for (int32 i = 0; i < 3 * image.size(); ++i) bytes[i] = static_cast<uint8>(37 * i + 11);
+      egr_Bitmap view;
+      view.create(image.data, row.type, row.viewWidth, row.viewHeight, 2);
+      eim_RGBByteImage expected;
+      expected = egr_Bitmap(view);
+      image = view;
+      return image == expected;
+    };
+    EXPECT_EXIT(exit(same() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
