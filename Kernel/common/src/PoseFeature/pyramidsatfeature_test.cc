@@ -345,4 +345,25 @@ TEST_F(PyramidSatFeatureTest, CompactAndRotate) {
   EXPECT_NE(std::string::npos, errorOf([&] { wide.rotate(1, 90.0f); }).find("odd quarter turn of a 3 x 2"));
 }
 
+// Quarter turns at the ends of int32 turn by their remainder of a full
+// circle; each in a child, as negating INT32_MIN trips the sanitizer.
+TEST_F(PyramidSatFeatureTest, RotateAtTheEndsOfInt32) {
+  const struct {
+    int32 quarters;
+    int32 rightTurns;  // the same turn, to the right
+  } kCases[] = {{INT32_MIN, 0}, {INT32_MAX, 3}, {INT32_MIN + 1, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.quarters);
+    auto turnsAlike = [&] {
+      vpf_PyramidSatFeature r = pyramidOf({cornerFeature(2, 2, 0)});
+      r.init();
+      r.rotate(c.quarters, 1.0f);
+      vpf_RectFeature want = cornerFeature(2, 2, 0);
+      for (int32 i = 0; i < c.rightTurns; ++i) want.rotateRight90();
+      return formOf(want) == formOf(r.mainFeatureArr().object(0));
+    };
+    EXPECT_EXIT(exit(turnsAlike() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
