@@ -357,18 +357,19 @@ TEST_F(SatDetectorTest, BordersChangedAfterPreparationKeepTheScannedCorners) {
   const eim_ByteImage image = planted(40, 36, {{10, 10, 12}});
   // The corners of both scans after the borders were changed equal those
   // before; run in a child, as a sum past int32 trips the sanitizer.
-  auto sameCorners = [&](int32 borderWidthA, int32 borderHeightA) {
-    vpf_SatDetector d = detectorOf(constantFeature(12, 12, 1.0f));
-    d.overlapThrE = 1.0f;
+  auto sameCorners = [&](auto dA, int32 borderWidthA, int32 borderHeightA) {
+    dA.featureE.assign(constantFeature(12, 12, 1.0f));
+    dA.scaleStepE = 1.25f;
+    dA.overlapThrE = 1.0f;
     vde_DetInfoArr want, got;
     ets_Float3DVecArr wantUls, gotUls;
     ebs_FloatArr act;
-    d.process(image, want);
-    d.process(image, wantUls, act, 3);
-    d.borderWidthE = borderWidthA;
-    d.borderHeightE = borderHeightA;
-    d.process(image, got);
-    d.process(image, gotUls, act, 3);
+    dA.process(image, ets_IntRect(), want);
+    dA.process(image, wantUls, act, 3);
+    dA.borderWidthE = borderWidthA;
+    dA.borderHeightE = borderHeightA;
+    dA.process(image, ets_IntRect(), got);
+    dA.process(image, gotUls, act, 3);
     bool same = want.size() == got.size() && wantUls.size() == gotUls.size() && want.size() > 1;
     for (int32 i = 0; same && i < want.size(); ++i) same = want[i].uls == got[i].uls;
     for (int32 i = 0; same && i < wantUls.size(); ++i) same = wantUls[i] == gotUls[i];
@@ -377,7 +378,8 @@ TEST_F(SatDetectorTest, BordersChangedAfterPreparationKeepTheScannedCorners) {
   const int32 borders[][2] = {{1000, -3}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
   for (const auto& b : borders) {
     SCOPED_TRACE(testing::Message() << b[0] << " " << b[1]);
-    EXPECT_EXIT(exit(sameCorners(b[0], b[1]) ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit(sameCorners(vpf_SatDetector(), b[0], b[1]) ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit(sameCorners(vpf_PyramidSatDetector(), b[0], b[1]) ? 0 : 1), testing::ExitedWithCode(0), "");
   }
 }
 
