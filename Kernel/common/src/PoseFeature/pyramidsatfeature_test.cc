@@ -315,6 +315,21 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
             errorOf([&] { bad.mirrorX(); }));
 }
 
+// A mirror refused part way (here the second pose's roll of 45 asks an odd
+// turn of a 3 x 2 feature) left the first feature mirrored, its pan
+// negated and its graph mirrored: the feature stays as it was.
+TEST_F(PyramidSatFeatureTest, ARefusedMirrorChangesNothing) {
+  vpf_PyramidSatFeature p = pyramidOf({cornerFeature(3, 2, 0), cornerFeature(3, 2, 1)});
+  p.preFeatureRefE.assign(cornerFeature(3, 2, 5));
+  p.mainPoseListE[1].z = 45.0f;
+  p.init();
+  const std::string before = formOf(p);
+  EXPECT_NE(std::string::npos, errorOf([&] { p.mirrorX(); }).find("odd quarter turn of a 3 x 2"));
+  EXPECT_EQ(before, formOf(p));
+  EXPECT_EQ(2, p.mainFeatureArr().size());
+  EXPECT_EQ(formOf(cornerFeature(3, 2, 0)), formOf(p.mainFeatureArr().object(0)));
+}
+
 TEST_F(PyramidSatFeatureTest, CompactAndRotate) {
   vpf_RectFeature staged = halves(0);
   staged.rejArrE = floats(1);
