@@ -310,6 +310,15 @@ void vpf_SatFeature::mirrorX() {
       }
     }
     buildRollFeatures(rollMainFeatureArrE, *mainFeatureRefE.get());
+    // Every entry is tried on a clone first: an entry at 0 degrees is the
+    // stored element itself, which was left mirrored when a later entry
+    // refused its mirror.
+    for (const ebs_ObjectArr* arr : {&rollPreFeatureArrE, &rollMainFeatureArrE}) {
+      for (int32 i = 0; i < arr->size(); ++i) {
+        const ebs_ObjectPtr trial = arr->data[i].get()->clone();
+        static_cast<vpf_Feature&>(*trial).mirrorX();
+      }
+    }
     // A roll range away from the grid builds no entry: the width is then
     // the main feature's own.
     w = rollMainFeatureArrE.size() > 0 ? static_cast<const vpf_Feature&>(rollMainFeatureArrE.object(0)).patchWidth()

@@ -506,6 +506,17 @@ TEST_F(SatFeatureTest, MirrorX) {
   EXPECT_NE(std::string::npos, errorOf([&] { refused.mirrorX(); }).find("turned out of the 16-bit range"));
   EXPECT_EQ(formOf(scoring(4)), formOf(*refused.preFeatureRefE.get()));
   EXPECT_EQ(formOf(wide), formOf(*refused.mainFeatureRefE.get()));
+  // The same on a roll grid (0, 45 and 90 degrees): the stored element 0,
+  // the 0-degree entry, was left mirrored when element 1 refused.
+  ebs_ObjectArr rolls;
+  rolls.size(2);
+  rolls.set(0, scoring(4));
+  rolls.set(1, wide);
+  vpf_SatFeature grid;
+  grid.mainFeatureRefE.assign(rolls);
+  grid.rollRangeE = 90.0f;
+  EXPECT_NE(std::string::npos, errorOf([&] { grid.mirrorX(); }).find("turned out of the 16-bit range"));
+  EXPECT_EQ(formOf(rolls), formOf(*grid.mainFeatureRefE.get()));
 }
 
 }  // namespace
