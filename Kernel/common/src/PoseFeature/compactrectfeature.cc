@@ -127,7 +127,9 @@ vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature&
   const vpf_RectFeature& f = rectFeatureA;
   const int32 terms = f.size();
   const int32 tbl = f.tblSizeE;
-  const int32 row = f.patchWidth() + 1;
+  // In 64 bits: a feature without terms keeps any stored width, and W + 1
+  // overflowed at INT32_MAX (no corner is then read with it).
+  const int64 row = static_cast<int64>(f.patchWidth()) + 1;
   auto endsStage = [&](int32 tA) {
     return tA < f.rejArrE.size() && static_cast<double>(f.rejArrE[tA]) > kNoStageEnd;
   };
@@ -205,7 +207,9 @@ namespace {
 // reading the corners' difference as int32 or as uint32 is the same. In a
 // larger patch a sum from 2^31 on was read as int32, negative (a 3000 x 3000
 // rectangle of 250 as -2.04e9): those sums are read unsigned, as they are.
-bool sumsFitInt32(int32 widthA, int32 heightA) { return static_cast<int64>(widthA) * heightA * 255 <= INT32_MAX; }
+// The area compared with the bound, not times 255: two sizes near INT32_MAX
+// made that product overflow int64 (a stored window on such a patch).
+bool sumsFitInt32(int32 widthA, int32 heightA) { return static_cast<int64>(widthA) * heightA <= INT32_MAX / 255; }
 
 template <bool kUnsigned>
 int64 rectSum(uint32 differenceA) {

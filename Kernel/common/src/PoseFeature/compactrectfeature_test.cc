@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <random>
@@ -340,6 +341,39 @@ TEST_F(CompactRectFeatureTest, LargeRectangleSumsAreUnsigned) {
                {"pair", pair[1]},
                {"run", run[7]}};
   for (const auto& w : kWays) EXPECT_EQ(1.0f, w.act) << w.name;
+}
+
+// Patch sizes at the end of int32: a stored feature's unit window on a
+// patch of 2^31 - 1 squared is evaluated, and a termless rectangle feature
+// of any stored size converts. Each in a child: the size arithmetic
+// overflowed int64 and int32 respectively.
+TEST_F(CompactRectFeatureTest, PatchSizesAtTheEndOfInt32) {
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+  } kCases[] = {
+      {"stored unit window on the largest patch",
+       [] {
+         vpf_CompactRectFeature f;
+         vpf_test::readFrom(f, "vpf_CompactRectFeature 1.01\npatch width = 2147483647\npatch height = 2147483647\n"
+                               "tbl size = 2\ndata = ebs_ShortArr size = 12 ( 16384, 1, 1, 1, 0, 0, 1, 1, 1, -1024, -1, 1 )\n"
+                               "act adjust = 1\n");
+         // One pixel of 255 and a threshold of -1: the table's second entry.
+         const uint32 table[4] = {0, 0, 0, 255};
+         return f.activity(table, 2, 1.0f / 255.0f) == 1.0f;
+       }},
+      {"termless rectangle feature of the widest size",
+       [] {
+         vpf_RectFeature r;
+         r.setup(INT32_MAX, INT32_MAX, 1);
+         const vpf_CompactRectFeature c(r);
+         return c.patchWidth() == INT32_MAX && c.patchHeight() == INT32_MAX && c.dataE.size() == 2;
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {

@@ -184,11 +184,15 @@ void vpf_PoseFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoA
 
 void vpf_PoseFeature::mirrorX() {
   // Every pyramid feature is mirrored; an element of another class is left
-  // for init to refuse below.
-  for (int32 i = 0; i < pyramidFeatureList.size(); ++i) {
-    if (!pyramidFeatureList.classId(i).isA(vpf_classIdOf(vpf_CID_PyramidSatFeature))) continue;
-    static_cast<vpf_PyramidSatFeature&>(pyramidFeatureList.object(i)).mirrorX();
+  // for init to refuse below. On a copy of the list, taken once every one
+  // is mirrored: a pyramid feature refusing its mirror left those before it
+  // mirrored and the rest not.
+  ebs_ObjectList mirrored(pyramidFeatureList);
+  for (int32 i = 0; i < mirrored.size(); ++i) {
+    if (!mirrored.classId(i).isA(vpf_classIdOf(vpf_CID_PyramidSatFeature))) continue;
+    static_cast<vpf_PyramidSatFeature&>(mirrored.object(i)).mirrorX();
   }
+  pyramidFeatureList = mirrored;
   if (refId2E == 45 && (refId1E == 0 || refId1E == 1)) refId1E = 1 - refId1E;
   if (refGraphE.numberOfNodes() > 0) vpf_internal::mirrorGraph(refGraphE, patchWidth());
   mirrorXFlagE = false;

@@ -47,7 +47,8 @@ void turn(vpf_Feature& featureA, int32 quartersA, const char* signatureA) {
                          featureA.patchWidth(), featureA.patchHeight());
   }
   for (int32 i = 0; i < quartersA % 4; ++i) featureA.rotateRight90();
-  for (int32 i = 0; i < (-quartersA) % 4; ++i) featureA.rotateLeft90();
+  // Negated in 64 bits: -INT32_MIN overflowed.
+  for (int32 i = 0; i < (-static_cast<int64>(quartersA)) % 4; ++i) featureA.rotateLeft90();
 }
 
 void compactRef(ebs_ObjectRef& refA) {

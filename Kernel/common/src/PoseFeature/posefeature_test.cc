@@ -219,6 +219,22 @@ TEST_F(PoseFeatureClassTest, ScanMergesAndRefines) {
   EXPECT_EQ(0, refined.size());
 }
 
+// A mirror refused by a later pyramid feature (an odd turn of its 3 x 2
+// feature for a roll of 45) left the ones before it mirrored: the pose
+// feature stays as it was.
+TEST_F(PoseFeatureClassTest, ARefusedMirrorChangesNothing) {
+  vpf_PoseFeature f = poseOf(1);
+  vpf_PyramidSatFeature oblong = pyramidOf(cornerFeature(3, 2, 0));
+  oblong.mainPoseListE[0].z = 45.0f;
+  f.pyramidFeatureList.pushBack(oblong);
+  f.refId2E = 45;
+  f.refGraphE = graphOf({0, 1}, 0.5f, 1.0f);
+  f.mirrorXFlagE = true;
+  const std::string before = formOf(f);
+  EXPECT_NE(std::string::npos, errorOf([&] { f.mirrorX(); }).find("odd quarter turn of a 3 x 2"));
+  EXPECT_EQ(before, formOf(f));
+}
+
 TEST_F(PoseFeatureClassTest, MirrorAndStoredForm) {
   vpf_PoseFeature f = poseOf(1);
   f.refId2E = 45;

@@ -203,35 +203,41 @@ void vpf_PyramidSatFeature::rotate(int32 quarterTurnsA, float rollDegA) const {
 }
 
 void vpf_PyramidSatFeature::mirrorX() {
-  preFeatureArrE.size(0);
-  mainFeatureArrE.size(0);
-  if (!preFeatureRefE.isNull()) {
-    vpf_Feature& pre = mirrorableFeature(*preFeatureRefE.get());
+  // Made on a copy and taken once whole: a refusal part way (an element
+  // that is no feature, a turn its size does not allow, a rectangle that
+  // cannot be mirrored) left the elements before it mirrored, their pans
+  // negated and graphs mirrored, the rest not, and no feature prepared.
+  vpf_PyramidSatFeature m(*this);
+  if (!m.preFeatureRefE.isNull()) {
+    vpf_Feature& pre = mirrorableFeature(*m.preFeatureRefE.get());
     pre.mirrorX();
     // By pose 0's roll, always to the right (a negative roll too, unlike
     // the main features). Without a pose there is no roll to turn by.
-    if (mainPoseListE.size() > 0) {
-      vpf_internal::turn(pre, std::abs(mirrorTurns(mainPoseListE[0].z)), kMirrorSignature);
+    if (m.mainPoseListE.size() > 0) {
+      vpf_internal::turn(pre, std::abs(mirrorTurns(m.mainPoseListE[0].z)), kMirrorSignature);
     }
   }
-  if (mainFeatureRefE.isNull()) {
-    initializedE = false;
-    init();
-    return;
-  }
-  ebs_ObjectCollection* collection = dynamic_cast<ebs_ObjectCollection*>(mainFeatureRefE.get());
-  const int32 n = collection != nullptr ? collection->size() : 1;
-  for (int32 i = 0; i < n; ++i) {
-    vpf_Feature& f = mirrorableFeature(collection != nullptr ? collection->object(i) : *mainFeatureRefE.get());
-    f.mirrorX();
-    if (i < mainPoseListE.size()) {
-      mainPoseListE[i].y = -mainPoseListE[i].y;
-      vpf_internal::turn(f, mirrorTurns(mainPoseListE[i].z), kMirrorSignature);
-    }
-    if (i < mainGraphListE.size() && mainGraphListE.classId(i).isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-      vpf_internal::mirrorGraph(static_cast<egp_SpatialGraph&>(mainGraphListE.object(i)), patchWidth());
+  if (!m.mainFeatureRefE.isNull()) {
+    ebs_ObjectCollection* collection = dynamic_cast<ebs_ObjectCollection*>(m.mainFeatureRefE.get());
+    const int32 n = collection != nullptr ? collection->size() : 1;
+    for (int32 i = 0; i < n; ++i) {
+      vpf_Feature& f = mirrorableFeature(collection != nullptr ? collection->object(i) : *m.mainFeatureRefE.get());
+      f.mirrorX();
+      if (i < m.mainPoseListE.size()) {
+        m.mainPoseListE[i].y = -m.mainPoseListE[i].y;
+        vpf_internal::turn(f, mirrorTurns(m.mainPoseListE[i].z), kMirrorSignature);
+      }
+      if (i < m.mainGraphListE.size() && m.mainGraphListE.classId(i).isA(egp_classIdOf(egp_CID_SpatialGraph))) {
+        vpf_internal::mirrorGraph(static_cast<egp_SpatialGraph&>(m.mainGraphListE.object(i)), m.patchWidth());
+      }
     }
   }
+  preFeatureArrE.size(0);
+  mainFeatureArrE.size(0);
+  preFeatureRefE = m.preFeatureRefE.ptr();
+  mainFeatureRefE = m.mainFeatureRefE.ptr();
+  mainPoseListE = m.mainPoseListE;
+  mainGraphListE = m.mainGraphListE;
   initializedE = false;
   init();
 }

@@ -315,6 +315,21 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
             errorOf([&] { bad.mirrorX(); }));
 }
 
+// A mirror refused part way (here the second pose's roll of 45 asks an odd
+// turn of a 3 x 2 feature) left the first feature mirrored, its pan
+// negated and its graph mirrored: the feature stays as it was.
+TEST_F(PyramidSatFeatureTest, ARefusedMirrorChangesNothing) {
+  vpf_PyramidSatFeature p = pyramidOf({cornerFeature(3, 2, 0), cornerFeature(3, 2, 1)});
+  p.preFeatureRefE.assign(cornerFeature(3, 2, 5));
+  p.mainPoseListE[1].z = 45.0f;
+  p.init();
+  const std::string before = formOf(p);
+  EXPECT_NE(std::string::npos, errorOf([&] { p.mirrorX(); }).find("odd quarter turn of a 3 x 2"));
+  EXPECT_EQ(before, formOf(p));
+  EXPECT_EQ(2, p.mainFeatureArr().size());
+  EXPECT_EQ(formOf(cornerFeature(3, 2, 0)), formOf(p.mainFeatureArr().object(0)));
+}
+
 TEST_F(PyramidSatFeatureTest, CompactAndRotate) {
   vpf_RectFeature staged = halves(0);
   staged.rejArrE = floats(1);
@@ -343,6 +358,27 @@ TEST_F(PyramidSatFeatureTest, CompactAndRotate) {
   vpf_PyramidSatFeature wide = pyramidOf({constantFeature(3, 2, 1.0f)});
   wide.init();
   EXPECT_NE(std::string::npos, errorOf([&] { wide.rotate(1, 90.0f); }).find("odd quarter turn of a 3 x 2"));
+}
+
+// Quarter turns at the ends of int32 turn by their remainder of a full
+// circle; each in a child, as negating INT32_MIN trips the sanitizer.
+TEST_F(PyramidSatFeatureTest, RotateAtTheEndsOfInt32) {
+  const struct {
+    int32 quarters;
+    int32 rightTurns;  // the same turn, to the right
+  } kCases[] = {{INT32_MIN, 0}, {INT32_MAX, 3}, {INT32_MIN + 1, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.quarters);
+    auto turnsAlike = [&] {
+      vpf_PyramidSatFeature r = pyramidOf({cornerFeature(2, 2, 0)});
+      r.init();
+      r.rotate(c.quarters, 1.0f);
+      vpf_RectFeature want = cornerFeature(2, 2, 0);
+      for (int32 i = 0; i < c.rightTurns; ++i) want.rotateRight90();
+      return formOf(want) == formOf(r.mainFeatureArr().object(0));
+    };
+    EXPECT_EXIT(exit(turnsAlike() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

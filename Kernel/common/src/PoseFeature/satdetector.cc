@@ -187,9 +187,12 @@ bool vpf_SatDetectorData::takeRollRange(float rollStartA, float rollRangeA) {
   return false;
 }
 
+// The borders the scanner placed the windows with: the detector's own may
+// have changed since the preparation (the corners were moved by the
+// difference, and a border at the end of int32 overflowed the subtraction).
 ets_Float3DVec vpf_SatDetectorData::windowCorner(int32 xA, int32 yA, float scaleA) const {
-  return ets_Float3DVec(static_cast<float>(xA - borderWidthE) * scaleA, static_cast<float>(yA - borderHeightE) * scaleA,
-                        scaleA);
+  return ets_Float3DVec(static_cast<float>(xA - scannerE.borderWidthE) * scaleA,
+                        static_cast<float>(yA - scannerE.borderHeightE) * scaleA, scaleA);
 }
 
 int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA,
@@ -394,8 +397,9 @@ int32 vpf_SatDetectorData::sample(const eim_ByteImage& imageA, ets_Float3DVecArr
     for (int32 k = 0; k < sampleIdxArrE.size(); ++k) {
       const int64 p = sampleIdxArrE[k];
       const float s = scannerE.scale();
-      ulsArrA.pushBack(ets_Float3DVec(static_cast<float>(r.vecMin.x - borderWidthE + p % rowWidth) * s,
-                                      static_cast<float>(r.vecMin.y - borderHeightE + p / rowWidth) * s, s));
+      // The scanner's borders, as for the detections' corners.
+      ulsArrA.pushBack(ets_Float3DVec(static_cast<float>(r.vecMin.x - scannerE.borderWidthE + p % rowWidth) * s,
+                                      static_cast<float>(r.vecMin.y - scannerE.borderHeightE + p / rowWidth) * s, s));
       actArrA.pushBack(sampleActArrE[k]);
     }
     if (!scannerE.nextScale()) break;

@@ -307,9 +307,11 @@ TEST_F(SatDetectorTest, NothingFoundGivesTheBestWindow) {
   EXPECT_EQ(-1.0f, got[0].act);
   EXPECT_EQ(1, got[0].hit);
   d.borderWidthE = 6, d.borderHeightE = 8;
-  // A flat image: every window fails the gate, the first one is kept.
+  // A flat image: every window fails the gate, the first one is kept. The
+  // scanner keeps the borders 0 it was prepared with (the new ones reach it
+  // at the next preparation), so the first window lies at the image corner.
   ASSERT_EQ(1, d.process(planted(60, 60, {}), got));
-  EXPECT_EQ(ets_Float3DVec(-6.0f, -8.0f, 1.0f), got[0].uls);
+  EXPECT_EQ(ets_Float3DVec(0.0f, 0.0f, 1.0f), got[0].uls);
   EXPECT_EQ(-0.0049999584f, got[0].act);
   // Isolated finds under a hit limit of 3: the best, forced to -1.
   d.hitLimitE = 3;
@@ -345,6 +347,39 @@ TEST_F(SatDetectorTest, NothingFoundGivesTheBestWindow) {
     got.size(2);
     EXPECT_EQ(err(std::string(c.sig) + ":\nfeature missing"), errorOf(c.scan));
     EXPECT_EQ(0, got.size());
+  }
+}
+
+// Borders changed after the preparation reach the scanner only at the next
+// one: the corners are those of the windows the scanner placed, and a border
+// at the end of int32 is no overflow.
+TEST_F(SatDetectorTest, BordersChangedAfterPreparationKeepTheScannedCorners) {
+  const eim_ByteImage image = planted(40, 36, {{10, 10, 12}});
+  // The corners of both scans after the borders were changed equal those
+  // before; run in a child, as a sum past int32 trips the sanitizer.
+  auto sameCorners = [&](auto dA, int32 borderWidthA, int32 borderHeightA) {
+    dA.featureE.assign(constantFeature(12, 12, 1.0f));
+    dA.scaleStepE = 1.25f;
+    dA.overlapThrE = 1.0f;
+    vde_DetInfoArr want, got;
+    ets_Float3DVecArr wantUls, gotUls;
+    ebs_FloatArr act;
+    dA.process(image, ets_IntRect(), want);
+    dA.process(image, wantUls, act, 3);
+    dA.borderWidthE = borderWidthA;
+    dA.borderHeightE = borderHeightA;
+    dA.process(image, ets_IntRect(), got);
+    dA.process(image, gotUls, act, 3);
+    bool same = want.size() == got.size() && wantUls.size() == gotUls.size() && want.size() > 1;
+    for (int32 i = 0; same && i < want.size(); ++i) same = want[i].uls == got[i].uls;
+    for (int32 i = 0; same && i < wantUls.size(); ++i) same = wantUls[i] == gotUls[i];
+    return same;
+  };
+  const int32 borders[][2] = {{1000, -3}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  for (const auto& b : borders) {
+    SCOPED_TRACE(testing::Message() << b[0] << " " << b[1]);
+    EXPECT_EXIT(exit(sameCorners(vpf_SatDetector(), b[0], b[1]) ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit(sameCorners(vpf_PyramidSatDetector(), b[0], b[1]) ? 0 : 1), testing::ExitedWithCode(0), "");
   }
 }
 

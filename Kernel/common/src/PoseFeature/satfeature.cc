@@ -286,12 +286,18 @@ void vpf_SatFeature::mirrorX() {
   int32 w = 0;
   if (k == 0) {
     // A single main feature has no roll grid: the features themselves are
-    // mirrored (so are the caches, which share them).
-    if (!preFeatureRefE.isNull()) {
-      vpf_internal::asFeature(*preFeatureRefE.get(), signature, "the pre feature");
-      static_cast<vpf_Feature&>(*preFeatureRefE.get()).mirrorX();
-    }
+    // mirrored (so are the caches, which share them). Both are checked and
+    // tried on clones first: a main feature refusing its mirror (or of
+    // another class) left the pre feature mirrored and the rest not.
+    const bool hasPre = !preFeatureRefE.isNull();
+    if (hasPre) vpf_internal::asFeature(*preFeatureRefE.get(), signature, "the pre feature");
     vpf_internal::asFeature(*mainFeatureRefE.get(), signature, "the main feature");
+    for (const ebs_ObjectRef* ref : {&preFeatureRefE, &mainFeatureRefE}) {
+      if (ref->isNull()) continue;
+      const ebs_ObjectPtr trial = ref->get()->clone();
+      static_cast<vpf_Feature&>(*trial).mirrorX();
+    }
+    if (hasPre) static_cast<vpf_Feature&>(*preFeatureRefE.get()).mirrorX();
     vpf_Feature& main = static_cast<vpf_Feature&>(*mainFeatureRefE.get());
     main.mirrorX();
     w = main.patchWidth();
@@ -304,6 +310,15 @@ void vpf_SatFeature::mirrorX() {
       }
     }
     buildRollFeatures(rollMainFeatureArrE, *mainFeatureRefE.get());
+    // Every entry is tried on a clone first: an entry at 0 degrees is the
+    // stored element itself, which was left mirrored when a later entry
+    // refused its mirror.
+    for (const ebs_ObjectArr* arr : {&rollPreFeatureArrE, &rollMainFeatureArrE}) {
+      for (int32 i = 0; i < arr->size(); ++i) {
+        const ebs_ObjectPtr trial = arr->data[i].get()->clone();
+        static_cast<vpf_Feature&>(*trial).mirrorX();
+      }
+    }
     // A roll range away from the grid builds no entry: the width is then
     // the main feature's own.
     w = rollMainFeatureArrE.size() > 0 ? static_cast<const vpf_Feature&>(rollMainFeatureArrE.object(0)).patchWidth()

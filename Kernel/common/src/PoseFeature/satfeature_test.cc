@@ -493,6 +493,30 @@ TEST_F(SatFeatureTest, MirrorX) {
   EXPECT_EQ(formOf(mirrored), formOf(*single.mainFeatureRefE.get()));
   EXPECT_EQ(formOf(mirrored), formOf(*single.preFeatureRefE.get()));
   EXPECT_EQ(1, single.graph().node(0).id);
+  // A main feature that refuses its mirror (a rectangle at the near edge of
+  // a patch too wide for 16-bit places) left the pre feature mirrored: both
+  // stay as they were.
+  vpf_CompactRectFeature wide;
+  vpf_test::readFrom(wide, "vpf_CompactRectFeature 1.01\npatch width = 40000\npatch height = 4\ntbl size = 2\n"
+                           "data = ebs_ShortArr size = 12 ( 16384, 1, 1, 1, 0, 0, 1, 1, 1, 0, -1, 1 )\n"
+                           "act adjust = 1\n");
+  vpf_SatFeature refused;
+  refused.preFeatureRefE.assign(scoring(4));
+  refused.mainFeatureRefE.assign(wide);
+  EXPECT_NE(std::string::npos, errorOf([&] { refused.mirrorX(); }).find("turned out of the 16-bit range"));
+  EXPECT_EQ(formOf(scoring(4)), formOf(*refused.preFeatureRefE.get()));
+  EXPECT_EQ(formOf(wide), formOf(*refused.mainFeatureRefE.get()));
+  // The same on a roll grid (0, 45 and 90 degrees): the stored element 0,
+  // the 0-degree entry, was left mirrored when element 1 refused.
+  ebs_ObjectArr rolls;
+  rolls.size(2);
+  rolls.set(0, scoring(4));
+  rolls.set(1, wide);
+  vpf_SatFeature grid;
+  grid.mainFeatureRefE.assign(rolls);
+  grid.rollRangeE = 90.0f;
+  EXPECT_NE(std::string::npos, errorOf([&] { grid.mirrorX(); }).find("turned out of the 16-bit range"));
+  EXPECT_EQ(formOf(rolls), formOf(*grid.mainFeatureRefE.get()));
 }
 
 }  // namespace

@@ -45,6 +45,19 @@ const vbf_Feature* firstFeature(const ebs_ObjectRef& refA) {
   return first.isA(vbf_classIdOf(vbf_CID_Feature)) ? static_cast<const vbf_Feature*>(&first) : nullptr;
 }
 
+// The patch feature checked for a window of wA x hA, or null when there is
+// none: a pose feature no larger than the window.
+const vpf_Feature* patchFeatureOf(const ebs_ObjectRef& refA, int32 wA, int32 hA) {
+  if (refA.isNull()) return nullptr;
+  const vpf_Feature& p = vpf_internal::asFeature(*refA.get(), kInitSig, "the patch feature");
+  // It reads its own patch from the window's corner in the work image.
+  if (p.patchWidth() > wA || p.patchHeight() > hA) {
+    vbf_internal::refuse(kInitSig, "the patch feature (%i x %i) is larger than the window %i x %i", p.patchWidth(),
+                         p.patchHeight(), wA, hA);
+  }
+  return &p;
+}
+
 const egp_SpatialGraph* graphOf(const ebs_ObjectRef& refA) {
   if (refA.isNull() || !refA.get()->isA(egp_classIdOf(egp_CID_SpatialGraph))) return nullptr;
   return static_cast<const egp_SpatialGraph*>(refA.get());
@@ -221,14 +234,7 @@ void vpf_ScanDetector::init() const {
     vbf_internal::refuse(kInitSig, "the pre-scan needs a vbf_Sequence as first bit feature, not a %s",
                          featureArrE.object(0).classId().name);
   }
-  if (!patchFeatureE.isNull()) {
-    const vpf_Feature& p = vpf_internal::asFeature(*patchFeatureE.get(), kInitSig, "the patch feature");
-    // It reads its own patch from the window's corner in the work image.
-    if (p.patchWidth() > w || p.patchHeight() > h) {
-      vbf_internal::refuse(kInitSig, "the patch feature (%i x %i) is larger than the window %i x %i", p.patchWidth(),
-                           p.patchHeight(), w, h);
-    }
-  }
+  patchFeatureOf(patchFeatureE, w, h);
   // Only now: a refused set-up raises again at the next call.
   initializedE = true;
 }
@@ -331,8 +337,10 @@ int32 vpf_ScanDetector::process(const eim_ByteImage& imageA, ets_Float3DVecArr& 
   scannerE.assign(imageA, bitParam(0));
   const int32 pw = scannerE.patchWidthE;
   const int32 ph = scannerE.patchHeightE;
-  const vpf_Feature* patchFeature =
-      patchFeatureE.isNull() ? nullptr : static_cast<const vpf_Feature*>(patchFeatureE.get());
+  // The reference is public and init checks it only once: one put there
+  // since was cast unchecked, and one larger than the window read past the
+  // work image. Checked again with the preparation's texts.
+  const vpf_Feature* patchFeature = patchFeatureOf(patchFeatureE, pw, ph);
   for (;;) {
     const ets_IntRect& r = scannerE.scanRegion();
     if (static_cast<int64>(r.vecMax.x) - r.vecMin.x - pw <= 0 || static_cast<int64>(r.vecMax.y) - r.vecMin.y - ph <= 0) {

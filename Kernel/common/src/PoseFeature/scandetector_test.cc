@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
@@ -432,6 +433,31 @@ TEST_F(ScanDetectorTest, RangesListsAndRefusals) {
       EXPECT_FALSE(bad.initialized());
     }
   }
+  // The public patch feature put there after a first scan was used
+  // unchecked: cast to a pose feature whatever its class, and read past the
+  // work image when larger than the window. Each use refuses it as the
+  // preparation does. In a child: before, the read or the call ended it.
+  const struct {
+    const char* reason;
+    std::function<void(vpf_ScanDetector&)> change;
+  } kLater[] = {
+      {"the patch feature (40 x 40) is larger than the window 6 x 6",
+       [](vpf_ScanDetector& dA) { dA.patchFeatureE.assign(vpf_test::constantFeature(40, 40, 1.0f)); }},
+      {"the patch feature is not a pose feature (vbf_BitParam)",
+       [&](vpf_ScanDetector& dA) { dA.patchFeatureE.assign(p); }},
+  };
+  std::vector<fa_test::ChildRow> later;
+  for (const auto& c : kLater) {
+    later.push_back({c.reason, [&, c] {
+                       vpf_ScanDetector ready = detectorOf({&f}, {p});
+                       ready.patchFeatureE.assign(vpf_test::constantFeature(6, 6, 1.0f));
+                       const eim_ByteImage noise = vpf_test::noiseImage(30, 30, 5);
+                       ready.process(noise, uls, act);
+                       c.change(ready);
+                       return errorOf([&] { ready.process(noise, uls, act); }) == err(init + c.reason);
+                     }});
+  }
+  fa_test::expectEachHoldsInChild(later);
   // A derived detector whose sizes disagree with the stored ones.
   struct OtherSizes : vpf_ScanDetector {
     int32 width = 6, height = 6;
