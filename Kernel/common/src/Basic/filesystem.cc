@@ -130,7 +130,15 @@ void esm_createDir(const char* dirA, int32 modeA) {
   for (int32 i = levels.size() - 1; i >= 0; --i) {
     levels.moveTo(i);
     int32 level = levels.current->value;
-    if (atLevel(level, [modeA](const char* levelA) { return mkdir(levelA, static_cast<mode_t>(modeA)); }) != 0) {
+    // A level that names a folder made just before it ("a/" after "a" in
+    // a//b, "a/." or "a/.." in a/./b) exists by the time mkdir asks: that is
+    // no failure. Taken as one, a//b raised and b was never made.
+    auto make = [modeA](const char* levelA) {
+      if (mkdir(levelA, static_cast<mode_t>(modeA)) == 0) return 0;
+      struct stat status;
+      return errno == EEXIST && stat(levelA, &status) == 0 && S_ISDIR(status.st_mode) ? 0 : -1;
+    };
+    if (atLevel(level, make) != 0) {
       throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'",
                       path.subString(0, level).cStr());
     }

@@ -254,6 +254,13 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   write("new/file", "x");
   EXPECT_EQ("ert_Error esm_createDir( const char* dirA ): could not create directory '" + dir + "new/file/sub'",
             errorOf([&] { esm_createDir((dir + "new/file/sub").c_str(), 0700); }));
+  // Levels that name a folder made just before them are no failure.
+  for (const char* path : {"twice//sub", "dot/./sub", "up/../sub2"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ("(no error)", errorOf([&] { esm_createDir((dir + path).c_str(), 0700); }));
+    EXPECT_EQ(0, stat((dir + path).c_str(), &made));
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+  }
   EXPECT_EQ(0, esm_makeDir((dir + "made").c_str(), 0700));
   EXPECT_EQ(-1, esm_makeDir((dir + "made").c_str(), 0700));
 
