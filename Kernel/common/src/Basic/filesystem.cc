@@ -195,14 +195,17 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
   ert_String dst(dstFileA);
   src.normalizePath();
   dst.normalizePath();
-  if (src == dst) return dstFileA;
   // Two names of one file (a hard or symbolic link, a mount seen twice):
-  // truncating the destination would destroy the source.
+  // truncating the destination would destroy the source. The names as the
+  // streams open them decide: a "..", cut away with the folder before it,
+  // leads elsewhere when that folder is a link (l/../f with l a link into
+  // another folder names another file than f), and such a copy was reported
+  // done with nothing copied.
   struct stat srcStat, dstStat;
-  if (stat(src.cStr(), &srcStat) == 0 && stat(dst.cStr(), &dstStat) == 0 && srcStat.st_dev == dstStat.st_dev &&
-      srcStat.st_ino == dstStat.st_ino) {
-    return dstFileA;
-  }
+  bool bothThere = stat(srcFileA != nullptr ? srcFileA : "", &srcStat) == 0 &&
+                   stat(dstFileA != nullptr ? dstFileA : "", &dstStat) == 0;
+  bool oneFile = bothThere && srcStat.st_dev == dstStat.st_dev && srcStat.st_ino == dstStat.st_ino;
+  if (oneFile || (src == dst && !bothThere)) return dstFileA;
   esm_InFStream in;
   in.open(ert_String(srcFileA), esm_IO_OLD_BINARY1);
   if (!in.open()) return nullptr;

@@ -283,6 +283,16 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   ASSERT_EQ(0, ::link(src.c_str(), (dir + "hard.bin").c_str()));
   esm_copyFile((dir + "hard.bin").c_str(), src.c_str());
   EXPECT_EQ(big, read("src.bin"));
+  // Names equal once ".." is cut away are other files where the folder
+  // before the ".." is a link into another folder: the copy is made.
+  ASSERT_EQ(0, mkdir((dir + "real").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((dir + "real/in").c_str(), 0700));
+  ASSERT_EQ(0, symlink((dir + "real/in").c_str(), (dir + "jump").c_str()));
+  write("real/f", "the source");
+  write("f", "the destination");
+  EXPECT_EQ(dir + "f", esm_copyFile((dir + "jump/../f").c_str(), (dir + "f").c_str()));
+  EXPECT_EQ("the source", read("f"));
+  EXPECT_EQ("the source", read("real/f"));
 
   write("old.bin", "moved");
   const std::string renamed = dir + "renamed";
