@@ -202,8 +202,7 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
   // another folder names another file than f), and such a copy was reported
   // done with nothing copied.
   struct stat srcStat, dstStat;
-  bool bothThere = stat(srcFileA != nullptr ? srcFileA : "", &srcStat) == 0 &&
-                   stat(dstFileA != nullptr ? dstFileA : "", &dstStat) == 0;
+  bool bothThere = stat(converted(srcFileA).cStr(), &srcStat) == 0 && stat(converted(dstFileA).cStr(), &dstStat) == 0;
   bool oneFile = bothThere && srcStat.st_dev == dstStat.st_dev && srcStat.st_ino == dstStat.st_ino;
   if (oneFile || (src == dst && !bothThere)) return dstFileA;
   esm_InFStream in;

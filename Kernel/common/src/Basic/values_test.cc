@@ -283,6 +283,9 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   ASSERT_EQ(0, ::link(src.c_str(), (dir + "hard.bin").c_str()));
   esm_copyFile((dir + "hard.bin").c_str(), src.c_str());
   EXPECT_EQ(big, read("src.bin"));
+  std::string hardBack = dir.substr(0, dir.size() - 1) + "\\hard.bin";  // the name with a back-slash
+  EXPECT_EQ("(no error)", errorOf([&] { esm_copyFile(hardBack.c_str(), src.c_str()); }));
+  EXPECT_EQ(big, read("src.bin"));
   // Names equal once ".." is cut away are other files where the folder
   // before the ".." is a link into another folder: the copy is made.
   ASSERT_EQ(0, mkdir((dir + "real").c_str(), 0700));
