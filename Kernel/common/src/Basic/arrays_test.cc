@@ -1173,6 +1173,25 @@ TEST_F(Arrays, IntAssocLookupsChangesAndErrors) {
   EXPECT_EQ(1, right.size());
 }
 
+// The names of a flag set read back as the same flags, or are refused: a
+// name holding the bar of the separator would come back as other names.
+TEST_F(Arrays, IntAssocFlagNamesReadBackAsTheirFlags) {
+  ebs_IntAssoc names = assocOf({{0, "a"}, {1, "b"}, {2, "a | b"}, {3, "c|d"}, {4, "e f"}});
+  struct Row {
+    uint32 word;
+    bool written;
+  } rows[] = {{0x3, true}, {0x13, true}, {0x4, false}, {0x8, false}, {0x7, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.word);
+    ert_String text;
+    ASSERT_EQ(row.written, names.bitFieldToString(ebs_BitField(row.word), text, 8));
+    if (!row.written) continue;
+    ebs_BitField back(0);
+    EXPECT_TRUE(names.stringToBitField(text, back));
+    EXPECT_EQ(row.word, back.word);
+  }
+}
+
 TEST_F(Arrays, IntAssocFlagsAndStreams) {
   ebs_IntAssoc names = assocOf({{0, "left"}, {1, "right"}, {4, "mouth"}, {40, "far"}});
   ebs_BitField flags(0);

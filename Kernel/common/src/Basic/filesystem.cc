@@ -130,7 +130,15 @@ void esm_createDir(const char* dirA, int32 modeA) {
   for (int32 i = levels.size() - 1; i >= 0; --i) {
     levels.moveTo(i);
     int32 level = levels.current->value;
-    if (atLevel(level, [modeA](const char* levelA) { return mkdir(levelA, static_cast<mode_t>(modeA)); }) != 0) {
+    // A level that names a folder made just before it ("a/" after "a" in
+    // a//b, "a/." or "a/.." in a/./b) exists by the time mkdir asks: that is
+    // no failure. Taken as one, a//b raised and b was never made.
+    auto make = [modeA](const char* levelA) {
+      if (mkdir(levelA, static_cast<mode_t>(modeA)) == 0) return 0;
+      struct stat status;
+      return errno == EEXIST && stat(levelA, &status) == 0 && S_ISDIR(status.st_mode) ? 0 : -1;
+    };
+    if (atLevel(level, make) != 0) {
       throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'",
                       path.subString(0, level).cStr());
     }
@@ -187,14 +195,16 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
   ert_String dst(dstFileA);
   src.normalizePath();
   dst.normalizePath();
-  if (src == dst) return dstFileA;
   // Two names of one file (a hard or symbolic link, a mount seen twice):
-  // truncating the destination would destroy the source.
+  // truncating the destination would destroy the source. The names as the
+  // streams open them decide: a "..", cut away with the folder before it,
+  // leads elsewhere when that folder is a link (l/../f with l a link into
+  // another folder names another file than f), and such a copy was reported
+  // done with nothing copied.
   struct stat srcStat, dstStat;
-  if (stat(src.cStr(), &srcStat) == 0 && stat(dst.cStr(), &dstStat) == 0 && srcStat.st_dev == dstStat.st_dev &&
-      srcStat.st_ino == dstStat.st_ino) {
-    return dstFileA;
-  }
+  bool bothThere = stat(converted(srcFileA).cStr(), &srcStat) == 0 && stat(converted(dstFileA).cStr(), &dstStat) == 0;
+  bool oneFile = bothThere && srcStat.st_dev == dstStat.st_dev && srcStat.st_ino == dstStat.st_ino;
+  if (oneFile || (src == dst && !bothThere)) return dstFileA;
   esm_InFStream in;
   in.open(ert_String(srcFileA), esm_IO_OLD_BINARY1);
   if (!in.open()) return nullptr;

@@ -459,6 +459,9 @@ void esm_InFStream::open(const ert_WString& fileA, esm_IOType ioTypeA) {
 }
 
 void esm_InFStream::open(int32 handleA, esm_IOType ioTypeA) {
+  // Its own descriptor stays open: closed first, it was read as a closed
+  // descriptor or as whatever file next took its number.
+  if (handleA != -1 && handleA == descriptor) ownsDescriptor = false;
   close();
   ownsDescriptor = false;
   descriptor = handleA;
@@ -884,6 +887,11 @@ void esm_OutFStream::open(const ert_WString& fileA, esm_IOType ioTypeA, bool tru
 }
 
 void esm_OutFStream::open(int32 handleA, esm_IOType ioTypeA) {
+  // Given its own descriptor (handle()), the stream closed it before taking
+  // it back: every later write went to a closed descriptor, or into whatever
+  // file was next given that number. It stays open, the caller's from now on
+  // as any attached descriptor.
+  if (open() && handleA == descriptor) ownsDescriptor = false;
   if (open()) close();
   ownsDescriptor = false;
   descriptor = handleA;
@@ -1021,7 +1029,7 @@ void esm_OutFStream::close() {
 }
 
 void esm_OutFStream::closeInPlace() {
-  int closeError = closeDescriptor(descriptor);
+  int closeError = ownsDescriptor ? closeDescriptor(descriptor) : 0;
   int failure = closeError != 0 ? closeError : writeError;
   ert_String kept(keptName);
   int keptFd = keptDescriptor;

@@ -288,6 +288,9 @@ bool ebs_IntAssoc::bitFieldToString(const ebs_BitField& bitFieldA, ert_String& s
     if ((bitFieldA.word & (1u << i)) == 0) continue;
     int32 e = entryOfKey(i);
     if (e < 0) return false;
+    // A name holding a bar cannot be told from the separator: the list read
+    // back named other flags ("a | b" alone came back as a and b).
+    if (strchr(stringArrE[e].cStr(), '|') != nullptr) return false;
     if (!first) stringA += " | ";
     stringA += stringArrE[e];
     first = false;

@@ -926,4 +926,55 @@ TEST_F(FileStreamTest, OutputClosedNamesAndFailures) {
   }
 }
 
+// A stream given its own descriptor back keeps it open and goes on writing
+// or reading the same file; the descriptor is then the caller's to close.
+TEST_F(FileStreamTest, StreamTakesItsOwnDescriptorBack) {
+  std::string name = dir + "own.bin";
+  struct Row {
+    const char* what;
+    bool save;
+    bool linked;  // a second name: the save writes the file in place
+  } rows[] = {{"opened by name", false, false}, {"opened to save", true, false}, {"saved in place", true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(name.c_str());
+    ::unlink((name + "2").c_str());
+    if (row.linked) {
+      writeFile("own.bin", "old");
+      ASSERT_EQ(0, ::link(name.c_str(), (name + "2").c_str()));
+    }
+    int fd = -1;
+    std::string error = errorOf([&] {
+      esm_OutFStream out;
+      if (row.save) {
+        out.openToSave(ert_String(name.c_str()), esm_IO_BINARY);
+      } else {
+        out.open(ert_String(name.c_str()), esm_IO_BINARY, true);
+      }
+      out._write("abc", 3);
+      fd = out.handle();
+      out.open(fd, esm_IO_BINARY);
+      out._write("de", 2);
+      out.close();
+    });
+    EXPECT_EQ("(no error)", error);
+    EXPECT_EQ("abcde", readFile("own.bin"));
+    if (row.linked) {
+      EXPECT_EQ("abcde", readFile("own.bin2"));
+    }
+    EXPECT_NE(-1, fcntl(fd, F_GETFD));
+    if (fd != -1) ::close(fd);
+  }
+  writeFile("own.bin", "xyz");
+  esm_InFStream in(ert_String(name.c_str()), esm_IO_BINARY);
+  EXPECT_EQ('x', in._get());
+  int fd = in.handle();
+  in.open(fd, esm_IO_BINARY);
+  EXPECT_EQ('x', in._get());
+  EXPECT_EQ('y', in._get());
+  in.close();
+  EXPECT_NE(-1, fcntl(fd, F_GETFD));
+  ::close(fd);
+}
+
 }  // namespace

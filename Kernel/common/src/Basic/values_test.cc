@@ -254,6 +254,13 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   write("new/file", "x");
   EXPECT_EQ("ert_Error esm_createDir( const char* dirA ): could not create directory '" + dir + "new/file/sub'",
             errorOf([&] { esm_createDir((dir + "new/file/sub").c_str(), 0700); }));
+  // Levels that name a folder made just before them are no failure.
+  for (const char* path : {"twice//sub", "dot/./sub", "up/../sub2"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ("(no error)", errorOf([&] { esm_createDir((dir + path).c_str(), 0700); }));
+    EXPECT_EQ(0, stat((dir + path).c_str(), &made));
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+  }
   EXPECT_EQ(0, esm_makeDir((dir + "made").c_str(), 0700));
   EXPECT_EQ(-1, esm_makeDir((dir + "made").c_str(), 0700));
 
@@ -276,6 +283,19 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
   ASSERT_EQ(0, ::link(src.c_str(), (dir + "hard.bin").c_str()));
   esm_copyFile((dir + "hard.bin").c_str(), src.c_str());
   EXPECT_EQ(big, read("src.bin"));
+  std::string hardBack = dir.substr(0, dir.size() - 1) + "\\hard.bin";  // the name with a back-slash
+  EXPECT_EQ("(no error)", errorOf([&] { esm_copyFile(hardBack.c_str(), src.c_str()); }));
+  EXPECT_EQ(big, read("src.bin"));
+  // Names equal once ".." is cut away are other files where the folder
+  // before the ".." is a link into another folder: the copy is made.
+  ASSERT_EQ(0, mkdir((dir + "real").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((dir + "real/in").c_str(), 0700));
+  ASSERT_EQ(0, symlink((dir + "real/in").c_str(), (dir + "jump").c_str()));
+  write("real/f", "the source");
+  write("f", "the destination");
+  EXPECT_EQ(dir + "f", esm_copyFile((dir + "jump/../f").c_str(), (dir + "f").c_str()));
+  EXPECT_EQ("the source", read("f"));
+  EXPECT_EQ("the source", read("real/f"));
 
   write("old.bin", "moved");
   const std::string renamed = dir + "renamed";
