@@ -532,11 +532,14 @@ double esm_InStream::readDoubleAscii() {
     value = static_cast<double>(readDecimalRun(*this, &kept, &dropped));
     if (dropped > 0) value *= pow(10.0, dropped);
   }
+  const double whole = value;
+  uint64 fraction = 0;
+  int32 fractionDigits = 0;
   if (_peek() == '.') {
     get();
-    int32 n = 0, dropped = 0;
-    uint64 run = readDecimalRun(*this, &n, &dropped);
-    value += static_cast<double>(run) * pow(0.1, n);
+    int32 dropped = 0;
+    fraction = readDecimalRun(*this, &fractionDigits, &dropped);
+    value += static_cast<double>(fraction) * pow(0.1, fractionDigits);
   }
   value *= sign;
   c = _peek();
@@ -552,7 +555,19 @@ double esm_InStream::readDoubleAscii() {
       // read as 3.06321e-322. Two divisions by normal powers keep it.
       value = value / 1e300 / pow(10.0, -300.0 - static_cast<double>(exponent));
     } else if (exponent != 0) {
-      value *= pow(10.0, exponent);
+      const double scaled = value * pow(10.0, exponent);
+      // The largest double spelled in full, "1.7976931348623157e308", read
+      // as inf: its fraction, added as the run times 0.1^n, comes out three
+      // units above the largest mantissa, so the product passes the range.
+      // Where a finite spelling overflows so, the number is formed again in
+      // the wider type and rounded once; every other number reads as before.
+      if (std::isinf(scaled) && std::isfinite(value)) {
+        const long double wide = (static_cast<long double>(whole) +
+                                  static_cast<long double>(fraction) * powl(0.1L, fractionDigits)) *
+                                 powl(10.0L, exponent);
+        return static_cast<double>(wide) * sign;
+      }
+      value = scaled;
     }
   }
   return value;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -78,6 +79,24 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
               // Subnormal, as the writer prints one: scaled by a subnormal
               // power of ten it read as 3.06321e-322.
               {"3.11261e-322", 3.11261e-322, ""}};
+  // The largest double in full read as inf: the fraction's sum rounds
+  // above the largest mantissa before the power of ten is applied.
+  // Spellings past the range still overflow.
+  const struct {
+    const char* text;
+    double value;
+  } ends[] = {{"1.7976931348623157e308", DBL_MAX},
+              {"-1.7976931348623157e308", -DBL_MAX},
+              {"1.7976931348623157E+308", DBL_MAX},
+              {"1.7976931348623159e308", HUGE_VAL},
+              {"1.8e308", HUGE_VAL}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.text);
+    TextIn t(end.text);
+    double v = 0;
+    t.in.read(v);
+    EXPECT_EQ(end.value, v);
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);
