@@ -175,6 +175,13 @@ int ColorTable(uint8_t* image, int stride, const uint8_t* table, int dst_x,
                const VectorTiers<decltype(&ARGBColorTableRow)>& tiers) {
   if (!table || RectArgsBad(image, dst_x, dst_y, width, height)) return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
+  // A table laid in the rectangle itself is read from a copy: entries of its
+  // own were rewritten while later pixels still looked them up.
+  SourceAside table_aside;
+  int table_stride = 1024;
+  if (!table_aside.Take(table, table_stride, dst, stride, 1024, 1, false,
+                        int64_t{width} * 4, height))
+    return -1;
   Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   ChooseRow(&row, Pattern::kD, kCpuHasX86, 1, width, true, tiers);
   for (int y = 0; y < height; ++y) {
@@ -241,6 +248,13 @@ int ARGBLumaColorTable(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!luma ||
       !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
+    return -1;
+  // A table laid in the destination is read from a copy: sub-tables of its
+  // own were rewritten while later pixels still looked them up.
+  SourceAside luma_aside;
+  int luma_stride = 32768;
+  if (!luma_aside.Take(luma, luma_stride, dst, dst_stride, 32768, 1, false,
+                       int64_t{width} * 4, height))
     return -1;
   auto row = ARGBLumaColorTableRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width, true,

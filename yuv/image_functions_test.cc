@@ -400,6 +400,50 @@ TEST(Colour, OperationsOnRectanglesAndChecks) {
   EXPECT_EQ(out, (Bytes{0, 255, 255, 9}));
 }
 
+// A lookup table laid in the very rectangle it rewrites maps every pixel by
+// the table as it was on entry, as a copy of it elsewhere does, on the
+// portable and the vector tiers. Before the mend the entries the first
+// pixels rewrote were looked up again by later ones.
+TEST(Colour, TablesLaidInTheirOwnImageMapByTheirEntryBytes) {
+  struct Case {
+    const char* name;
+    int width, height;  // the image, its rows contiguous
+    int (*call)(uint8_t* image, const uint8_t* table, int width, int height);
+    size_t table_bytes;
+  } cases[] = {
+      {"ARGBColorTable", 256, 2,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBColorTable(image, 4 * w, table, 0, 0, w, h);
+       },
+       1024},
+      {"ARGBColorTableWithAlpha", 256, 2,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBColorTableWithAlpha(image, 4 * w, table, 0, 0, w, h);
+       },
+       1024},
+      {"ARGBLumaColorTable", 256, 33,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBLumaColorTable(image, 4 * w, image, 4 * w, table, w, h);
+       },
+       32768},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const Case& c : cases) {
+    for (int tier : kTiers) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", tier " << tier);
+      RestrictCpuFlags(tier);
+      Bytes image(size_t{4} * c.width * c.height);
+      for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+      Bytes expected = image;
+      const Bytes table(image.begin(), image.begin() + c.table_bytes);
+      ASSERT_EQ(c.call(expected.data(), table.data(), c.width, c.height), 0);
+      ASSERT_EQ(c.call(image.data(), image.data(), c.width, c.height), 0);
+      EXPECT_EQ(image, expected);
+    }
+  }
+  InitCpuFlags();
+}
+
 TEST(Blend, KernelAndTwoImageOperations) {
   RestrictCpuFlags(0);
   EXPECT_EQ(GetARGBBlend(), &ARGBBlendRow);
