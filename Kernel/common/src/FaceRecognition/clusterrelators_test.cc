@@ -193,13 +193,17 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       {"t max + a at 1 in nine digits",
        [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.9007436037f, m.aE = 0.09925639629f, m.bE = 0.0f; }, nullptr},
   };
-  for (const Case& k : cases) {
+  const auto sound = [] {
     vfr_SimMapClusterRelator m;
     m.clusterRelatorE.assign(vfr_StdClusterRelator());
     m.aE = 0.1f;
     m.bE = 0.05f;
     m.tMinE = 0.2f;
     m.tMaxE = 0.8f;
+    return m;
+  };
+  for (const Case& k : cases) {
+    vfr_SimMapClusterRelator m = sound();
     k.change(m);
     const std::string error = fa_test::errorOf([&] { m.checkConsistency(); });
     if (k.error == nullptr) {
@@ -216,6 +220,21 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       EXPECT_TRUE(fa_test::contains(error, std::string("void vfr_SimMapClusterRelator::checkConsistency() const:\n") +
                                                k.error))
           << k.what << ": " << error;
+      // Its form, refused, leaves a relator in use as it was: it writes what
+      // it wrote before and maps as before (it kept the fields read before
+      // the refusal, bounds it refuses, which it then wrote).
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        vfr_SimMapClusterRelator used;
+        const std::string good = fa_test::formOf(sound(), type);
+        esm_InMemStream goodIn(good.data(), static_cast<int32>(good.size()), type);
+        used.read(goodIn);
+        const float mapped = used.mapSim(0.5, 10.0);
+        const std::string form = fa_test::formOf(m, type);
+        esm_InMemStream in(form.data(), static_cast<int32>(form.size()), type);
+        EXPECT_NE("(no error)", fa_test::errorOf([&] { used.read(in); })) << k.what;
+        EXPECT_EQ(good, fa_test::formOf(used, type)) << k.what;
+        EXPECT_EQ(mapped, used.mapSim(0.5, 10.0)) << k.what;
+      }
     }
   }
   // The defaults are written but refused on read.
