@@ -1871,9 +1871,11 @@ const Known kKnown[] = {
     {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
     {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
     {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
-    // Open, not mended here: a channel detector's smallest scale of 1e-30
-    // scans work images up to the library's bound of 2^25 pixels at each of
-    // its scales: minutes.
+    // By design, not a fault: a channel detector's stored smallest scale is
+    // taken as it stands, and its scan leaves out the scales whose work
+    // image would pass 2^25 pixels and counts at most 1000 scales; 1e-30
+    // costs what the smallest scale the bound admits costs (work images of
+    // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
     // Open, reported: a pose local detector whose stored scan node lies at
     // 1e20 (or a non-finite place) answers a graph whose nodes are not
