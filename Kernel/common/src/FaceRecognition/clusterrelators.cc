@@ -96,17 +96,21 @@ esm_InStream& vfr_StdClusterRelator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kStdVersion, true);
   const bool text = isText(inA);
+  // Read aside and taken whole: a cut form left the relator holding the
+  // fields read before the cut.
+  vfr_StdClusterRelator stored;
   if (text) inA.expect("compare clusters pairs cap =");
-  inA.read(compareClustersPairsCapE);
+  inA.read(stored.compareClustersPairsCapE);
   if (text) {
     inA.expect("compare clusters norm =");
-    inA >> compareClustersNormE;
+    inA >> stored.compareClustersNormE;
     inA.expect("compare to cluster norm =");
-    inA >> compareToClusterNormE;
+    inA >> stored.compareToClusterNormE;
   } else {
-    vfr_readInt(inA, compareClustersNormE);
-    vfr_readInt(inA, compareToClusterNormE);
+    vfr_readInt(inA, stored.compareClustersNormE);
+    vfr_readInt(inA, stored.compareToClusterNormE);
   }
+  operator=(stored);
   return inA;
 }
 

@@ -122,6 +122,20 @@ TEST_F(ClusterRelatorTest, StandardStoredForm) {
   EXPECT_EQ(3, static_cast<int32>(back.compareToClusterNormE));
   TableRelator r(2, 0.5f);
   EXPECT_EQ(0.0f, back.compareToCluster(r, TableCue(0), tableCluster(1, 1)));
+  // A cut form, refused, leaves a relator in use as it was (it kept the
+  // fields read before the cut).
+  vfr_StdClusterRelator other;
+  other.compareClustersPairsCapE = 7;
+  other.compareClustersNormE = vfr_SIM_NORM_MAX;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vfr_StdClusterRelator used;
+    used.compareClustersPairsCapE = 50;
+    const std::string before = fa_test::formOf(used, type);
+    const std::string cut = fa_test::formOf(other, type).substr(0, fa_test::formOf(other, type).size() - 6);
+    esm_InMemStream cutIn(cut.data(), static_cast<int32>(cut.size()), type);
+    EXPECT_NE("(no error)", fa_test::errorOf([&] { used.read(cutIn); }));
+    EXPECT_EQ(before, fa_test::formOf(used, type));
+  }
 }
 
 TEST_F(ClusterRelatorTest, SimilarityMap) {
