@@ -336,6 +336,16 @@ TEST_F(LearnedFeatureRoundTrip, RefusedReadLeavesALayerDetectorAsItWas) {
   vlf_LocalTopologyLayerDetector used, other;
   table[vlf_CID_LocalTopologyLayerDetector](used);
   table[vlf_CID_LocalTopologyLayerDetector](other);
+  // One layer, rating both nodes with the dark-spot cascade, so that it runs.
+  vlf_Sequence cascade;
+  cascade.add(vlf_test::spotCascade());
+  vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*used.layerArrE[0].get());
+  layer.featureSetE.set(10).assign(cascade);
+  layer.featureSetE.set(11).assign(cascade);
+  ebs_ObjectArr layers;
+  layers.pushBack(layer);
+  used.layerArrE = layers;
+  used.initFeatures();
   eim_ByteImage image(64, 48);
   for (int32 i = 0; i < image.size(); ++i) image.data[i] = static_cast<uint8>(i * 29);
   egp_SpatialGraph in;
