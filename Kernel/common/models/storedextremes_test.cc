@@ -1732,13 +1732,9 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
 // sizes without their elements); a detector of them may then not write.
 // Their drives after the refused read are still checked.
 bool readsInPlace(const std::string& classA) {
-  static const std::set<std::string> kInPlace = {
-      "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator", "vgc_GaborGenderFeature",
-      "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
-      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
-      "eim_SegmLCByteImage",      "eim_StereoImage",                "epi_AltCnv",             "epi_CrpRszCnv",
-      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv",          "vlf_AdvancedDetector",
-      "vlf_ChannelDetector"};
+  static const std::set<std::string> kInPlace = {"vpf_LocalDetector", "vpf_SatFeature", "vde_TrackerModule",
+                                                 "eim_SegmLCByteImage", "eim_StereoImage", "epi_AltCnv",
+                                                 "epi_CrpRszCnv", "epi_MotionCor", "epi_PoseEst", "epi_StatusCnv"};
   return kInPlace.count(classA) > 0;
 }
 
@@ -1875,9 +1871,11 @@ const Known kKnown[] = {
     {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
     {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
     {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
-    // Open, not mended here: a channel detector's smallest scale of 1e-30
-    // scans work images up to the library's bound of 2^25 pixels at each of
-    // its scales: minutes.
+    // By design, not a fault: a channel detector's stored smallest scale is
+    // taken as it stands, and its scan leaves out the scales whose work
+    // image would pass 2^25 pixels and counts at most 1000 scales; 1e-30
+    // costs what the smallest scale the bound admits costs (work images of
+    // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
     // Open, reported: a pose local detector whose stored scan node lies at
     // 1e20 (or a non-finite place) answers a graph whose nodes are not

@@ -96,17 +96,21 @@ esm_InStream& vfr_StdClusterRelator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kStdVersion, true);
   const bool text = isText(inA);
+  // Read aside and taken whole: a cut form left the relator holding the
+  // fields read before the cut.
+  vfr_StdClusterRelator stored;
   if (text) inA.expect("compare clusters pairs cap =");
-  inA.read(compareClustersPairsCapE);
+  inA.read(stored.compareClustersPairsCapE);
   if (text) {
     inA.expect("compare clusters norm =");
-    inA >> compareClustersNormE;
+    inA >> stored.compareClustersNormE;
     inA.expect("compare to cluster norm =");
-    inA >> compareToClusterNormE;
+    inA >> stored.compareToClusterNormE;
   } else {
-    vfr_readInt(inA, compareClustersNormE);
-    vfr_readInt(inA, compareToClusterNormE);
+    vfr_readInt(inA, stored.compareClustersNormE);
+    vfr_readInt(inA, stored.compareToClusterNormE);
   }
+  operator=(stored);
   return inA;
 }
 
@@ -209,19 +213,24 @@ esm_InStream& vfr_SimMapClusterRelator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kSimMapVersion, true);
   const bool text = isText(inA);
-  vfr_internal::readRef(inA, "cluster relator =", clusterRelatorE);
+  // Read aside and taken whole: a refused or cut form left the relator
+  // holding the fields read before the refusal (a bound it refuses, which
+  // it then wrote and could not read back).
+  vfr_SimMapClusterRelator stored;
+  vfr_internal::readRef(inA, "cluster relator =", stored.clusterRelatorE);
   auto field = [&](const char* keyA, auto& valueA) {
     if (text) inA.expect(keyA);
     inA.read(valueA);
   };
-  field("apply to compareClusters =", applyToCompareClustersE);
-  field("apply to compareToCluster =", applyToCompareToClusterE);
-  field("cluster size cap =", clusterSizeCapE);
-  field("a =", aE);
-  field("b =", bE);
-  field("t min =", tMinE);
-  field("t max =", tMaxE);
-  checkConsistency();
+  field("apply to compareClusters =", stored.applyToCompareClustersE);
+  field("apply to compareToCluster =", stored.applyToCompareToClusterE);
+  field("cluster size cap =", stored.clusterSizeCapE);
+  field("a =", stored.aE);
+  field("b =", stored.bE);
+  field("t min =", stored.tMinE);
+  field("t max =", stored.tMaxE);
+  stored.checkConsistency();
+  operator=(stored);
   return inA;
 }
 

@@ -122,6 +122,20 @@ TEST_F(ClusterRelatorTest, StandardStoredForm) {
   EXPECT_EQ(3, static_cast<int32>(back.compareToClusterNormE));
   TableRelator r(2, 0.5f);
   EXPECT_EQ(0.0f, back.compareToCluster(r, TableCue(0), tableCluster(1, 1)));
+  // A cut form, refused, leaves a relator in use as it was (it kept the
+  // fields read before the cut).
+  vfr_StdClusterRelator other;
+  other.compareClustersPairsCapE = 7;
+  other.compareClustersNormE = vfr_SIM_NORM_MAX;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vfr_StdClusterRelator used;
+    used.compareClustersPairsCapE = 50;
+    const std::string before = fa_test::formOf(used, type);
+    const std::string cut = fa_test::formOf(other, type).substr(0, fa_test::formOf(other, type).size() - 6);
+    esm_InMemStream cutIn(cut.data(), static_cast<int32>(cut.size()), type);
+    EXPECT_NE("(no error)", fa_test::errorOf([&] { used.read(cutIn); }));
+    EXPECT_EQ(before, fa_test::formOf(used, type));
+  }
 }
 
 TEST_F(ClusterRelatorTest, SimilarityMap) {
@@ -193,13 +207,17 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       {"t max + a at 1 in nine digits",
        [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.9007436037f, m.aE = 0.09925639629f, m.bE = 0.0f; }, nullptr},
   };
-  for (const Case& k : cases) {
+  const auto sound = [] {
     vfr_SimMapClusterRelator m;
     m.clusterRelatorE.assign(vfr_StdClusterRelator());
     m.aE = 0.1f;
     m.bE = 0.05f;
     m.tMinE = 0.2f;
     m.tMaxE = 0.8f;
+    return m;
+  };
+  for (const Case& k : cases) {
+    vfr_SimMapClusterRelator m = sound();
     k.change(m);
     const std::string error = fa_test::errorOf([&] { m.checkConsistency(); });
     if (k.error == nullptr) {
@@ -216,6 +234,21 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       EXPECT_TRUE(fa_test::contains(error, std::string("void vfr_SimMapClusterRelator::checkConsistency() const:\n") +
                                                k.error))
           << k.what << ": " << error;
+      // Its form, refused, leaves a relator in use as it was: it writes what
+      // it wrote before and maps as before (it kept the fields read before
+      // the refusal, bounds it refuses, which it then wrote).
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        vfr_SimMapClusterRelator used;
+        const std::string good = fa_test::formOf(sound(), type);
+        esm_InMemStream goodIn(good.data(), static_cast<int32>(good.size()), type);
+        used.read(goodIn);
+        const float mapped = used.mapSim(0.5, 10.0);
+        const std::string form = fa_test::formOf(m, type);
+        esm_InMemStream in(form.data(), static_cast<int32>(form.size()), type);
+        EXPECT_NE("(no error)", fa_test::errorOf([&] { used.read(in); })) << k.what;
+        EXPECT_EQ(good, fa_test::formOf(used, type)) << k.what;
+        EXPECT_EQ(mapped, used.mapSim(0.5, 10.0)) << k.what;
+      }
     }
   }
   // The defaults are written but refused on read.

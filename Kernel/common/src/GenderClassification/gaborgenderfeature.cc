@@ -85,23 +85,26 @@ esm_OutStream& vgc_GaborGenderFeature::write(esm_OutStream& outA) const {
 esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Not prepared before any field changes: a read refused part-way (after
-  // the patch sizes) kept the flag of an earlier read, and the next
-  // evaluation filled the old patch and grid with the new sizes, writing
-  // past them.
-  preparedE = false;
+  // Read aside and taken whole once prepared: a read refused part-way
+  // (after the patch sizes) kept the fields read before the refusal, sizes
+  // its set-up refuses, which the feature then wrote and could not read
+  // back. The fields change together with the flag, so an evaluation never
+  // fills the old patch and grid with new sizes.
+  vgc_GaborGenderFeature stored;
   key(inA, "feature arr =");
-  featureArrE.read(inA);
+  stored.featureArrE.read(inA);
   key(inA, "patch width =");
-  inA.read(patchWidthE);
+  inA.read(stored.patchWidthE);
   key(inA, "patch height =");
-  inA.read(patchHeightE);
+  inA.read(stored.patchHeightE);
   key(inA, "ref graph =");
-  refGraphE.read(inA);
+  stored.refGraphE.read(inA);
   key(inA, "levels =");
-  inA.read(levelsE);
+  inA.read(stored.levelsE);
   key(inA, "orientations =");
-  inA.read(orientationsE);
+  inA.read(stored.orientationsE);
+  stored.prepare();
+  operator=(stored);
   prepare();
   return inA;
 }

@@ -182,8 +182,9 @@ TEST_F(GaborGenderFeatureTest, AssignmentRebuildsAndFormsRoundTrip) {
   EXPECT_NE(std::string::npos, text.find("\nlevels = 2\norientations = 4\n")) << text;
 
   // A read refused after the patch sizes, over a feature an evaluation had
-  // prepared: the next evaluation prepares the new sizes (it filled the old
-  // 32 x 32 patch with the 64 x 64 mosaic).
+  // prepared: the feature stays as it was, writes what it wrote before and
+  // evaluates with its own 32 x 32 patch (it kept the 64 x 64 sizes read
+  // before the refusal, and once filled the old patch with their mosaic).
   vgc_GaborGenderFeature wide;
   wide.featureArrE.pushBack(vpf_PixelFeature());
   wide.patchWidthE = wide.patchHeightE = 64;
@@ -195,9 +196,10 @@ TEST_F(GaborGenderFeatureTest, AssignmentRebuildsAndFormsRoundTrip) {
         used.refGraphE = face(0);
         used.featureArrE.pushBack(vpf_PixelFeature());
         used.process(gaborNoise(), face(0));
+        const std::string before = fa_test::formOf(used);
         const std::string error = errorOf([&] { used.readFromString(refused.c_str()); });
         used.process(gaborNoise(), face(0));
-        std::exit(error != "(no error)" && used.patchE.size() == 64 * 64 ? 0 : 1);
+        std::exit(error != "(no error)" && fa_test::formOf(used) == before && used.patchE.size() == 32 * 32 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -98,33 +98,38 @@ esm_OutStream& vgc_LogLossGaborFeature::write(esm_OutStream& outA) const {
 esm_InStream& vgc_LogLossGaborFeature::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  preparedE = false;
+  // Read aside and taken whole once prepared: a refused read kept the
+  // fields read before the refusal (a work size or dimension its set-up
+  // refuses), which the feature then wrote and could not read back.
+  vgc_LogLossGaborFeature stored;
   key(inA, "feature dimension =");
-  inA.read(featureDimensionE);
+  inA.read(stored.featureDimensionE);
   key(inA, "feature indices =");
-  featureIndicesE.read(inA);
+  stored.featureIndicesE.read(inA);
   key(inA, "feature weights =");
-  featureWeightsE.read(inA);
+  stored.featureWeightsE.read(inA);
   key(inA, "gabor locations =");
-  gaborLocationsE.read(inA);
+  stored.gaborLocationsE.read(inA);
   key(inA, "ref graph =");
-  refGraphE.read(inA);
+  stored.refGraphE.read(inA);
   key(inA, "levels =");
-  inA.read(levelsE);
+  inA.read(stored.levelsE);
   key(inA, "orientations =");
-  inA.read(orientationsE);
+  inA.read(stored.orientationsE);
   key(inA, "maximum =");
-  inA.read(maximumE);
+  inA.read(stored.maximumE);
   key(inA, "factor =");
-  inA.read(factorE);
+  inA.read(stored.factorE);
   key(inA, "sigma =");
-  inA.read(sigmaE);
+  inA.read(stored.sigmaE);
   key(inA, "precision =");
-  inA.read(precisionE);
+  inA.read(stored.precisionE);
   key(inA, "work size =");
-  inA.read(workSizeE);
+  inA.read(stored.workSizeE);
   key(inA, "score adjust factor =");
-  inA.read(scoreAdjustFactorE);
+  inA.read(stored.scoreAdjustFactorE);
+  stored.prepare();
+  operator=(stored);
   prepare();
   return inA;
 }

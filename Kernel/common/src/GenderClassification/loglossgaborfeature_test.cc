@@ -202,6 +202,28 @@ TEST_F(LogLossGaborFeatureTest, StoredFormRereadsAndChecks) {
   const std::string bad = fa_test::formOf(f);
   esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
   EXPECT_NE(std::string::npos, errorOf([&] { back.read(badIn); }).find("parameters dimension do not match"));
+
+  // A refused read leaves a feature in use as it was: it writes what it
+  // wrote before and scores as before (it kept the fields read before the
+  // refusal, a work size or dimension it then wrote and could not read).
+  eim_ByteImage image(160, 120);
+  for (int32 i = 0; i < image.size(); ++i) image.data[i] = static_cast<uint8>(i * 37);
+  vgc_LogLossGaborFeature used;
+  esm_InMemStream usedIn(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+  used.read(usedIn);
+  const float score = used.process(image, twoNodes(3));
+  f.featureDimensionE = 128;
+  std::string cut = fa_test::formOf(f);
+  cut.resize(cut.find("score adjust factor"));
+  std::string wide = fa_test::formOf(f);
+  wide.replace(wide.find("work size = 128"), 15, "work size = -1");
+  for (const std::string& refused : {bad, cut, wide}) {
+    SCOPED_TRACE(refused);
+    esm_InMemStream refusedIn(refused.data(), static_cast<int64>(refused.size()), esm_IO_ASCII);
+    EXPECT_NE("(no error)", errorOf([&] { used.read(refusedIn); }));
+    EXPECT_EQ(text, fa_test::formOf(used));
+    EXPECT_EQ(score, used.process(image, twoNodes(3)));
+  }
 }
 
 }  // namespace

@@ -99,25 +99,30 @@ esm_OutStream& vgc_RectGenderFeature::write(esm_OutStream& outA) const {
 esm_InStream& vgc_RectGenderFeature::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   const int32 version = ebs_version(inA, classId(), kVersion, true);
+  // Read aside and taken whole: a cut form left the feature holding the
+  // fields read before the cut.
+  vgc_RectGenderFeature stored;
+  stored.useSubimageE = useSubimageE;
   key(inA, "feature arr =");
-  featureArrE.read(inA);
+  stored.featureArrE.read(inA);
   key(inA, "patch width =");
-  inA.read(patchWidthE);
+  inA.read(stored.patchWidthE);
   key(inA, "patch height =");
-  inA.read(patchHeightE);
+  inA.read(stored.patchHeightE);
   key(inA, "scale step =");
-  inA.read(scaleStepE);
+  inA.read(stored.scaleStepE);
   key(inA, "border width =");
-  inA.read(borderWidthE);
+  inA.read(stored.borderWidthE);
   key(inA, "border height =");
-  inA.read(borderHeightE);
+  inA.read(stored.borderHeightE);
   key(inA, "ref graph =");
-  refGraphE.read(inA);
+  stored.refGraphE.read(inA);
   // Version 1.00 has no flag: it keeps its value.
   if (version > 100) {
     key(inA, "use subimage =");
-    inA.read(useSubimageE);
+    inA.read(stored.useSubimageE);
   }
+  operator=(stored);
   return inA;
 }
 

@@ -252,6 +252,15 @@ TEST_F(RectGenderFeatureTest, StoredFormAndCopies) {
   EXPECT_TRUE(target.useSubimageE);
   EXPECT_EQ(1.25f, target.scaleStepE);
   EXPECT_EQ(1, target.featureArrE.size());
+  // A cut form, refused, leaves the feature as it was (it kept the fields
+  // read before the cut).
+  vgc_RectGenderFeature used;
+  used.scaleStepE = 1.5f;
+  const std::string before = fa_test::formOf(used);
+  const std::string cut = text.substr(0, text.find("border height"));
+  esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { used.read(cutIn); }));
+  EXPECT_EQ(before, fa_test::formOf(used));
 }
 
 TEST_F(RectGenderFeatureTest, GenderClassifierEvaluatesIt) {

@@ -136,42 +136,76 @@ esm_OutStream& vlf_AdvancedDetector::write(esm_OutStream& outA) const {
 
 esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  initializedE = false;
   const int32 version = ebs_version(inA, classId(), kVersion, true);
+  // Read aside and taken whole: a refused or cut form left the detector
+  // holding what it read before the refusal, fields it then wrote and could
+  // not read back. The fields an older version does not store stay this
+  // detector's, as they did when the fields were read in place.
+  vlf_AdvancedDetector stored;
+  stored.internalSensitivityE = internalSensitivityE;
+  stored.localDetectorE = localDetectorE.ptr();
   using vlf_internal::readField;
-  readField(inA, "patch size =", patchSizeE);
-  readField(inA, "min distance =", minDistE);
-  readField(inA, "max distance =", maxDistE);
-  readField(inA, "min roll =", minRollE);
-  readField(inA, "max roll =", maxRollE);
+  readField(inA, "patch size =", stored.patchSizeE);
+  readField(inA, "min distance =", stored.minDistE);
+  readField(inA, "max distance =", stored.maxDistE);
+  readField(inA, "min roll =", stored.minRollE);
+  readField(inA, "max roll =", stored.maxRollE);
   if (version >= 102) {
-    readField(inA, "internal sensitivity =", internalSensitivityE);
-    readField(inA, "external sensitivity =", externalSensitivityE);
+    readField(inA, "internal sensitivity =", stored.internalSensitivityE);
+    readField(inA, "external sensitivity =", stored.externalSensitivityE);
   } else {
-    readField(inA, "sensitivity =", externalSensitivityE);
+    readField(inA, "sensitivity =", stored.externalSensitivityE);
   }
-  readField(inA, "min variance =", minVarianceE);
-  readField(inA, "scale step =", scaleStepE);
-  readField(inA, "border width =", borderWidthE);
-  readField(inA, "border height =", borderHeightE);
-  readField(inA, "border softening =", borderSofteningE);
-  readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
-  readField(inA, "section height =", sectionHeightE);
-  readField(inA, "overlap thr =", overlapThrE);
-  readField(inA, "outlier roll dev =", outlierRollDevE);
-  readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
-  readField(inA, "outlier center dev =", outlierCenterDevE);
-  readField(inA, "roll refinement =", rollRefinementE);
-  readField(inA, "ref graph =", refGraphE);
-  vlf_internal::checkRefGraphNodes(refGraphE, "esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA )");
-  readField(inA, "ref id 1 =", refId1E);
-  readField(inA, "ref id 2 =", refId2E);
-  readField(inA, "pre channels =", preChannelsE);
-  readField(inA, "main channels =", mainChannelsE);
-  readField(inA, "pan map =", panMapE);
-  readField(inA, "tilt map =", tiltMapE);
-  if (version >= 101) readField(inA, "local detector =", localDetectorE);
+  readField(inA, "min variance =", stored.minVarianceE);
+  readField(inA, "scale step =", stored.scaleStepE);
+  readField(inA, "border width =", stored.borderWidthE);
+  readField(inA, "border height =", stored.borderHeightE);
+  readField(inA, "border softening =", stored.borderSofteningE);
+  readField(inA, "use border in eff max scale =", stored.useBorderInEffMaxScaleE);
+  readField(inA, "section height =", stored.sectionHeightE);
+  readField(inA, "overlap thr =", stored.overlapThrE);
+  readField(inA, "outlier roll dev =", stored.outlierRollDevE);
+  readField(inA, "outlier log scale dev =", stored.outlierLogScaleDevE);
+  readField(inA, "outlier center dev =", stored.outlierCenterDevE);
+  readField(inA, "roll refinement =", stored.rollRefinementE);
+  readField(inA, "ref graph =", stored.refGraphE);
+  vlf_internal::checkRefGraphNodes(stored.refGraphE, "esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA )");
+  readField(inA, "ref id 1 =", stored.refId1E);
+  readField(inA, "ref id 2 =", stored.refId2E);
+  readField(inA, "pre channels =", stored.preChannelsE);
+  readField(inA, "main channels =", stored.mainChannelsE);
+  readField(inA, "pan map =", stored.panMapE);
+  readField(inA, "tilt map =", stored.tiltMapE);
+  if (version >= 101) readField(inA, "local detector =", stored.localDetectorE);
   initializedE = false;
+  patchSizeE = stored.patchSizeE;
+  minDistE = stored.minDistE;
+  maxDistE = stored.maxDistE;
+  minRollE = stored.minRollE;
+  maxRollE = stored.maxRollE;
+  internalSensitivityE = stored.internalSensitivityE;
+  externalSensitivityE = stored.externalSensitivityE;
+  minVarianceE = stored.minVarianceE;
+  scaleStepE = stored.scaleStepE;
+  borderWidthE = stored.borderWidthE;
+  borderHeightE = stored.borderHeightE;
+  borderSofteningE = stored.borderSofteningE;
+  useBorderInEffMaxScaleE = stored.useBorderInEffMaxScaleE;
+  sectionHeightE = stored.sectionHeightE;
+  overlapThrE = stored.overlapThrE;
+  outlierRollDevE = stored.outlierRollDevE;
+  outlierLogScaleDevE = stored.outlierLogScaleDevE;
+  outlierCenterDevE = stored.outlierCenterDevE;
+  rollRefinementE = stored.rollRefinementE;
+  refGraphE = stored.refGraphE.ptr();
+  refId1E = stored.refId1E;
+  refId2E = stored.refId2E;
+  // The channels are handed over, not copied (a finder's are megabytes).
+  vlf_internal::takeChannels(preChannelsE, stored.preChannelsE);
+  vlf_internal::takeChannels(mainChannelsE, stored.mainChannelsE);
+  panMapE = stored.panMapE.ptr();
+  tiltMapE = stored.tiltMapE.ptr();
+  localDetectorE = stored.localDetectorE.ptr();
   return inA;
 }
 

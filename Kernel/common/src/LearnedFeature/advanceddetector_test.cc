@@ -1074,6 +1074,48 @@ TEST_F(AdvancedDetector, StoredChannelThatTurnsOutOfItsWindowIsRefused) {
 
 // The finder's v100 layout: one sensitivity, no local detector; written
 // back as v102, which round trips byte for byte.
+// A detector in use (set up by a scan) that a form is refused into stays as
+// it was: it writes what it wrote before and finds what it found before. It
+// kept the fields read before the refusal (another detector's scales and
+// patch, which it then scanned with and wrote).
+TEST_F(AdvancedDetector, RefusedReadLeavesADetectorInUseAsItWas) {
+  const eim_ByteImage image = vlf_test::squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}});
+  vlf_AdvancedDetector used = spotFinder(true);
+  vde_DetInfoArr firstFound;
+  used.process(image, firstFound);
+  const std::string before = vlf_test::formOf(used);
+  vlf_AdvancedDetector other = spotFinder(false);
+  other.minDistE = 16, other.maxDistE = 24;
+  other.patchSizeE = vlf_PatchSize(20, 20);
+  egp_SpatialGraph graph = vlf_test::refPair(8);
+  graph.node(1).position.y = NAN;
+  other.refGraphE.assign(graph);
+  const std::string nonFinite = vlf_test::formOf(other);
+  other.refGraphE.assign(vlf_test::refPair(8));
+  const std::string text = vlf_test::formOf(other);
+  const std::string binary = vlf_test::formOf(other, esm_IO_BINARY);
+  struct Case {
+    const char* name;
+    std::string form;
+    esm_IOType type;
+  } cases[] = {{"a reference node at NaN", nonFinite, esm_IO_ASCII},
+               {"text cut", text.substr(0, text.size() / 2), esm_IO_ASCII},
+               {"binary cut", binary.substr(0, binary.size() - 4), esm_IO_BINARY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE("(no error)", vlf_test::errorOf([&] { vlf_test::readFrom(used, c.form, c.type); }));
+    EXPECT_EQ(before, vlf_test::formOf(used));
+    vde_DetInfoArr again;
+    used.process(image, again);
+    ASSERT_EQ(firstFound.size(), again.size());
+    for (int32 i = 0; i < firstFound.size(); ++i) {
+      EXPECT_EQ(firstFound[i].uls.x, again[i].uls.x) << i;
+      EXPECT_EQ(firstFound[i].uls.z, again[i].uls.z) << i;
+      EXPECT_EQ(firstFound[i].act, again[i].act) << i;
+    }
+  }
+}
+
 TEST_F(AdvancedDetector, StoredForms) {
   vlf_AdvancedDetector d = spotFinder(true);
   d.internalSensitivityE = 0;

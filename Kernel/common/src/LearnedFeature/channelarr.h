@@ -19,6 +19,7 @@
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/lf_internal.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/preparedfeature.h"
@@ -228,5 +229,16 @@ class vlf_ChannelArr : public ebs_Object {
   // windowOrderE for the queued windows.
   void orderQueue() const;
 };
+
+namespace vlf_internal {
+
+// The features of an array read aside handed to toA without copying them:
+// toA is then as after reading them itself.
+inline void takeChannels(vlf_ChannelArr& toA, vlf_ChannelArr& fromA) {
+  toA = vlf_ChannelArr();
+  takeElements(toA.featureListE, fromA.featureListE);
+}
+
+}  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

@@ -202,49 +202,85 @@ esm_OutStream& vlf_ChannelDetector::write(esm_OutStream& outA) const {
 
 esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  initializedE = false;
   const int32 version = ebs_version(inA, classId(), kVersion, true);
+  // Read aside and taken whole: a refused or cut form left the detector
+  // holding what it read before the refusal, fields it then wrote and could
+  // not read back. The fields an older version or a text without the key
+  // does not store stay this detector's, as they did when the fields were
+  // read in place.
+  vlf_ChannelDetector stored;
+  stored.borderSofteningE = borderSofteningE;
+  stored.useBorderInEffMaxScaleE = useBorderInEffMaxScaleE;
+  stored.sectionHeightE = sectionHeightE;
+  stored.rollRefinementE = rollRefinementE;
+  stored.panMapE = panMapE.ptr();
+  stored.tiltMapE = tiltMapE.ptr();
   const bool text = vlf_internal::isText(inA);
   using vlf_internal::readField;
-  readField(inA, "patch size =", patchSizeE);
-  readField(inA, "min default scale =", minDefaultScaleE);
-  readField(inA, "max default scale =", maxDefaultScaleE);
-  readField(inA, "default hit limit =", defaultHitLimitE);
-  if (text) readField(inA, "default clipped stages =", defaultClippedStagesE);
-  readField(inA, "min variance =", minVarianceE);
-  readField(inA, "scale step =", scaleStepE);
-  readField(inA, "border width =", borderWidthE);
-  readField(inA, "border height =", borderHeightE);
+  readField(inA, "patch size =", stored.patchSizeE);
+  readField(inA, "min default scale =", stored.minDefaultScaleE);
+  readField(inA, "max default scale =", stored.maxDefaultScaleE);
+  readField(inA, "default hit limit =", stored.defaultHitLimitE);
+  if (text) readField(inA, "default clipped stages =", stored.defaultClippedStagesE);
+  readField(inA, "min variance =", stored.minVarianceE);
+  readField(inA, "scale step =", stored.scaleStepE);
+  readField(inA, "border width =", stored.borderWidthE);
+  readField(inA, "border height =", stored.borderHeightE);
   if (version >= 101) {
-    readField(inA, "border softening =", borderSofteningE);
-    readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
+    readField(inA, "border softening =", stored.borderSofteningE);
+    readField(inA, "use border in eff max scale =", stored.useBorderInEffMaxScaleE);
   }
-  if (version >= 103) readField(inA, "section height =", sectionHeightE);
-  readField(inA, "overlap thr =", overlapThrE);
-  readField(inA, "outlier roll dev =", outlierRollDevE);
-  readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
-  readField(inA, "outlier center dev =", outlierCenterDevE);
-  if (version >= 102) readField(inA, "roll refinement =", rollRefinementE);
-  readField(inA, "ref graph =", refGraphE);
-  vlf_internal::checkRefGraphNodes(refGraphE, kReadSig);
-  readField(inA, "ref id 1 =", refId1E);
-  readField(inA, "ref id 2 =", refId2E);
+  if (version >= 103) readField(inA, "section height =", stored.sectionHeightE);
+  readField(inA, "overlap thr =", stored.overlapThrE);
+  readField(inA, "outlier roll dev =", stored.outlierRollDevE);
+  readField(inA, "outlier log scale dev =", stored.outlierLogScaleDevE);
+  readField(inA, "outlier center dev =", stored.outlierCenterDevE);
+  if (version >= 102) readField(inA, "roll refinement =", stored.rollRefinementE);
+  readField(inA, "ref graph =", stored.refGraphE);
+  vlf_internal::checkRefGraphNodes(stored.refGraphE, kReadSig);
+  readField(inA, "ref id 1 =", stored.refId1E);
+  readField(inA, "ref id 2 =", stored.refId2E);
   if (text && inA.match("feature table:")) {
-    readFeatureTable(inA, featureListE);
+    readFeatureTable(inA, stored.featureListE);
   } else {
-    readField(inA, "feature list =", featureListE);
+    readField(inA, "feature list =", stored.featureListE);
   }
   if (text && inA.match("channel table:")) {
-    readChannelTable(inA, channelInstructionsE);
+    readChannelTable(inA, stored.channelInstructionsE);
   } else {
-    readField(inA, "channel instructions =", channelInstructionsE);
+    readField(inA, "channel instructions =", stored.channelInstructionsE);
   }
-  if (!text) inA.read(defaultClippedStagesE);
-  vlf_internal::readOptionalField(inA, "pan map =", panMapE);
-  vlf_internal::readOptionalField(inA, "tilt map =", tiltMapE);
+  if (!text) inA.read(stored.defaultClippedStagesE);
+  vlf_internal::readOptionalField(inA, "pan map =", stored.panMapE);
+  vlf_internal::readOptionalField(inA, "tilt map =", stored.tiltMapE);
   // Older models measured the centre deviation as a diameter.
-  if (version < 102) outlierCenterDevE *= 0.5f;
+  if (version < 102) stored.outlierCenterDevE *= 0.5f;
   initializedE = false;
+  patchSizeE = stored.patchSizeE;
+  minDefaultScaleE = stored.minDefaultScaleE;
+  maxDefaultScaleE = stored.maxDefaultScaleE;
+  defaultHitLimitE = stored.defaultHitLimitE;
+  defaultClippedStagesE = stored.defaultClippedStagesE;
+  minVarianceE = stored.minVarianceE;
+  scaleStepE = stored.scaleStepE;
+  borderWidthE = stored.borderWidthE;
+  borderHeightE = stored.borderHeightE;
+  borderSofteningE = stored.borderSofteningE;
+  useBorderInEffMaxScaleE = stored.useBorderInEffMaxScaleE;
+  sectionHeightE = stored.sectionHeightE;
+  overlapThrE = stored.overlapThrE;
+  outlierRollDevE = stored.outlierRollDevE;
+  outlierLogScaleDevE = stored.outlierLogScaleDevE;
+  outlierCenterDevE = stored.outlierCenterDevE;
+  rollRefinementE = stored.rollRefinementE;
+  refGraphE = stored.refGraphE.ptr();
+  refId1E = stored.refId1E;
+  refId2E = stored.refId2E;
+  // The features are handed over, not copied (a finder's are megabytes).
+  vlf_internal::takeElements(featureListE, stored.featureListE);
+  vlf_internal::takeElements(channelInstructionsE, stored.channelInstructionsE);
+  panMapE = stored.panMapE.ptr();
+  tiltMapE = stored.tiltMapE.ptr();
   return inA;
 }
 

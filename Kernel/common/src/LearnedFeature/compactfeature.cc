@@ -100,40 +100,32 @@ esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
   using vlf_internal::readObjectField;
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kCompactVersion, true);
-  try {
-    readLeading(inA);
-    readObjectField(inA, "stage size arr =", stageSizeArrE);
-    if (leadingThresholds() != nullptr) {
-      readObjectField(inA, "acc thr arr =", const_cast<ebs_FloatArr&>(*leadingThresholds()));
-    }
-    readObjectField(inA, "rej thr arr =", rejThrArrE);
-    readObjectField(inA, "fpr arr =", fprArrE);
-    readObjectField(inA, "specs =", specsE);
-    sizeAtoms(atomCount(inA));
-    readField(inA, "active stages =", activeStagesE);
-    readAtoms(inA);
-    completeRead();
-    checkIntegrity();
-    checkRejectionThresholds();
-  } catch (...) {
-    // Keeping tables that evaluation would read past (an atom outside the
-    // window, fewer thresholds than stages, a parse failure before the
-    // atoms were sized) would crash the next evaluation: only then is the
-    // feature emptied. Everything else, "active stages" above the stage
-    // count included (evaluation caps it), keeps what was read.
-    bool evaluable = true;
-    try {
-      checkTables(false);
-    } catch (...) {
-      evaluable = false;
-    }
-    if (!evaluable) {
-      clearShared();
-      clearOwn();
-      sizeAtoms(0);
-    }
-    throw;
+  // Read into a fresh feature of this class and taken whole once every
+  // check passed: a refused read (active stages above the stage count, a
+  // rejection threshold that is no number, a cut form) kept what it read
+  // before the refusal, which the feature then wrote and could not read
+  // back, or emptied the feature.
+  ebs_ObjectPtr fresh;
+  fresh.create(classId());
+  vlf_CompactFeature* stored = dynamic_cast<vlf_CompactFeature*>(fresh.get());
+  if (stored == nullptr) {
+    throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\nno feature of this class", classId().name);
   }
+  stored->readLeading(inA);
+  readObjectField(inA, "stage size arr =", stored->stageSizeArrE);
+  if (stored->leadingThresholds() != nullptr) {
+    readObjectField(inA, "acc thr arr =", const_cast<ebs_FloatArr&>(*stored->leadingThresholds()));
+  }
+  readObjectField(inA, "rej thr arr =", stored->rejThrArrE);
+  readObjectField(inA, "fpr arr =", stored->fprArrE);
+  readObjectField(inA, "specs =", stored->specsE);
+  stored->sizeAtoms(stored->atomCount(inA));
+  readField(inA, "active stages =", stored->activeStagesE);
+  stored->readAtoms(inA);
+  stored->completeRead();
+  stored->checkIntegrity();
+  stored->checkRejectionThresholds();
+  static_cast<ebs_Object&>(*this) = *stored;
   return inA;
 }
 
@@ -182,14 +174,4 @@ void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA, bool active
   if (rejThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i rejection thresholds for %i stages", sigA, rejThrArrE.size(), stages());
   }
-}
-
-void vlf_CompactFeature::clearShared() {
-  patchWidthE = patchHeightE = 0;
-  minVarianceE = 0.0f;
-  stageSizeArrE.size(0);
-  rejThrArrE.size(0);
-  fprArrE.size(0);
-  specsE = vlf_Specs();
-  activeStagesE = 0;
 }

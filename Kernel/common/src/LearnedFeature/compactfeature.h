@@ -44,9 +44,8 @@ class vlf_CompactFeature : public vlf_Feature {
   // keys are padded to the class's widths and read bare.
   esm_OutStream& write(esm_OutStream& outA) const override;
   // Anything that fails (stream, allocation, checkIntegrity) raises and
-  // keeps what was read; only where evaluation could then read past its
-  // tables (an atom outside the window, too few thresholds, stage sizes
-  // that do not give the atoms) is the feature left empty instead.
+  // leaves the feature as it was: the form is read into a fresh feature of
+  // the class, taken whole once every check passed.
   esm_InStream& read(esm_InStream& inA) override;
 
   int32 patchWidthE = 0;
@@ -78,8 +77,6 @@ class vlf_CompactFeature : public vlf_Feature {
   // The class's checkIntegrity; without activeA only what keeps
   // evaluation inside its tables.
   virtual void checkTables(bool activeA) const = 0;
-  // The shared members back to their defaults (after a failed read).
-  void clearShared();
 
   enum Turn { kRight, kLeft, kMirrorX, kMirrorY };
   // Every atom turned or mirrored inside the window before the transform.
@@ -95,8 +92,6 @@ class vlf_CompactFeature : public vlf_Feature {
   virtual const ebs_FloatArr* leadingThresholds() const { return nullptr; }
   virtual bool longTableKeys() const { return false; }
   virtual void completeRead() {}
-  // Back to the defaults of the class's own members (after a failed read).
-  virtual void clearOwn() {}
   virtual int32 recordBytes() const = 0;
   virtual void sizeAtoms(int32 countA) = 0;
   virtual void writeAtoms(esm_OutStream& outA) const = 0;

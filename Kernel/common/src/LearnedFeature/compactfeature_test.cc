@@ -336,26 +336,23 @@ TEST_F(CompactFeatureTest, AnglesAndTheirErrors) {
   checkAngles(vlf_test::waveFeature(20, 24, 4, {3}, {-1.0f}, 3), "vlf_CompactWaveFeature");
 }
 
-// keepsA: a failure that evaluation survives keeps what was read; else
-// what evaluation could overrun is not kept.
+// A refused read leaves the feature it reads into as it was: a default
+// feature writes after it what it wrote before.
 template <class Feature>
-std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY, bool keepsA = false) {
+std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY) {
   Feature back;
+  const std::string before = formOf(back, esm_IO_ASCII);
   const std::string e = errorOf([&] { vlf_test::readFrom(back, formOf(fA, typeA), typeA); });
   if (e != "(no error)") {
-    EXPECT_EQ(keepsA ? fA.atoms() : 0, back.atoms());
-    EXPECT_EQ(keepsA ? fA.stages() : 0, back.stages());
-    EXPECT_EQ(keepsA ? fA.patchWidthE : 0, back.patchWidthE);
-    EXPECT_EQ(keepsA ? fA.activeStagesE : 0, back.activeStagesE);
+    EXPECT_EQ(before, formOf(back, esm_IO_ASCII));
   }
   return e;
 }
 
 // A rejection threshold that is no number, or minus infinity, passes every
 // window with a margin (activity - threshold) that is no number or
-// infinite: each feature's read refuses it in both forms (keeping what
-// was read, which evaluation survives); plus infinity rejects every window
-// and reads.
+// infinite: each feature's read refuses it in both forms; plus infinity
+// rejects every window and reads.
 template <class Feature>
 void checkNonFiniteThresholds(Feature fA, const std::string& classA) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -364,10 +361,10 @@ void checkNonFiniteThresholds(Feature fA, const std::string& classA) {
     fA.rejThrArrE[0] = 0.0f;
     fA.rejThrArrE[1] = nan;
     EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 1 is nan"),
-              readError(fA, type, true));
+              readError(fA, type));
     fA.rejThrArrE[0] = -inf;
     EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 0 is -inf"),
-              readError(fA, type, true));
+              readError(fA, type));
     fA.rejThrArrE[0] = inf;
     fA.rejThrArrE[1] = -1e20f;
     EXPECT_EQ("(no error)", readError(fA, type));
@@ -380,17 +377,50 @@ TEST_F(CompactFeatureTest, ReadingRefusesAThresholdThatPassesEveryWindowWithNoMa
   checkNonFiniteThresholds(vlf_test::waveFeature(16, 16, 4, {2, 1}, {0, 0}, 6), "vlf_CompactWaveFeature");
 }
 
+// A feature in use (read and evaluated) that a form is refused into stays
+// as it was: it writes what it wrote before and rates a window as before.
+// It kept the fields read before the refusal (active stages above the
+// stage count, which it then wrote and could not read back, or another
+// feature's stages over its own atoms).
+template <class Feature>
+void checkRefusedReadKeeps(const Feature& goodA, Feature otherA) {
+  Feature used;
+  vlf_test::readFrom(used, formOf(goodA, esm_IO_BINARY), esm_IO_BINARY);
+  Window win(noise(goodA.patchWidthE, goodA.patchHeightE, 7));
+  const vlf_Opinion rated = opinionOf(used, win.patch);
+  const std::string before = formOf(used, esm_IO_ASCII);
+  otherA.activeStagesE = otherA.stages() + 1;
+  const std::string tooMany = formOf(otherA, esm_IO_ASCII);
+  otherA.activeStagesE = otherA.stages();
+  std::string cut = formOf(otherA, esm_IO_ASCII);
+  cut.resize(cut.size() - 8);
+  for (const std::string& form : {tooMany, cut}) {
+    SCOPED_TRACE(form);
+    EXPECT_NE("(no error)", errorOf([&] { vlf_test::readFrom(used, form, esm_IO_ASCII); }));
+    EXPECT_EQ(before, formOf(used, esm_IO_ASCII));
+    expectSameOpinion(rated, opinionOf(used, win.patch));
+  }
+}
+
+TEST_F(CompactFeatureTest, RefusedReadLeavesAFeatureInUseAsItWas) {
+  checkRefusedReadKeeps(vlf_test::quadFeature(20, 24, {4, 8}, {-1.0f, -2.0f}, 11),
+                        vlf_test::quadFeature(16, 16, {2, 3, 1}, {0, 0, 0}, 4));
+  checkRefusedReadKeeps(vlf_test::rectFeature(20, 24, {4, 8}, {-1.0f, -2.0f}, 12),
+                        vlf_test::rectFeature(16, 16, {2, 1, 1}, {0, 0, 0}, 5));
+  checkRefusedReadKeeps(vlf_test::waveFeature(20, 24, 4, {4, 8}, {-1.0f, -2.0f}, 13),
+                        vlf_test::waveFeature(16, 16, 4, {2, 1, 1}, {0, 0, 0}, 6));
+}
+
 TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   const std::string quad = "void vlf_CompactQuadFeature::checkIntegrity() const:\n";
   vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {2, 3}, {0, 0}, 4);
   q.activeStagesE = 3;
-  // Evaluation caps the active stages itself: the feature keeps what was read.
-  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q, esm_IO_ASCII, true));
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q, esm_IO_ASCII));
   q.activeStagesE = 2;
   q.rejThrArrE.size(1);
   EXPECT_EQ(err(quad + "1 rejection thresholds for 2 stages"), readError(q));
-  q.activeStagesE = 3;  // the active stages are checked before the tables,
-  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));  // which empty it
+  q.activeStagesE = 3;  // the active stages are checked before the tables
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));
   q.activeStagesE = 2;
   q.rejThrArrE.size(2);
   q.atomArrE[4].xE = 1;
@@ -406,18 +436,18 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   EXPECT_NE(std::string::npos, readError(q).find("exceeds the"));
 
   vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {2}, {0}, 5);
-  r.activeStagesE = 3;  // kept, and evaluation caps it at the one stage
-  EXPECT_NE("(no error)", readError(r, esm_IO_ASCII, true));
+  r.activeStagesE = 3;  // refused, and evaluation caps it at the one stage
+  EXPECT_NE("(no error)", readError(r, esm_IO_ASCII));
   r.minVarianceE = 0.0f;
   Window noisy(noise(16, 16, 4));
   const vlf_Opinion capped = opinionOf(r, noisy.patch);
   EXPECT_EQ(1u, capped.stagesE);
   r.activeStagesE = 1;
   EXPECT_EQ(opinionOf(r, noisy.patch).activityE, capped.activityE);
-  r.atomArrE[1].typeE = 19;  // evaluated as 0: kept
+  r.atomArrE[1].typeE = 19;  // evaluated as 0
   EXPECT_EQ(err("bool vlf_CompactRectData::inside( int32 patchWidthA, int32 patchHeightA ) const:\ninvalid type"),
-            readError(r, esm_IO_BINARY, true));
-  r.atomArrE[0].xE = 15;  // and outside the window as well: emptied
+            readError(r, esm_IO_BINARY));
+  r.atomArrE[0].xE = 15;  // and outside the window as well
   EXPECT_EQ(err("void vlf_CompactRectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const:\n"
                 "Integrity test failed"),
             readError(r));
@@ -435,8 +465,8 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   ASSERT_EQ(2, back.accThrArrE.size());
   EXPECT_EQ(FLT_MAX, back.accThrArrE[1]);
   w.accThrArrE = back.accThrArrE;
-  w.activeStagesE = 3;  // with every table complete: kept
-  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w, esm_IO_BINARY, true));
+  w.activeStagesE = 3;  // with every table complete
+  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w, esm_IO_BINARY));
   w.activeStagesE = 2;
   w.atomArrE[2].gaussStartE = 250;
   w.atomArrE[2].gaussStepE = 3;  // 250 + 3 x 3 = 259: the energy answers 0 for it

@@ -85,7 +85,6 @@ class vlf_CompactRectFeature
   void writeLeading(esm_OutStream& outA) const override;
   void readLeading(esm_InStream& inA) override;
   void checkTables(bool activeA) const override;
-  void clearOwn() override { invAreaE = 0.0f; }
   void transformAtoms(Turn turnA) override { transformEach(turnA); }
 
  private:

@@ -108,8 +108,3 @@ void vlf_CompactWaveFeature::completeRead() {
   accThrArrE.size(rejThrArrE.size());
   for (int32 s = 0; s < accThrArrE.size(); ++s) accThrArrE[s] = FLT_MAX;
 }
-
-void vlf_CompactWaveFeature::clearOwn() {
-  colsE = 0;
-  accThrArrE.size(0);
-}

@@ -49,7 +49,6 @@ class vlf_CompactWaveFeature
   const ebs_FloatArr* leadingThresholds() const override { return &accThrArrE; }
   // No stored acceptance: no stage accepts early.
   void completeRead() override;
-  void clearOwn() override;
   void transformAtoms(Turn turnA) override { transformEach(turnA, colsE); }
 };
 

@@ -133,6 +133,15 @@ inline void writeKeyed(esm_OutStream& outA, const char* keyA, int32 widthA, cons
   if (text) outA.newLine();
 }
 
+// The elements of an object list read aside handed to toA without copying
+// them (toA's own released): a list taken whole once its reader's checks
+// passed.
+template <class List>
+void takeElements(List& toA, List& fromA) {
+  toA.free();
+  for (int32 i = 0; i < fromA.size(); ++i) toA.append() = fromA.ref(i).ptr();
+}
+
 // One key of a brace block and how its value is read.
 struct BlockKey {
   const char* key;

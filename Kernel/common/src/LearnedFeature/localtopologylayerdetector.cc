@@ -94,18 +94,51 @@ esm_InStream& vlf_LocalTopologyLayerDetector::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kDetectorVersion, true);
+  // Read aside and taken whole once its layers are set up: a refused or cut
+  // form left the detector holding what it read before the refusal (layers
+  // set up against a foreign association, fields it then wrote and could
+  // not read back). A key the text block leaves out keeps this detector's
+  // value, as it did when the fields were read in place; its layers are then
+  // set up as a copy, so that a refusal leaves this detector's own alone.
+  vlf_LocalTopologyLayerDetector stored;
+  bool topologyRead = true, assocRead = true, mirrorRead = true, layersRead = true;
   if (vlf_internal::isText(inA)) {
-    vlf_internal::readBlock(inA, {{"topology", [&] { topologyE.read(inA); }},
-                                  {"id assoc", [&] { idAssocE.read(inA); }},
-                                  {"mirror pan", [&] { inA.read(mirrorPanE); }},
-                                  {"layer arr", [&] { layerArrE.read(inA); }}});
+    topologyRead = assocRead = mirrorRead = layersRead = false;
+    vlf_internal::readBlock(inA, {{"topology", [&] {
+                                    stored.topologyE.read(inA);
+                                    topologyRead = true;
+                                  }},
+                                  {"id assoc", [&] {
+                                    stored.idAssocE.read(inA);
+                                    assocRead = true;
+                                  }},
+                                  {"mirror pan", [&] {
+                                    inA.read(stored.mirrorPanE);
+                                    mirrorRead = true;
+                                  }},
+                                  {"layer arr", [&] {
+                                    stored.layerArrE.read(inA);
+                                    layersRead = true;
+                                  }}});
   } else {
-    topologyE.read(inA);
-    idAssocE.read(inA);
-    inA.read(mirrorPanE);
-    layerArrE.read(inA);
+    stored.topologyE.read(inA);
+    stored.idAssocE.read(inA);
+    inA.read(stored.mirrorPanE);
+    stored.layerArrE.read(inA);
   }
-  initFeatures();
+  if (!topologyRead) stored.topologyE = topologyE.ptr();
+  if (!assocRead) stored.idAssocE = idAssocE.ptr();
+  if (!mirrorRead) stored.mirrorPanE = mirrorPanE;
+  if (!layersRead) stored.layerArrE = layerArrE;
+  stored.initFeatures();
+  topologyE = stored.topologyE.ptr();
+  idAssocE = stored.idAssocE.ptr();
+  mirrorPanE = stored.mirrorPanE;
+  // The layers are handed over, not copied (a landmarker's are megabytes).
+  const int32 layers = stored.layerArrE.size();
+  for (int32 i = layers; i < layerArrE.size(); ++i) layerArrE[i].release();
+  layerArrE.size(layers);
+  for (int32 i = 0; i < layers; ++i) layerArrE[i] = stored.layerArrE[i].ptr();
   return inA;
 }
 

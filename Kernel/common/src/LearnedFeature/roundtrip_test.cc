@@ -327,6 +327,56 @@ TEST_F(LearnedFeatureRoundTrip, EveryCreatableClass) {
                                detector, false);
 }
 
+// A layer detector in use (set up, then run) that a form is refused into
+// stays as it was: it writes what it wrote before and runs as before. It
+// kept the fields read before the refusal (another detector's association
+// and pan mirroring, layers its set-up refuses), which it then wrote.
+TEST_F(LearnedFeatureRoundTrip, RefusedReadLeavesALayerDetectorAsItWas) {
+  fa_test::Fillers table = fillers();
+  vlf_LocalTopologyLayerDetector used, other;
+  table[vlf_CID_LocalTopologyLayerDetector](used);
+  table[vlf_CID_LocalTopologyLayerDetector](other);
+  // One layer, rating both nodes with the dark-spot cascade, so that it runs.
+  vlf_Sequence cascade;
+  cascade.add(vlf_test::spotCascade());
+  vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*used.layerArrE[0].get());
+  layer.featureSetE.set(10).assign(cascade);
+  layer.featureSetE.set(11).assign(cascade);
+  ebs_ObjectArr layers;
+  layers.pushBack(layer);
+  used.layerArrE = layers;
+  used.initFeatures();
+  eim_ByteImage image(64, 48);
+  for (int32 i = 0; i < image.size(); ++i) image.data[i] = static_cast<uint8>(i * 29);
+  egp_SpatialGraph in;
+  for (int32 id : {10, 11}) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(in.appendNode());
+    node.id = id;
+    node.position = ets_Float3DVec(20.0f + id, 24.0f, 0.0f);
+  }
+  auto run = [&] {
+    egp_SpatialGraph out;
+    float score = 0.0f;
+    const std::string error = fa_test::errorOf([&] { score = used.process(image, in, out); });
+    return error + " " + std::to_string(score) + " " + fa_test::formOf(out);
+  };
+  const std::string ran = run();
+  const std::string before = fa_test::formOf(used);
+  ebs_IntAssoc assoc;
+  assoc.add("Nose/Tip", 10);
+  other.idAssocE.assign(assoc);
+  other.mirrorPanE = true;
+  const std::string cut = fa_test::formOf(other).substr(0, fa_test::formOf(other).size() - 4);
+  other.layerArrE.pushBack(ebs_IntAssoc());
+  const std::string foreignLayer = fa_test::formOf(other);
+  for (const std::string& form : {cut, foreignLayer}) {
+    SCOPED_TRACE(form.substr(form.size() - 40));
+    EXPECT_NE("(no error)", fa_test::errorOf([&] { vlf_test::readFrom(used, form, esm_IO_ASCII); }));
+    EXPECT_EQ(before, fa_test::formOf(used));
+    EXPECT_EQ(ran, run());
+  }
+}
+
 // The local detector's older text forms (version 1.00 without stride and
 // dense threshold; the "scan data:" block with features inline) read through
 // the generic reader, write the current form, and that reads back to the

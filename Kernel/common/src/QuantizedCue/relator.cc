@@ -109,34 +109,44 @@ esm_OutStream& vqc_Relator::write(esm_OutStream& outA) const {
 
 esm_InStream& vqc_Relator::read(esm_InStream& inA) {
   const int32 version = vqc_internal::readHead(*this, inA, kVersion);
+  // Read aside and taken whole: a refused or cut form left the relator
+  // holding the fields read before the refusal (weights or a group fraction
+  // its set-up refuses, which it then wrote and could not read back). The
+  // set-up starts from the delta term this relator derived before, and the
+  // fields an older version does not store stay this relator's, as they did
+  // when the fields were read in place.
+  vqc_Relator stored;
+  stored.deltaTermE = deltaTermE;
+  stored.applyInternalDeltaE = applyInternalDeltaE;
+  stored.imageStampThrE = imageStampThrE;
   vqc_internal::expectKey(inA, "data =");
-  dataE.read(inA);
+  stored.dataE.read(inA);
   vqc_internal::expectKey(inA, "trm thr arr =");
-  trmThrArrE.read(inA);
+  stored.trmThrArrE.read(inA);
   vqc_internal::expectKey(inA, "unbias exp =");
-  inA.read(unbiasExpE);
+  inA.read(stored.unbiasExpE);
   vqc_internal::expectKey(inA, "group fraction =");
-  inA.read(groupFractionE);
+  inA.read(stored.groupFractionE);
   if (version >= 102) {
     vqc_internal::expectKey(inA, "apply internal delta =");
-    inA.read(applyInternalDeltaE);
+    inA.read(stored.applyInternalDeltaE);
   }
   vqc_internal::expectKey(inA, "sim factor =");
-  inA.read(simFactorE);
+  inA.read(stored.simFactorE);
   vqc_internal::expectKey(inA, "sim delta =");
-  inA.read(simDeltaE);
+  inA.read(stored.simDeltaE);
   vqc_internal::expectKey(inA, "logistic map =");
-  inA.read(logisticMapE);
+  inA.read(stored.logisticMapE);
   vqc_internal::expectKey(inA, "image stamp factor =");
-  inA.read(imageStampFactorE);
+  inA.read(stored.imageStampFactorE);
   if (version >= 101) {
     vqc_internal::expectKey(inA, "image stamp thr =");
-    inA.read(imageStampThrE);
+    inA.read(stored.imageStampThrE);
   }
   vqc_internal::expectKey(inA, "cue format id =");
-  inA.read(cueFormatIdE);
-  initializedE = false;
-  init();
+  inA.read(stored.cueFormatIdE);
+  stored.init();
+  operator=(stored);
   return inA;
 }
 

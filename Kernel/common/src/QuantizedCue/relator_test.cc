@@ -377,4 +377,32 @@ TEST_F(QuantizedCueRelator, StoredFormAndOlderVersions) {
   EXPECT_TRUE(old.isInitialized());
 }
 
+// A relator in use (set up, then compared with) that a form is refused into
+// stays as it was: it writes what it wrote before and compares as before.
+// It kept the fields read before the refusal (another relator's weights,
+// a group fraction its set-up refuses), which it then wrote and could not
+// read back.
+TEST_F(QuantizedCueRelator, RefusedReadLeavesARelatorInUseAsItWas) {
+  const std::string good = vqc_test::formOf(relatorOf(ones(256), 4));
+  vqc_Relator used;
+  vqc_test::readFrom(good, used);
+  const vqc_Cue a = flatCue(32, 15);
+  const vqc_Cue b = flatCue(32, 7);
+  const float sim = used.sim(a, b);
+  vqc_Relator other = relatorOf(ones(16), 4);
+  other.simFactorE = 3.0f;
+  other.groupFractionE = 2.0f;
+  const std::string refusedFraction = vqc_test::formOf(other);
+  other.groupFractionE = 0.0f;
+  std::string cut = vqc_test::formOf(other);
+  cut.resize(cut.find("cue format id"));
+  for (const std::string& form : {refusedFraction, cut}) {
+    SCOPED_TRACE(form);
+    EXPECT_NE("(no error)", errorOf([&] { vqc_test::readFrom(form, used); }));
+    EXPECT_EQ(good, vqc_test::formOf(used));
+    EXPECT_TRUE(used.isInitialized());
+    EXPECT_EQ(sim, used.sim(a, b));
+  }
+}
+
 }  // namespace
