@@ -284,6 +284,9 @@ bool EncodeBmpBGRA(EffectImage* image, base::ByteBuffer* out) {
   const int w = image->width(), h = image->height();
   const uint32_t pixel_bytes = static_cast<uint32_t>(w) * 4 * static_cast<uint32_t>(h);
   WriteBmpHeader(out, w, h, 32, pixel_bytes);
+  // An image emptied to 0 x 0 is the header alone: the copy refuses zero
+  // rows, and a false here came after the earlier file had gone.
+  if (pixel_bytes == 0) return true;
   uint8_t* dst = reinterpret_cast<uint8_t*>(out->ReserveForWrite(pixel_bytes));
   return yuv::ARGBCopy(image->data(), w * 4, dst, w * 4, w, h) == 0;
 }
@@ -294,6 +297,7 @@ bool EncodeBmpBGR(EffectImage* image, base::ByteBuffer* out) {
   const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
   const uint32_t pixel_bytes = row * static_cast<uint32_t>(h);
   WriteBmpHeader(out, w, h, 24, pixel_bytes);
+  if (pixel_bytes == 0) return true;  // as in EncodeBmpBGRA
   uint8_t* dst = reinterpret_cast<uint8_t*>(out->ReserveForWrite(pixel_bytes));
   std::memset(dst, 0, pixel_bytes);  // the rows' padding
   return yuv::ARGBToRGB24(image->data(), w * 4, dst, static_cast<int>(row), w, h) == 0;

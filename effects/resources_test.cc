@@ -607,6 +607,28 @@ TEST(Encoders, RefusalsAndStraightAlpha) {
   EXPECT_EQ(0, std::memcmp(host.ReadPointer() + 54, pre.data(), 4));
 }
 
+// An image emptied to 0 x 0 is still sized: its file is the header alone
+// (it was refused after the buffer's earlier file had gone).
+TEST(Encoders, EmptiedImageIsAHeaderOnlyFile) {
+  const struct {
+    bool (*encode)(EffectImage*, base::ByteBuffer*);
+    uint8_t bits;
+  } cases[] = {{EncodeBmpBGRA, 32}, {EncodeBmpBGR, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    EffectImage image(2, 2);
+    image.Reset();
+    base::ByteBuffer out(base::ORDER_HOST);
+    out.WriteRaw("old", 3);
+    ASSERT_TRUE(c.encode(&image, &out));
+    ASSERT_EQ(out.UnreadLength(), 54u);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(out.ReadPointer());
+    EXPECT_EQ(b[2], 54);
+    EXPECT_EQ(b[18], 0);
+    EXPECT_EQ(b[28], c.bits);
+  }
+}
+
 // A recipient that has nothing to do on a failure need not say so.
 struct ReadyOnlyRecipient : ResourceRecipient {
   void ResourceReady(Resource* resource) override { delete resource; }
