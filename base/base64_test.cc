@@ -104,5 +104,30 @@ TEST(Base64Test, AlphabetHelpers) {
   EXPECT_EQ('x', untouched);
 }
 
+// A result that is also the input: the input is read as it was at the call.
+TEST(Base64Test, ResultThatIsItsOwnInput) {
+  struct Row {
+    const char* input;
+    bool encode;
+    const char* output;
+  } rows[] = {
+      {"foob", true, "Zm9vYg=="},
+      {"foobar", true, "Zm9vYmFy"},
+      {"Zm9vYmFy", false, "foobar"},
+      {"Zg==", false, "f"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    std::string s = row.input;
+    if (row.encode) {
+      Base64::EncodeFromArray(s.data(), s.size(), &s);
+    } else {
+      EXPECT_TRUE(Base64::DecodeFromArray(s.data(), s.size(),
+                                          Base64::kDecodeLenient, &s, nullptr));
+    }
+    EXPECT_EQ(row.output, s);
+  }
+}
+
 }  // namespace
 }  // namespace base
