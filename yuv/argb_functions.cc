@@ -1,6 +1,9 @@
 #include "yuv/argb_functions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "yuv/planar_internal.h"
 #include "yuv/row.h"
@@ -22,6 +25,20 @@ inline uint8_t* RectStart(uint8_t* image, int stride, int dst_x, int dst_y) {
 inline bool RectArgsBad(const void* image, int dst_x, int dst_y, int width,
                         int height) {
   return !image || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0;
+}
+
+// Whether the size bytes at p meet the span of height rows of row_bytes
+// that start at first, stride apart: a table there is rewritten while the
+// rows are, and is read from a copy.
+inline bool MeetsRows(const void* p, size_t size, const uint8_t* first,
+                      int stride, int64_t row_bytes, int height) {
+  const uintptr_t top = reinterpret_cast<uintptr_t>(first);
+  const uintptr_t last =
+      top + static_cast<uintptr_t>(static_cast<int64_t>(height - 1) * stride);
+  const uintptr_t low = std::min(top, last);
+  const uintptr_t high = std::max(top, last) + static_cast<uintptr_t>(row_bytes);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  return at < high && at + size > low;
 }
 
 using Row11 = decltype(&ARGBAttenuateRow);
@@ -175,6 +192,12 @@ int ColorTable(uint8_t* image, int stride, const uint8_t* table, int dst_x,
                const VectorTiers<decltype(&ARGBColorTableRow)>& tiers) {
   if (!table || RectArgsBad(image, dst_x, dst_y, width, height)) return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
+  // A table inside the rectangle changed under the pixels after the first.
+  uint8_t own[1024];
+  if (MeetsRows(table, sizeof(own), dst, stride, int64_t{width} * 4, height)) {
+    std::memcpy(own, table, sizeof(own));
+    table = own;
+  }
   Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   ChooseRow(&row, Pattern::kD, kCpuHasX86, 1, width, true, tiers);
   for (int y = 0; y < height; ++y) {
@@ -242,6 +265,12 @@ int ARGBLumaColorTable(const uint8_t* src, int src_stride, uint8_t* dst,
       !PrepareSourceToDestination(aside, src, src_stride, dst, dst_stride, width,
                                   height))
     return -1;
+  // A table inside the destination changed under the pixels after the first.
+  std::vector<uint8_t> own;
+  if (MeetsRows(luma, 32768, dst, dst_stride, int64_t{width} * 4, height)) {
+    own.assign(luma, luma + 32768);
+    luma = own.data();
+  }
   auto row = ARGBLumaColorTableRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width, true,
             kARGBLumaColorTableRow_SSSE3);

@@ -400,6 +400,42 @@ TEST(Colour, OperationsOnRectanglesAndChecks) {
   EXPECT_EQ(out, (Bytes{0, 255, 255, 9}));
 }
 
+// A colour or luma table that lies in the pixels it rewrites: the pixels
+// come out as with a copy of the table taken at the call.
+TEST(Colour, TableInsideTheRowsGivesWhatACopyGives) {
+  struct Row {
+    const char* name;
+    size_t bytes;  // the image, which is also the table
+    int width;
+    int height;
+    int (*run)(uint8_t* image, const uint8_t* table, int width, int height);
+  } rows[] = {
+      {"ARGBColorTable", 1024, 128, 2,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBColorTable(image, 4 * w, table, 0, 0, w, h);
+       }},
+      {"ARGBColorTableWithAlpha", 1024, 256, 1,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBColorTableWithAlpha(image, 4 * w, table, 0, 0, w, h);
+       }},
+      {"ARGBLumaColorTable", 32768, 8192, 1,
+       [](uint8_t* image, const uint8_t* table, int w, int h) {
+         return ARGBLumaColorTable(image, 4 * w, image, 4 * w, table, w, h);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes image(row.bytes);
+    for (size_t i = 0; i < image.size(); ++i)
+      image[i] = static_cast<uint8_t>(i * 7 + 3);
+    Bytes table = image;
+    Bytes expected = image;
+    ASSERT_EQ(row.run(expected.data(), table.data(), row.width, row.height), 0);
+    ASSERT_EQ(row.run(image.data(), image.data(), row.width, row.height), 0);
+    EXPECT_EQ(expected, image);
+  }
+}
+
 TEST(Blend, KernelAndTwoImageOperations) {
   RestrictCpuFlags(0);
   EXPECT_EQ(GetARGBBlend(), &ARGBBlendRow);
