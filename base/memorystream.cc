@@ -123,6 +123,9 @@ GrowableMemoryStream::GrowableMemoryStream(const char* text) {
 GrowableMemoryStream::~GrowableMemoryStream() = default;
 
 void GrowableMemoryStream::SetContents(const void* data, size_t length) {
+  // A length within the alignment of the largest size wrapped to a small
+  // array that the copy then ran past; no array has that size.
+  if (length > SIZE_MAX - kAlignment) throw std::bad_alloc();
   allocation_.reset(new char[length + kAlignment]);
   buffer_ = AlignUp(allocation_.get());
   if (length > 0) memcpy(buffer_, data, length);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 
@@ -143,6 +144,30 @@ TEST(MemoryStreamTest, FixedStreamNeverGrows) {
   FixedMemoryStream empty;
   EXPECT_EQ(SR_EOS, empty.Read(buffer, 1, nullptr, nullptr));
   EXPECT_EQ(SR_EOS, empty.Write("a", 1, nullptr, nullptr));
+}
+
+// Contents of a length at the end of a size cannot be had: the allocation
+// fails as for any size no array has, before anything is read, and the
+// stream keeps what it held. In a child process, since before the mend the
+// wrapped size gave a small array that the copy ran past.
+TEST(MemoryStreamDeathTest, ContentsOfTheLargestLengthsFailToAllocate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const size_t kRows[] = {SIZE_MAX, SIZE_MAX - 15};
+  for (size_t length : kRows) {
+    SCOPED_TRACE(length);
+    EXPECT_EXIT(
+        {
+          Probe stream("abc");
+          try {
+            stream.SetContents("x", length);
+          } catch (const std::bad_alloc&) {
+            size_t size = 0;
+            exit(stream.GetSize(&size) && size == 3 ? 0 : 1);
+          }
+          exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 // A fixed stream over the caller's array, read into or written from that
