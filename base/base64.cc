@@ -1,5 +1,7 @@
 #include "base/base64.h"
 
+#include <stdexcept>
+
 namespace base {
 
 namespace {
@@ -53,8 +55,14 @@ void Base64::EncodeFromArray(const void* data, size_t len,
     own.assign(reinterpret_cast<const char*>(bytes), len);
     bytes = reinterpret_cast<const unsigned char*>(own.data());
   }
+  // Formed without the sum: len + 2 wrapped at the end of a size to an empty
+  // result that the loop wrote past. A size beyond any string is refused as
+  // resize refuses one.
+  const size_t groups = len / 3 + (len % 3 != 0 ? 1 : 0);
+  if (groups > result->max_size() / 4)
+    throw std::length_error("Base64::EncodeFromArray");
   result->clear();
-  result->resize(4 * ((len + 2) / 3));
+  result->resize(4 * groups);
   size_t out = 0;
   for (size_t i = 0; i < len; i += 3) {
     const unsigned b0 = bytes[i];

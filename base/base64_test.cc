@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,28 @@ TEST(Base64Test, AlphabetHelpers) {
   EXPECT_FALSE(Base64::NextAlphabetChar('\0', &untouched));
   EXPECT_FALSE(Base64::NextAlphabetChar('=', &untouched));
   EXPECT_EQ('x', untouched);
+}
+
+// An encoding longer than any string is refused before anything is read or
+// written; in a child process, since before the mend the length wrapped to an
+// empty result that the loop wrote past.
+TEST(Base64DeathTest, EncodingLongerThanAnyStringIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const size_t kRows[] = {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 4 * 3 + 3};
+  for (size_t len : kRows) {
+    SCOPED_TRACE(len);
+    EXPECT_EXIT(
+        {
+          std::string out = "old";
+          try {
+            Base64::EncodeFromArray("", len, &out);
+          } catch (const std::length_error&) {
+            exit(out == "old" ? 0 : 1);
+          }
+          exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 // A result that is also the input: the input is read as it was at the call.
