@@ -170,6 +170,45 @@ TEST(MemoryStreamDeathTest, ContentsOfTheLargestLengthsFailToAllocate) {
   }
 }
 
+// A growable stream given bytes of its own array (as a subclass may): new
+// contents from it, and a write from it that makes the array grow, copy what
+// the array held. In a child process, since before the mend both read the
+// array after it was freed.
+TEST(MemoryStreamDeathTest, GrowableStreamGivenItsOwnArray) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)();
+  };
+  static const Row kRows[] = {
+      {"contents from its own array",
+       [] {
+         Probe stream("abcd");
+         stream.SetContents(stream.buffer() + 1, 2);
+         char out[4];
+         size_t n = 0;
+         return stream.Read(out, 4, &n, nullptr) == SR_SUCCESS &&
+                std::string(out, n) == "bc";
+       }},
+      {"a write from its own array that grows it",
+       [] {
+         Probe stream("abcd");
+         size_t n = 0;
+         if (!stream.SetPosition(4) ||
+             stream.Write(stream.buffer() + 1, 3, &n, nullptr) != SR_SUCCESS ||
+             n != 3 || !stream.SetPosition(0))
+           return false;
+         char out[8];
+         return stream.Read(out, 8, &n, nullptr) == SR_SUCCESS &&
+                std::string(out, n) == "abcdbcd";
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 // A fixed stream over the caller's array, read into or written from that
 // same array at an overlapping place: the block copies overlapped, which
 // they do not allow (the sanitizer stops it). Each row in a child process.
