@@ -1,5 +1,7 @@
 #include "base/base64.h"
 
+#include <stdexcept>
+
 namespace base {
 
 namespace {
@@ -32,13 +34,35 @@ CharKind Classify(char ch, unsigned char* value) {
   return kAlphabetChar;
 }
 
+// True when the len bytes at p lie in the storage of a result that holds
+// capacity elements at begin: emptying or growing that result rewrites or
+// frees the input before it is read.
+bool InStorage(const void* p, size_t len, const void* begin, size_t capacity) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
+  return len > 0 && at >= first && at - first < capacity;
+}
+
 }  // namespace
 
 void Base64::EncodeFromArray(const void* data, size_t len,
                              std::string* result) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  // Encoding a string into itself: the output ran ahead of the input it
+  // overwrote (and a growth freed it), so the input is read from a copy.
+  std::string own;
+  if (InStorage(data, len, result->data(), result->capacity() + 1)) {
+    own.assign(reinterpret_cast<const char*>(bytes), len);
+    bytes = reinterpret_cast<const unsigned char*>(own.data());
+  }
+  // Formed without the sum: len + 2 wrapped at the end of a size to an empty
+  // result that the loop wrote past. A size beyond any string is refused as
+  // resize refuses one.
+  const size_t groups = len / 3 + (len % 3 != 0 ? 1 : 0);
+  if (groups > result->max_size() / 4)
+    throw std::length_error("Base64::EncodeFromArray");
   result->clear();
-  result->resize(4 * ((len + 2) / 3));
+  result->resize(4 * groups);
   size_t out = 0;
   for (size_t i = 0; i < len; i += 3) {
     const unsigned b0 = bytes[i];
@@ -96,6 +120,13 @@ size_t Base64::ReadQuantum(const char* data, size_t len, int flags,
 template <class T>
 bool Base64::DecodeFromArrayTemplate(const char* data, size_t len, int flags,
                                      T* result, size_t* consumed) {
+  // Decoding a text into itself: emptying a string result wrote its zero
+  // over the first character, so the input is read from a copy.
+  std::string own;
+  if (InStorage(data, len, result->data(), result->capacity() + 1)) {
+    own.assign(data, len);
+    data = own.data();
+  }
   result->clear();
   result->reserve(len);
   size_t pos = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,53 @@ TEST(Base64Test, AlphabetHelpers) {
   EXPECT_FALSE(Base64::NextAlphabetChar('\0', &untouched));
   EXPECT_FALSE(Base64::NextAlphabetChar('=', &untouched));
   EXPECT_EQ('x', untouched);
+}
+
+// An encoding longer than any string is refused before anything is read or
+// written; in a child process, since before the mend the length wrapped to an
+// empty result that the loop wrote past.
+TEST(Base64DeathTest, EncodingLongerThanAnyStringIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const size_t kRows[] = {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX / 4 * 3 + 3};
+  for (size_t len : kRows) {
+    SCOPED_TRACE(len);
+    EXPECT_EXIT(
+        {
+          std::string out = "old";
+          try {
+            Base64::EncodeFromArray("", len, &out);
+          } catch (const std::length_error&) {
+            exit(out == "old" ? 0 : 1);
+          }
+          exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// A result that is also the input: the input is read as it was at the call.
+TEST(Base64Test, ResultThatIsItsOwnInput) {
+  struct Row {
+    const char* input;
+    bool encode;
+    const char* output;
+  } rows[] = {
+      {"foob", true, "Zm9vYg=="},
+      {"foobar", true, "Zm9vYmFy"},
+      {"Zm9vYmFy", false, "foobar"},
+      {"Zg==", false, "f"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    std::string s = row.input;
+    if (row.encode) {
+      Base64::EncodeFromArray(s.data(), s.size(), &s);
+    } else {
+      EXPECT_TRUE(Base64::DecodeFromArray(s.data(), s.size(),
+                                          Base64::kDecodeLenient, &s, nullptr));
+    }
+    EXPECT_EQ(row.output, s);
+  }
 }
 
 }  // namespace

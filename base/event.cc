@@ -3,6 +3,9 @@
 namespace base {
 
 struct timespec EventDeadline(const struct timespec& now, int32_t timeout_ms) {
+  // A negative limit counts as 0, as in Wait: its negative remainder gave a
+  // deadline with negative nanoseconds, which no timed wait takes.
+  if (timeout_ms < 0) timeout_ms = 0;
   struct timespec deadline;
   deadline.tv_sec = now.tv_sec + timeout_ms / 1000;
   long nsec = static_cast<long>(timeout_ms % 1000) * 1000000L + now.tv_nsec;

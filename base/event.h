@@ -34,8 +34,8 @@ class Event {
   pthread_cond_t condition_;
 };
 
-// The absolute deadline timeout_ms after now, with the nanoseconds carried
-// into the seconds. Exposed for tests.
+// The absolute deadline timeout_ms after now (a negative limit counts as 0),
+// with the nanoseconds carried into the seconds. Exposed for tests.
 struct timespec EventDeadline(const struct timespec& now, int32_t timeout_ms);
 
 }  // namespace base

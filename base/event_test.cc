@@ -66,6 +66,18 @@ TEST(EventTest, DeadlineCarriesNanosecondsIntoSeconds) {
   EXPECT_EQ(900000000, d.tv_nsec);
 }
 
+// A negative limit other than kWaitForever counts as 0: the deadline is now.
+TEST(EventTest, DeadlineOfANegativeLimitIsNow) {
+  const int32_t kRows[] = {-2, -1500, INT32_MIN};
+  for (int32_t timeout : kRows) {
+    SCOPED_TRACE(timeout);
+    struct timespec now = {100, 100};
+    struct timespec d = EventDeadline(now, timeout);
+    EXPECT_EQ(100, d.tv_sec);
+    EXPECT_EQ(100, d.tv_nsec);
+  }
+}
+
 TEST(EventSocketServerTest, WakeUpBeforeWaitIsNotLost) {
   EventSocketServer server;
   server.WakeUp();

@@ -1,5 +1,6 @@
 #include "base/helpers.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,16 @@ bool SeedRandomGenerator(int32_t seed) {
 
 bool GenerateRandomString(size_t len, const char* table, int32_t table_size,
                           std::string* out) {
+  // A table that is the output itself was emptied by clearing the output and
+  // overwritten as the characters were appended, so it is read from a copy.
+  std::string own;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(table);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(out->data());
+  if (table != nullptr && table_size > 0 && at >= first &&
+      at - first <= out->capacity()) {
+    own.assign(table, static_cast<size_t>(table_size));
+    table = own.data();
+  }
   out->clear();
   // A table without characters has nothing to pick from.
   if (table == nullptr || table_size <= 0) return false;

@@ -55,6 +55,25 @@ TEST_F(HelpersTest, StringEdges) {
   EXPECT_EQ(std::string::npos, out.find_first_not_of("ab"));
 }
 
+// The output given as its own table: the table is the one at the call.
+TEST_F(HelpersTest, TableThatIsTheOutput) {
+  struct Row {
+    size_t len;
+    const char* table;
+    const char* expected;  // bytes 3D 0E 6F 80 A1 74 C8 12 of the test source
+  } rows[] = {
+      {8, "ab", "bababaaa"},
+      {4, "abcdefgh", "fgha"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.table);
+    UseTestRandomGenerator(true);
+    std::string s = row.table;
+    ASSERT_TRUE(GenerateRandomString(row.len, s, &s));
+    EXPECT_EQ(row.expected, s);
+  }
+}
+
 TEST_F(HelpersTest, IdsAndFractions) {
   for (int i = 0; i < 1000; ++i) {
     EXPECT_NE(0u, CreateNonZeroRandomId());

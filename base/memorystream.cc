@@ -55,9 +55,15 @@ StreamResult MemoryBackedStream::Write(const void* data, size_t data_len,
                                        size_t* written, int* error) {
   size_t free = capacity_ - position_;
   if (free == 0) {
+    // Data from the stream's own array (a subclass writing what it holds)
+    // is followed into the grown array: the growth freed the one it lay in.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(buffer_);
+    const bool own = buffer_ != nullptr && at >= first && at - first < capacity_;
     StreamResult result =
         GrowStorage(GrowthSize(position_, data_len, capacity_), error);
     if (result != SR_SUCCESS) return result;
+    if (own) data = buffer_ + (at - first);
     free = capacity_ - position_;
   }
   size_t n = std::min(data_len, free);
@@ -123,9 +129,15 @@ GrowableMemoryStream::GrowableMemoryStream(const char* text) {
 GrowableMemoryStream::~GrowableMemoryStream() = default;
 
 void GrowableMemoryStream::SetContents(const void* data, size_t length) {
-  allocation_.reset(new char[length + kAlignment]);
-  buffer_ = AlignUp(allocation_.get());
-  if (length > 0) memcpy(buffer_, data, length);
+  // A length within the alignment of the largest size wrapped to a small
+  // array that the copy then ran past; no array has that size.
+  if (length > SIZE_MAX - kAlignment) throw std::bad_alloc();
+  // Copied before the old array is freed: the data may lie in it.
+  char* allocation = new char[length + kAlignment];
+  char* buffer = AlignUp(allocation);
+  if (length > 0) memcpy(buffer, data, length);
+  allocation_.reset(allocation);
+  buffer_ = buffer;
   capacity_ = size_ = length;
   position_ = 0;
 }

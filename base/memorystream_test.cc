@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 
@@ -143,6 +144,69 @@ TEST(MemoryStreamTest, FixedStreamNeverGrows) {
   FixedMemoryStream empty;
   EXPECT_EQ(SR_EOS, empty.Read(buffer, 1, nullptr, nullptr));
   EXPECT_EQ(SR_EOS, empty.Write("a", 1, nullptr, nullptr));
+}
+
+// Contents of a length at the end of a size cannot be had: the allocation
+// fails as for any size no array has, before anything is read, and the
+// stream keeps what it held. In a child process, since before the mend the
+// wrapped size gave a small array that the copy ran past.
+TEST(MemoryStreamDeathTest, ContentsOfTheLargestLengthsFailToAllocate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const size_t kRows[] = {SIZE_MAX, SIZE_MAX - 15};
+  for (size_t length : kRows) {
+    SCOPED_TRACE(length);
+    EXPECT_EXIT(
+        {
+          Probe stream("abc");
+          try {
+            stream.SetContents("x", length);
+          } catch (const std::bad_alloc&) {
+            size_t size = 0;
+            exit(stream.GetSize(&size) && size == 3 ? 0 : 1);
+          }
+          exit(2);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// A growable stream given bytes of its own array (as a subclass may): new
+// contents from it, and a write from it that makes the array grow, copy what
+// the array held. In a child process, since before the mend both read the
+// array after it was freed.
+TEST(MemoryStreamDeathTest, GrowableStreamGivenItsOwnArray) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)();
+  };
+  static const Row kRows[] = {
+      {"contents from its own array",
+       [] {
+         Probe stream("abcd");
+         stream.SetContents(stream.buffer() + 1, 2);
+         char out[4];
+         size_t n = 0;
+         return stream.Read(out, 4, &n, nullptr) == SR_SUCCESS &&
+                std::string(out, n) == "bc";
+       }},
+      {"a write from its own array that grows it",
+       [] {
+         Probe stream("abcd");
+         size_t n = 0;
+         if (!stream.SetPosition(4) ||
+             stream.Write(stream.buffer() + 1, 3, &n, nullptr) != SR_SUCCESS ||
+             n != 3 || !stream.SetPosition(0))
+           return false;
+         char out[8];
+         return stream.Read(out, 8, &n, nullptr) == SR_SUCCESS &&
+                std::string(out, n) == "abcdbcd";
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 // A fixed stream over the caller's array, read into or written from that

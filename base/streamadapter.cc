@@ -1,5 +1,8 @@
 #include "base/streamadapter.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace base {
 
 namespace {
@@ -72,9 +75,32 @@ void StreamAdapter::OnStreamEvent(StreamInterface* /*stream*/, int events,
   event_signal_(this, events, error);
 }
 
+bool StreamAdapter::Reaches(const StreamInterface* from,
+                            const StreamInterface* target) {
+  std::vector<const StreamInterface*> pending = {from};
+  std::vector<const StreamInterface*> seen;
+  while (!pending.empty()) {
+    const StreamInterface* stream = pending.back();
+    pending.pop_back();
+    if (stream == nullptr) continue;
+    if (stream == target) return true;
+    if (std::find(seen.begin(), seen.end(), stream) != seen.end()) continue;
+    seen.push_back(stream);
+    if (auto* adapter = dynamic_cast<const StreamAdapter*>(stream)) {
+      pending.push_back(adapter->stream_);
+      if (auto* tap = dynamic_cast<const TapAdapter*>(adapter))
+        pending.push_back(tap->tap_);
+    }
+  }
+  return false;
+}
+
 void StreamAdapter::Attach(StreamInterface* stream, bool owned) {
   // Letting go of the stream first would delete the one about to be kept.
   if (stream != nullptr && stream == stream_) return;
+  // The adapter itself, or an adapter in front of it: every operation and
+  // event went round the loop until the stack ran out.
+  if (Reaches(stream, this)) return;
   if (stream_ != nullptr) {
     stream_->event_signal_.disconnect(this);
     if (owned_) delete stream_;
@@ -291,7 +317,8 @@ StreamResult TapAdapter::Write(const void* data, size_t data_len,
 void TapAdapter::SetTap(StreamInterface* tap) {
   // Deleting the current tap and then keeping it would use a freed stream.
   // Tapping into itself, every write would write to the adapter again.
-  if (tap == tap_ || tap == this) return;
+  // So would a tap that passes its writes back to this adapter.
+  if (tap == tap_ || Reaches(tap, this)) return;
   // A tap that is the attached stream stays, as the attached stream.
   if (OwnsTapAlone()) delete tap_;
   tap_ = tap;

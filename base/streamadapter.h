@@ -49,12 +49,18 @@ class StreamAdapter : public StreamInterface, public has_slots {
   virtual void OnStreamEvent(StreamInterface* stream, int events, int error);
 
   // Lets go of the current stream (deleting it when owned) and attaches the
-  // given one; the stream already attached changes nothing.
+  // given one; the stream already attached, and a stream that passes its
+  // traffic back to this adapter, change nothing.
   void Attach(StreamInterface* stream, bool owned = true);
   // The attached stream (or null), no longer attached and not deleted.
   StreamInterface* Detach();
 
  protected:
+  // Whether from is target or passes its traffic on to target through the
+  // streams and taps of adapters.
+  static bool Reaches(const StreamInterface* from,
+                      const StreamInterface* target);
+
   StreamInterface* stream_;
   bool owned_;
 };
@@ -140,6 +146,8 @@ class SegmentAdapter : public StreamAdapter {
 // The first result other than SR_SUCCESS from the tap switches the copying
 // off for good (also for a later tap). Owns the stream and the tap.
 class TapAdapter : public StreamAdapter {
+  friend class StreamAdapter;  // follows the tap in Reaches
+
  public:
   TapAdapter(StreamInterface* stream, StreamInterface* tap);
   ~TapAdapter() override;
@@ -150,7 +158,8 @@ class TapAdapter : public StreamAdapter {
                      int* error) override;
 
   // Deletes the current tap and takes the given one (or none); the current
-  // tap itself changes nothing.
+  // tap itself, and a tap that passes its traffic back to this adapter,
+  // change nothing.
   void SetTap(StreamInterface* tap);
   // The caller owns the returned tap.
   StreamInterface* ReleaseTap();

@@ -577,5 +577,49 @@ TEST(TapAdapterDeathTest, TheStreamThatIsTheTapLeavingOneRole) {
   }
 }
 
+// An adapter given a stream that passes its traffic back to it, directly or
+// through other adapters' streams and taps, keeps what it had; in a child
+// process, since before the mend every read or write went round the loop
+// until the stack ran out.
+TEST(StreamAdapterDeathTest, AStreamLeadingBackToTheAdapterIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  enum What { kItself, kAdapterInFront, kTapInFront, kThroughItsTap };
+  struct Row {
+    const char* name;
+    What what;
+  };
+  static const Row kRows[] = {
+      {"the adapter itself", kItself},
+      {"an adapter in front of it", kAdapterInFront},
+      {"a tap that is an adapter in front of it", kTapInFront},
+      {"an adapter that is its tap", kThroughItsTap},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          FakeStream* stream = new FakeStream(nullptr, "abcdef");
+          TapAdapter adapter(stream, nullptr);
+          StreamAdapter front(&adapter, false);
+          StreamAdapter* tap = new StreamAdapter(nullptr, false);
+          if (row.what == kItself) adapter.Attach(&adapter, false);
+          if (row.what == kAdapterInFront) adapter.Attach(&front, false);
+          if (row.what == kTapInFront) adapter.SetTap(&front);
+          if (row.what == kThroughItsTap) {
+            adapter.SetTap(tap);
+            tap->Attach(&adapter, false);
+          }
+          char buffer[2];
+          size_t n = 0;
+          if (adapter.Read(buffer, 2, &n, nullptr) != SR_SUCCESS || n != 2)
+            exit(2);
+          if (adapter.Write("x", 1, nullptr, nullptr) != SR_SUCCESS) exit(3);
+          if (front.Read(buffer, 2, &n, nullptr) != SR_SUCCESS) exit(4);
+          exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace base

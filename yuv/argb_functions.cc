@@ -1,6 +1,9 @@
 #include "yuv/argb_functions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "yuv/planar_internal.h"
 #include "yuv/row.h"

@@ -212,6 +212,25 @@ TEST(Copies, ShufflesAndByteOrders) {
 // A mask may pick any byte of a four-pixel block; the row's last pixels,
 // which the plain row takes, read past the source (exact-size rows, in a
 // child so that a read past them under ASan fails only this test).
+// A shuffle over its own source a pixel on, of a row wider than an int
+// counts in bytes: the copy it needs cannot be had, and the call fails
+// without writing. In a child process, since before the mend the row's bytes
+// overflowed an int.
+TEST(CopiesDeathTest, ShuffleOfARowPastAnIntOfBytes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  alignas(16) static const uint8_t kMask[16] = {3,  2,  1, 0,  7,  6,  5,  4,
+                                                11, 10, 9, 8, 15, 14, 13, 12};
+  EXPECT_EXIT(
+      {
+        Bytes image(16, 7);
+        const uint8_t* mask = kMask;
+        const int r = ARGBShuffle(image.data(), 0, image.data() + 4, 0, mask,
+                                  (1 << 29) + 1, 1);
+        exit(r == -1 && image == Bytes(16, 7) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(Copies, ShuffleMaskPicksStayInsideTheRow) {
   alignas(16) static const uint8_t kBlockMask[16] = {15, 14, 13, 12, 11, 10, 9, 8,
                                                      7,  6,  5,  4,  3,  2,  1, 0};

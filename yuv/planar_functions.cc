@@ -148,7 +148,9 @@ int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
   SourceAside aside;
-  if (!aside.Take(src, src_stride, dst, dst_stride, width * 4, height, true)) return -1;
+  // The row's bytes formed wide: 4 x width overflowed an int from 2^29 pixels.
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true))
+    return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   // The vector kernels load the mask with aligned 16-byte loads; a copy on
