@@ -1733,12 +1733,9 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
 // Their drives after the refused read are still checked.
 bool readsInPlace(const std::string& classA) {
   static const std::set<std::string> kInPlace = {
-      "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator", "vgc_GaborGenderFeature",
-      "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
-      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
-      "eim_SegmLCByteImage",      "eim_StereoImage",                "epi_AltCnv",             "epi_CrpRszCnv",
-      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv",          "vlf_AdvancedDetector",
-      "vlf_ChannelDetector"};
+      "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator",           "vgc_GaborGenderFeature",
+      "vgc_LogLossGaborFeature",  "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
+      "vlf_AdvancedDetector",     "vlf_ChannelDetector"};
   return kInPlace.count(classA) > 0;
 }
 
