@@ -1876,11 +1876,6 @@ const Known kKnown[] = {
     // scans work images up to the library's bound of 2^25 pixels at each of
     // its scales: minutes.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
-    // Open, reported: a pose local detector whose stored scan node lies at
-    // 1e20 (or a non-finite place) answers a graph whose nodes are not
-    // finite; the fit of its reference onto the input is shared with the
-    // bit-feature local detector.
-    {"vpf_LocalDetector", "nodes", "nan inf -inf 1e20 -1e20", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {

@@ -234,6 +234,13 @@ TEST_F(LocalDetectorTest, SearchRefusalsLeaveTheOutput) {
        },
        "the feature of scan node 0 is a ebs_ObjectArr, not a pose feature"},
       {[](vpf_LocalDetector& dA) { dA.shapeMapE.assign(ebs_FloatArr()); }, "wrong shape map attached (ebs_FloatArr)"},
+      // A stored scan node so far off that the map's distances overflow is
+      // mapped to no number and dropped out of the work region, which
+      // passed: the search answered a graph of NaN positions.
+      {[](vpf_LocalDetector& dA) { dA.nodePosArrE[0].x = 1e20f; },
+       "the work region of the predicted nodes is not finite or too large"},
+      {[](vpf_LocalDetector& dA) { dA.nodePosArrE[2].y = -1e20f; },
+       "the work region of the predicted nodes is not finite or too large"},
   };
   const egp_SpatialGraph in = graphAt(1.0f, 1.0f);
   for (const Case& c : kCases) {
