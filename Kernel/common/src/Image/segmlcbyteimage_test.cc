@@ -330,6 +330,12 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
     EXPECT_EQ(readInUse(bad), c.error);
   }
   EXPECT_NE(readInUse(text.substr(0, text.find("chrominance image (uv):") + 30)), "(no error)");
+  // An empty image's form with a luminance plane 2147483647 wide (and no
+  // rows): the plane reads, the layout check refuses the chroma plane.
+  std::string wideEmpty = fa_test::formOf(eim_SegmLCByteImage(), esm_IO_ASCII);
+  ASSERT_NE(wideEmpty.find("width = 0"), std::string::npos);
+  wideEmpty.replace(wideEmpty.find("width = 0"), 9, "width = 2147483647");
+  EXPECT_NE(readInUse(wideEmpty).find("uv image size"), std::string::npos);
 
   // The writer refuses the layouts its reader refuses, before writing: a
   // version-1.00 form whose chroma plane is larger than the layout needs
