@@ -310,7 +310,9 @@ esm_OutStream& epi_AltCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_AltCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_AltCnv::readInPlace); }
+esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_AltCnv::readInPlace);
+}
 
 esm_InStream& epi_AltCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -166,7 +166,9 @@ esm_OutStream& epi_BckSupCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_BckSupCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_BckSupCnv::readInPlace); }
+esm_InStream& epi_BckSupCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_BckSupCnv::readInPlace);
+}
 
 esm_InStream& epi_BckSupCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

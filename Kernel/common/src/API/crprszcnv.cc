@@ -473,7 +473,9 @@ esm_OutStream& epi_CrpRszCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_CrpRszCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_CrpRszCnv::readInPlace); }
+esm_InStream& epi_CrpRszCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_CrpRszCnv::readInPlace);
+}
 
 esm_InStream& epi_CrpRszCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -131,7 +131,9 @@ esm_OutStream& epi_HstEquCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_HstEquCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_HstEquCnv::readInPlace); }
+esm_InStream& epi_HstEquCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_HstEquCnv::readInPlace);
+}
 
 esm_InStream& epi_HstEquCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

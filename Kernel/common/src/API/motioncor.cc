@@ -330,7 +330,9 @@ esm_OutStream& epi_MotionCor::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_MotionCor::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_MotionCor::readInPlace); }
+esm_InStream& epi_MotionCor::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_MotionCor::readInPlace);
+}
 
 esm_InStream& epi_MotionCor::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

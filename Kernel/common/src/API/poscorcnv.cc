@@ -151,7 +151,9 @@ esm_OutStream& epi_PosCorCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_PosCorCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_PosCorCnv::readInPlace); }
+esm_InStream& epi_PosCorCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_PosCorCnv::readInPlace);
+}
 
 esm_InStream& epi_PosCorCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -273,7 +273,9 @@ esm_OutStream& epi_PoseEst::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_PoseEst::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_PoseEst::readInPlace); }
+esm_InStream& epi_PoseEst::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_PoseEst::readInPlace);
+}
 
 esm_InStream& epi_PoseEst::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -222,7 +222,9 @@ esm_OutStream& epi_RFLandmarker::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_RFLandmarker::readInPlace); }
+esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_RFLandmarker::readInPlace);
+}
 
 esm_InStream& epi_RFLandmarker::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

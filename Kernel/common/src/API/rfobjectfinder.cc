@@ -287,7 +287,9 @@ esm_OutStream& epi_RFObjectFinder::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_RFObjectFinder::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_RFObjectFinder::readInPlace); }
+esm_InStream& epi_RFObjectFinder::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_RFObjectFinder::readInPlace);
+}
 
 esm_InStream& epi_RFObjectFinder::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -114,7 +114,9 @@ esm_OutStream& epi_SpcGrpCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_SpcGrpCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_SpcGrpCnv::readInPlace); }
+esm_InStream& epi_SpcGrpCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_SpcGrpCnv::readInPlace);
+}
 
 esm_InStream& epi_SpcGrpCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -115,7 +115,9 @@ esm_OutStream& epi_VisualCueCnv::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& epi_VisualCueCnv::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &epi_VisualCueCnv::readInPlace); }
+esm_InStream& epi_VisualCueCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_VisualCueCnv::readInPlace);
+}
 
 esm_InStream& epi_VisualCueCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -81,7 +81,9 @@ esm_OutStream& vde_TrackerModule::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vde_TrackerModule::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vde_TrackerModule::readInPlace); }
+esm_InStream& vde_TrackerModule::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vde_TrackerModule::readInPlace);
+}
 
 esm_InStream& vde_TrackerModule::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
