@@ -1727,17 +1727,6 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
 // it as it was (it writes the same text) and still running. For three
 // extremes of each field (not a number, -1 and the largest int32), in text,
 // so that it costs little.
-// Open, reported: the classes whose readers read in place, so that a
-// refused read keeps what it read before the refusal (the fields before it,
-// sizes without their elements); a detector of them may then not write.
-// Their drives after the refused read are still checked.
-bool readsInPlace(const std::string& classA) {
-  static const std::set<std::string> kInPlace = {"vpf_LocalDetector", "vpf_SatFeature", "vde_TrackerModule",
-                                                 "eim_SegmLCByteImage", "eim_StereoImage", "epi_AltCnv",
-                                                 "epi_CrpRszCnv", "epi_MotionCor", "epi_PoseEst", "epi_StatusCnv"};
-  return kInPlace.count(classA) > 0;
-}
-
 void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
   static const std::set<std::string> kValues = {"nan (text)", "-1 (text)", "2147483647 (text)"};
   if (typeA != esm_IO_ASCII || kValues.count(findingsA.value) == 0) return;
@@ -1782,13 +1771,11 @@ void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findin
     try {
       after = textOf(*inUse);
     } catch (const ert_Error& e) {
-      if (!readsInPlace(inUse->classId().name)) {
-        findingsA.add(std::string("in use as a ") + inUse->classId().name + ", a refused read leaves it not writing: " +
-                      e.message);
-      }
+      findingsA.add(std::string("in use as a ") + inUse->classId().name + ", a refused read leaves it not writing: " +
+                    e.message);
       return;
     }
-    if (after != before && !readsInPlace(inUse->classId().name)) {
+    if (after != before) {
       findingsA.add(std::string("in use as a ") + inUse->classId().name + ", a refused read changes it");
     }
   } else if (inUse->isA(vtr_classIdOf(vtr_CID_Flow))) {
@@ -1877,11 +1864,6 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
-    // Open, reported: a pose local detector whose stored scan node lies at
-    // 1e20 (or a non-finite place) answers a graph whose nodes are not
-    // finite; the fit of its reference onto the input is shared with the
-    // bit-feature local detector.
-    {"vpf_LocalDetector", "nodes", "nan inf -inf 1e20 -1e20", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {

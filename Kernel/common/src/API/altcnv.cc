@@ -311,6 +311,10 @@ esm_OutStream& epi_AltCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_AltCnv::readInPlace);
+}
+
+esm_InStream& epi_AltCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   const char kRead[] = "esm_InStream& epi_AltCnv::read( esm_InStream& inA )";
   bool text = inA.ioType() == esm_IO_ASCII;

@@ -61,6 +61,8 @@ class epi_AltCnv : public epi_Module {
   int32 heightE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // The fitted transform of the carrier's source reference onto the
   // destination reference, the identity when either is missing.
   ets_Float3DAlt fit() const;

@@ -167,6 +167,10 @@ esm_OutStream& epi_BckSupCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_BckSupCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_BckSupCnv::readInPlace);
+}
+
+esm_InStream& epi_BckSupCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   ebs_version(inA, classId(), kBckSupVersion, false);

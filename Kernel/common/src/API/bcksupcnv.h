@@ -41,6 +41,10 @@ class epi_BckSupCnv : public epi_Module {
   epi_DCRID outImageIdE;
   epi_DCRID outImageInfoIdE;
   ets_FloatRect subBoundingBoxE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_API_BCKSUPCNV_H_

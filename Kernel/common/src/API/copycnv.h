@@ -48,6 +48,8 @@ class epi_CopyCnv : public epi_Module {
   const ebs_IntArr& action(int32 indexA) const { return actionListE.element(indexA); }
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   ert_TmplList<ebs_IntArr> actionListE;
 };
 

@@ -474,6 +474,10 @@ esm_OutStream& epi_CrpRszCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_CrpRszCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_CrpRszCnv::readInPlace);
+}
+
+esm_InStream& epi_CrpRszCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kCrpRszVersion, false);

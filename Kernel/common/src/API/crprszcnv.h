@@ -53,6 +53,10 @@ class epi_CrpRszCnv : public epi_Module {
   float srcWidthE;
   float srcHeightE;
   bool cropOnlyE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_API_CRPRSZCNV_H_

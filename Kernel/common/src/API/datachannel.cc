@@ -1,5 +1,7 @@
 #include "Kernel/common/src/API/datachannel.h"
 
+#include <vector>
+
 #include "Kernel/common/src/API/apilib.h"
 
 epi_DataChannel::epi_DataChannel() : suppressCopyE(false), maxE(0) {}
@@ -112,7 +114,17 @@ esm_OutStream& epi_DataChannel::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
+  // Everything is read aside and taken once the whole form is read: a
+  // refused or cut form left the module part, the switch and the carriers
+  // read before the refusal (the queue emptied). The module part is read
+  // into the channel and put back until then.
+  const int32 formerModuleId = moduleIdE;
+  const bool formerApprovedOnly = processApprovedOnlyE;
   epi_Module::read(inA);
+  const int32 moduleId = moduleIdE;
+  const bool approvedOnly = processApprovedOnlyE;
+  moduleIdE = formerModuleId;
+  processApprovedOnlyE = formerApprovedOnly;
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 maximum = 0;
   int32 count = 0;
@@ -123,20 +135,27 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
   inA.read(count);
   if (text) inA.expect("suppress copy = ");
   inA.read(suppress);
+  // Refused here, before the carriers, and before anything changes.
+  if (maximum < 0) maxBufferSize(maximum);
+  // Every stored carrier is read and stored, so those past the maximum
+  // are dropped as a full queue drops them; a negative count reads none.
+  // Each takes at least its tag and status.
+  if (count > 0) inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
+  std::vector<epi_CommonDCR> carriers;
+  {
+    esm_InStream::Nesting nesting(inA);
+    for (int32 i = 0; i < count; ++i) {
+      carriers.emplace_back();
+      carriers.back().read(inA);
+    }
+  }
+  moduleIdE = moduleId;
+  processApprovedOnlyE = approvedOnly;
   suppressCopyE = suppress;
   maxBufferSize(maximum);
   // A channel read again under its own maximum kept its carriers, and the
   // stored ones queued behind them or were dropped as over the maximum.
   clear();
-  // Every stored carrier is read and stored, so those past the maximum
-  // are dropped as a full queue drops them; a negative count reads none.
-  // Each takes at least its tag and status.
-  if (count > 0) inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
-  esm_InStream::Nesting nesting(inA);
-  for (int32 i = 0; i < count; ++i) {
-    epi_CommonDCR carrier;
-    carrier.read(inA);
-    store(carrier);
-  }
+  for (const epi_CommonDCR& carrier : carriers) store(carrier);
   return inA;
 }

@@ -132,6 +132,10 @@ esm_OutStream& epi_HstEquCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_HstEquCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_HstEquCnv::readInPlace);
+}
+
+esm_InStream& epi_HstEquCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   ebs_version(inA, classId(), kHstEquVersion, false);

@@ -38,6 +38,10 @@ class epi_HstEquCnv : public epi_Module {
   epi_DCRID outImageIdE;
   epi_DCRID outImageInfoIdE;
   eim_HistEqualization histEqualizationE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_API_HSTEQUCNV_H_

@@ -93,6 +93,19 @@ ebs_Object* epi_accessibleObject(const ebs_ObjectFRef& refA);
 // Returns the stored version.
 int32 epi_readModuleVersion(esm_InStream& inA, const ebs_ClassId& classIdA, int32 versionA);
 
+// moduleA read whole: into a copy of it through readA (what an older form
+// lacks, or a text form adds to, keeps the module's values), then assigned,
+// so that a refused or cut form leaves moduleA as it was. Read in place, a
+// refused form left the module part and the fields before the refusal
+// taken (a module in use then wrote, or ran, what was refused).
+template <class Module>
+esm_InStream& epi_readWhole(Module& moduleA, esm_InStream& inA, esm_InStream& (Module::*readA)(esm_InStream&)) {
+  Module stored(moduleA);
+  (stored.*readA)(inA);
+  moduleA = stored;
+  return inA;
+}
+
 // The closing comment line of a module's text form: "#### END OF ", the
 // class name and " ####"; readers skip it as a comment.
 void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA);

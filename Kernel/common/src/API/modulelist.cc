@@ -416,7 +416,15 @@ esm_InStream& epi_ModuleList::read(esm_InStream& inA) {
     operator=(*ref.get());
     return inA;
   }
+  // The module part is read into the list and put back until the modules
+  // are read: a refused or cut form left it taken.
+  const int32 formerModuleId = moduleIdE;
+  const bool formerApprovedOnly = processApprovedOnlyE;
   epi_Module::read(inA);
+  const int32 moduleId = moduleIdE;
+  const bool approvedOnly = processApprovedOnlyE;
+  moduleIdE = formerModuleId;
+  processApprovedOnlyE = formerApprovedOnly;
   int32 version = ebs_version(inA, classId(), kListVersion, false);
   epi_ModuleListMode mode = epi_SEQUENTIAL_PROCESSING;
   ert_TmplList<epi_ModulePtr> staged;
@@ -450,6 +458,8 @@ esm_InStream& epi_ModuleList::read(esm_InStream& inA) {
     }
     if (version > 200) items.read(inA);
   }
+  moduleIdE = moduleId;
+  processApprovedOnlyE = approvedOnly;
   listModeE = mode;
   sharedItemManagerE = items;
   install(staged);

@@ -331,6 +331,10 @@ esm_OutStream& epi_MotionCor::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_MotionCor::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_MotionCor::readInPlace);
+}
+
+esm_InStream& epi_MotionCor::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = epi_readModuleVersion(inA, classId(), kMotionCorVersion);

@@ -71,6 +71,8 @@ class epi_MotionCor : public epi_Module {
   ebs_ObjectFRef processModuleE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   void initDCR() const;
   void applyMomenta() const;
   void updateMomenta() const;

@@ -152,6 +152,10 @@ esm_OutStream& epi_PosCorCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_PosCorCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_PosCorCnv::readInPlace);
+}
+
+esm_InStream& epi_PosCorCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   ebs_version(inA, classId(), kPosCorVersion, false);

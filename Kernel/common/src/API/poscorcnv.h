@@ -51,6 +51,8 @@ class epi_PosCorCnv : public epi_Module {
   const ets_Float3DVec& rotationCenter() const { return rotationCenterE; }
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable ets_Float3DVec rotationCenterE;
 };
 

@@ -274,6 +274,10 @@ esm_OutStream& epi_PoseEst::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_PoseEst::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_PoseEst::readInPlace);
+}
+
+esm_InStream& epi_PoseEst::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = epi_readModuleVersion(inA, classId(), kPoseEstVersion);

@@ -84,6 +84,8 @@ class epi_PoseEst : public epi_Module {
   float maxAverageNodeDeviationE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // The reference graph's object, loaded when named and accessible; null
   // when there is none.
   const ebs_Object* resolvedReference() const;

@@ -223,6 +223,10 @@ esm_OutStream& epi_RFLandmarker::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_RFLandmarker::readInPlace);
+}
+
+esm_InStream& epi_RFLandmarker::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kLandmarkerVersion, false);

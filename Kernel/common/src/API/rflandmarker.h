@@ -63,6 +63,8 @@ class epi_RFLandmarker : public epi_Module {
   bool softConfidenceE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   const erf_LocalFeatureSet& featureSet() const;
   // The graph held by an out or sdk graph reference, null when empty.
   const egp_SpatialGraph* layoutGraph(const ebs_ObjectRef& refA, const char* whatA) const;

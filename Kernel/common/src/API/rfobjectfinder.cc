@@ -288,6 +288,10 @@ esm_OutStream& epi_RFObjectFinder::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_RFObjectFinder::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_RFObjectFinder::readInPlace);
+}
+
+esm_InStream& epi_RFObjectFinder::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kFinderVersion, false);

@@ -63,6 +63,8 @@ class epi_RFObjectFinder : public epi_Module {
   float imageBorderFractionE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   const erf_ScanFeature& feature(const char* sigA) const;
   const erf_SlantDetector* slantDetector(const char* sigA) const;
   void clearDetections() const;

@@ -240,4 +240,48 @@ TEST_F(ApiRoundTrip, EveryCreatableClass) {
   fa_test::roundTripEveryClass(epi_CID_GeneralModule + 1, epi_CID_DetectorTest, epi_classIdOf, after, true, 800);
 }
 
+// A refused or cut form read into a module already in use (run once)
+// leaves it as it was: it writes what it wrote before and runs as before.
+// Read in place, a module kept its module part and the fields read before
+// the refusal. Every prefix of a filled module's forms that its reader
+// refuses (text at each line end, binary at each byte).
+TEST_F(ApiRoundTrip, RefusedReadLeavesAModuleAsItWas) {
+  const epi_CommonDCR carrier = filledCarrier(3);
+  // Cut tone-down forms read as the old format, with a warning each.
+  const ert_HookFPtr previous = ert_setWarningHook([](const char*) {});
+  for (const auto& row : fillers()) {
+    ebs_ObjectPtr filled;
+    filled.create(epi_classIdOf(row.first));
+    if (!filled->isA(epi_classIdOf(epi_CID_Module))) continue;
+    SCOPED_TRACE(filled->classId().name);
+    row.second(*filled);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+      const std::string form = formOf(*filled, type);
+      std::vector<size_t> cuts;
+      for (size_t at = 0; at < form.size(); ++at) {
+        if (type == esm_IO_BINARY || form[at] == '\n') cuts.push_back(at);
+      }
+      size_t refused = 0;
+      for (size_t at : cuts) {
+        ebs_ObjectPtr inUse;
+        inUse.create(epi_classIdOf(row.first));
+        epi_Module& module = static_cast<epi_Module&>(*inUse);
+        const std::string ran = errorOf([&] { module.in(carrier); });
+        const std::string before = formOf(module, type);
+        const std::string cut = form.substr(0, at);
+        esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), type);
+        if (errorOf([&] { module.read(in); }) == "(no error)") continue;
+        ++refused;
+        std::string after;
+        EXPECT_EQ("(no error)", errorOf([&] { after = formOf(module, type); })) << "cut at " << at;
+        EXPECT_EQ(before, after) << "cut at " << at;
+        EXPECT_EQ(ran, errorOf([&] { module.in(carrier); })) << "cut at " << at;
+      }
+      EXPECT_LT(0u, refused);
+    }
+  }
+  ert_setWarningHook(previous);
+}
+
 }  // namespace

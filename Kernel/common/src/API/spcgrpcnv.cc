@@ -115,6 +115,10 @@ esm_OutStream& epi_SpcGrpCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_SpcGrpCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_SpcGrpCnv::readInPlace);
+}
+
+esm_InStream& epi_SpcGrpCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kSpcGrpVersion, false);

@@ -44,6 +44,8 @@ class epi_SpcGrpCnv : public epi_Module {
   epi_DCRID outImageInfoIdE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // The graph the reference holds, loaded first when it holds none.
   const egp_SpatialGraph& graphOf(const ebs_ObjectFRef& refA, const char* whatA) const;
 };

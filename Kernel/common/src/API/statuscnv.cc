@@ -62,6 +62,18 @@ esm_OutStream& epi_StatusCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_StatusCnv::read(esm_InStream& inA) {
+  // Read into a fresh module and taken whole: a refused or cut form left
+  // the module part and a first mask taken. The assignment copies the masks
+  // only, so the module part read is taken here (the read sets all of it).
+  epi_StatusCnv stored;
+  stored.readInPlace(inA);
+  moduleIdE = stored.moduleIdE;
+  processApprovedOnlyE = stored.processApprovedOnlyE;
+  *this = stored;
+  return inA;
+}
+
+esm_InStream& epi_StatusCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   ebs_version(inA, classId(), kStatusVersion, false);

@@ -29,6 +29,10 @@ class epi_StatusCnv : public epi_Module {
 
   ebs_BitField statusAndE;
   ebs_BitField statusXorE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_API_STATUSCNV_H_

@@ -116,6 +116,10 @@ esm_OutStream& epi_VisualCueCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_VisualCueCnv::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &epi_VisualCueCnv::readInPlace);
+}
+
+esm_InStream& epi_VisualCueCnv::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kVisualCueVersion, false);

@@ -44,6 +44,8 @@ class epi_VisualCueCnv : public epi_Module {
   const evc_CuePtr& idCue() const { return idCueE; }
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable ebs_ObjectPtr byteImageE;
   mutable ege_Cluster2D clusterE;
   mutable evc_TrafoPtr trafoE;

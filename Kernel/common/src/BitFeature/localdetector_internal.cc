@@ -156,6 +156,14 @@ ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGra
   mapA.project(scanNodesA, predictedA);
   workA = refA;
   workA.mapXY(mapA, kAllNodes);
+  // A scan node mapped to no number (a stored node at 1e20, whose distances
+  // to the reference nodes overflow the map) drops out of the bounding box:
+  // the box passed, and the search answered a graph of NaN positions.
+  for (int32 i = 0; i < predictedA.size(); ++i) {
+    if (!std::isfinite(predictedA[i].x) || !std::isfinite(predictedA[i].y)) {
+      refuse(signatureA, "the work region of the predicted nodes is not finite or too large");
+    }
+  }
   const ets_FloatRect box = predictedA.boundingBox();
   const float x1 = box.vecMin.x - marginXA, y1 = box.vecMin.y - marginYA;
   const float width = (box.vecMax.x + marginXA) - x1, height = (box.vecMax.y + marginYA) - y1;

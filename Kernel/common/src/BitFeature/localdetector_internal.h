@@ -39,7 +39,8 @@ void applyShapeMap(const ebs_ObjectRef& pcaMapA, int32 dimA, ege_RBFMap2D& mapA,
 // map (predictedA) and the model bent likewise (workA), the box of the
 // predicted nodes grown by marginXA, marginYA and everything moved into it.
 // Returns the transform from image to crop; widthA, heightA get the crop
-// size. A box that is not finite or beyond int32 raises.
+// size. A predicted node or a box that is not finite, or a box beyond
+// int32, raises.
 ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGraph& refA,
                           const ege_Cluster2D& scanNodesA, float marginXA, float marginYA, egp_SpatialGraph& workA,
                           ege_Cluster2D& predictedA, ege_RBFMap2D& mapA, int32& widthA, int32& heightA,

@@ -347,6 +347,16 @@ TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
   far[0] = ets_Float2DVec(NAN, 0.0f);
   egp_SpatialGraph g = graphOf(far);
   EXPECT_NE(std::string::npos, errorOf([&] { x.process(dots({}), g, g); }).find("not finite or too large"));
+  // So does a stored scan node so far off that the map's distances
+  // overflow: mapped to no number, it dropped out of the work region, which
+  // passed, and the search answered a graph of NaN positions.
+  for (float off : {1e20f, -1e20f}) {
+    SCOPED_TRACE(off);
+    vbf_LocalScanDetector farNode = dotDetector();
+    farNode.scanNodesE[0].x = off;
+    egp_SpatialGraph h = graphOf(kModel);
+    EXPECT_NE(std::string::npos, errorOf([&] { farNode.process(dots({}), h, h); }).find("not finite or too large"));
+  }
 }
 
 TEST_F(LocalScanDetectorTest, StoredForms) {

@@ -82,6 +82,10 @@ esm_OutStream& vde_TrackerModule::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vde_TrackerModule::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vde_TrackerModule::readInPlace);
+}
+
+esm_InStream& vde_TrackerModule::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   ebs_version(inA, classId(), kTrackerModuleVersion, true);
   bool text = vde_internal::isText(inA);

@@ -57,6 +57,8 @@ class vde_TrackerModule : public epi_Module {
   vde_BoxParam boxParam;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   vde_Tracker& tracker(const char* sigA) const;
 
   // The last frame's work.

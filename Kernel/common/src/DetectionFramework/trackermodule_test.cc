@@ -260,6 +260,39 @@ TEST_F(TrackerModule, StoredForms) {
     EXPECT_FALSE(back.allowTiltChange);
     EXPECT_EQ(9, back.moduleIdE);
   }
+  // A refused or cut form leaves a module in use (one frame run) as it was:
+  // it writes what it wrote and runs the next frame as before. Read in
+  // place, it kept the module part, the tracker and the switches read
+  // before the refusal.
+  std::string badRatio = text;
+  const std::string ratio = "aspect ratio = ";
+  ASSERT_TRUE(contains(badRatio, ratio));
+  const size_t at = badRatio.find(ratio) + ratio.size();
+  badRatio.replace(at, badRatio.find('\n', at) - at, "nan");
+  const std::string binary = fa_test::formOf(m, esm_IO_BINARY);
+  struct Refused {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+  } refused[] = {{"aspect ratio nan (text)", badRatio, esm_IO_ASCII},
+                 {"cut before the box (text)", text.substr(0, text.find("box param")), esm_IO_ASCII},
+                 {"cut inside the box (binary)", binary.substr(0, binary.size() - 4), esm_IO_BINARY}};
+  ScriptTracker script;
+  script.tracks.size(1);
+  script.tracks[0] = track(7, 1.0f, 10.0f);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    vde_TrackerModule inUse = moduleWith(script, true);
+    inUse.in(vde_test::frameCarrier());
+    const epi_CommonDCR first = inUse.out();
+    const std::string before = fa_test::formOf(inUse, esm_IO_BINARY);
+    EXPECT_NE("(no error)", errorOf([&] { vde_test::readFrom(inUse, r.bytes, r.type); }));
+    EXPECT_EQ(before, fa_test::formOf(inUse, esm_IO_BINARY));
+    inUse.in(vde_test::frameCarrier());
+    const epi_CommonDCR again = inUse.out();
+    EXPECT_EQ(first.confidence(), again.confidence());
+    EXPECT_EQ(first.approved(), again.approved());
+  }
 }
 
 }  // namespace

@@ -557,6 +557,17 @@ esm_OutStream& eim_SegmLCByteImage::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& eim_SegmLCByteImage::read(esm_InStream& inA) {
+  // Read into a fresh image and taken whole (the read sets every field): a
+  // refused or cut form left the planes read before the refusal, a
+  // luminance plane of a new size beside the old chroma plane, which the
+  // image then could not write.
+  eim_SegmLCByteImage stored;
+  stored.readInPlace(inA);
+  *this = stored;
+  return inA;
+}
+
+esm_InStream& eim_SegmLCByteImage::readInPlace(esm_InStream& inA) {
   if (isPicture(inA.ioType())) {
     eim_RGBByteImage colour;
     colour.read(inA);

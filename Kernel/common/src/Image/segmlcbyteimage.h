@@ -10,7 +10,8 @@
 // interpolation on odd positions, each with its own rounding) and ratio
 // changes, whole-image halving and doubling, 2:1 averaging steps, section
 // copies, clipped pastes and rescaling through a work image. Stream
-// form version 1.01 (1.00 read), picture files through a colour image.
+// form version 1.01 (1.00 read), picture files through a colour image; a
+// refused read leaves the image as it was.
 // The work image is a scratch for rescaling: never copied, compared or
 // streamed. One thread at a time, with every image sharing its planes.
 #ifndef KERNEL_COMMON_SRC_IMAGE_SEGMLCBYTEIMAGE_H_
@@ -172,6 +173,8 @@ class eim_SegmLCByteImage : public eim_Image {
   eim_ImagePtr workImagePtrE;
 
  private:
+  // The stored form into this image as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   void assignGray(const eim_PixelStore<uint8>& grayA);
   void assignColour(const eim_PixelStore<ebs_RGB>& colourA);
   eim_SegmLCByteImage& work(const char* sigA);

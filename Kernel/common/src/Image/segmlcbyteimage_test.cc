@@ -306,11 +306,36 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
                {"uvOffsetX = 1", "uvOffsetX = 2", head + "uv offsets (2,0) are outside 0 ... 1"},
                {"uvOffsetY = 0", "uvOffsetY = -1", head + "uv offsets (1,-1) are outside 0 ... 1"},
                {"log2SizeRatio = 1", "log2SizeRatio = 2", head + "uv image size 3x2 is different from the expected 2x1"}};
+  // A refused form read into an image in use leaves it as it was: read in
+  // place, it kept the luminance plane read before the refusal beside its
+  // old chroma plane and layout, and then could not write.
+  const auto readInUse = [](const std::string& formA) {
+    eim_SegmLCByteImage inUse(4, 4, 0, false);
+    number(inUse);
+    const eim_SegmLCByteImage was(inUse);
+    const std::string before = fa_test::formOf(inUse, esm_IO_BINARY);
+    esm_InMemStream in(formA.data(), static_cast<int64>(formA.size()), esm_IO_ASCII);
+    const std::string error = errorOf([&] { inUse.read(in); });
+    std::string after;
+    EXPECT_EQ(errorOf([&] { after = fa_test::formOf(inUse, esm_IO_BINARY); }), "(no error)");
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(inUse == was);
+    return error;
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
     std::string bad = text;
     bad.replace(bad.find(c.from), strlen(c.from), c.to);
     EXPECT_EQ(errorOf([&] { readSegmForm(bad, esm_IO_ASCII); }), c.error);
+    EXPECT_EQ(readInUse(bad), c.error);
   }
+  EXPECT_NE(readInUse(text.substr(0, text.find("chrominance image (uv):") + 30)), "(no error)");
+  // An empty image's form with a luminance plane 2147483647 wide (and no
+  // rows): the plane reads, the layout check refuses the chroma plane.
+  std::string wideEmpty = fa_test::formOf(eim_SegmLCByteImage(), esm_IO_ASCII);
+  ASSERT_NE(wideEmpty.find("width = 0"), std::string::npos);
+  wideEmpty.replace(wideEmpty.find("width = 0"), 9, "width = 2147483647");
+  EXPECT_NE(readInUse(wideEmpty).find("uv image size"), std::string::npos);
 
   // The writer refuses the layouts its reader refuses, before writing: a
   // version-1.00 form whose chroma plane is larger than the layout needs

@@ -224,13 +224,19 @@ esm_InStream& eim_StereoImage::read(esm_InStream& inA) {
   ebs_Version stored;
   stored.read(inA);
   ebs_Version(100).checkNewer(stored, classId());
-  leftE.load(inA);
-  rightE.load(inA);
-  if (rightE->imageType() != leftE->imageType() || rightE->width() != leftE->width() ||
-      rightE->height() != leftE->height()) {
+  // Both components are loaded aside and taken once they agree: loaded in
+  // place, a refused pair (or a cut right component) left the new left
+  // component beside the old right one.
+  eim_ImagePtr left, right;
+  left.load(inA);
+  right.load(inA);
+  if (right->imageType() != left->imageType() || right->width() != left->width() ||
+      right->height() != left->height()) {
     throw ert_Error("esm_InStream& eim_StereoImage::read( esm_InStream& inA ): left and right image have different "
                     "settings ");
   }
+  leftE = left;
+  rightE = right;
   componentTypeE = leftE->imageType();
   return inA;
 }

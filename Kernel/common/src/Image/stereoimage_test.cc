@@ -312,12 +312,13 @@ TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
   for (const std::string& right : {colour43, float43, gray42}) {
     std::string text = "eim_StereoImage 1.00 " + gray43 + right;
     esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-    eim_StereoImage stereo(eim_FLOAT_IMAGE);
+    // The refused pair leaves the stereo image as it was: it kept both new
+    // views beside its old component type.
+    eim_StereoImage stereo = readStereo("eim_StereoImage 1.00 " + float43 + float43);
+    const std::string before = fa_test::formOf(stereo);
     EXPECT_EQ(errorOf([&] { stereo.read(in); }), settings);
-    // Both views are in place; the component type is not.
     EXPECT_EQ(stereo.componentType(), eim_FLOAT_IMAGE);
-    EXPECT_EQ(stereo.left()->imageType(), eim_BYTE_IMAGE);
-    EXPECT_EQ(stereo.right()->height(), right == gray42 ? 2 : 3);
+    EXPECT_EQ(before, fa_test::formOf(stereo));
   }
 
   struct Case {
@@ -333,6 +334,13 @@ TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(errorOf([&] { readStereo(c.text); }).rfind(c.start, 0), 0u);
+    // Into a stereo image in use: as it was (a cut form kept the new left
+    // view beside the old right one).
+    eim_StereoImage inUse = readStereo("eim_StereoImage 1.00 " + float43 + float43);
+    const std::string before = fa_test::formOf(inUse);
+    esm_InMemStream in(c.text.data(), static_cast<int64>(c.text.size()), esm_IO_ASCII);
+    EXPECT_EQ(errorOf([&] { inUse.read(in); }).rfind(c.start, 0), 0u);
+    EXPECT_EQ(before, fa_test::formOf(inUse));
   }
 
   // Stereo views of stereo views: the stream's depth bound ends a hostile

@@ -628,9 +628,20 @@ void vpf_LocalDetector::readFields(esm_InStream& inA, int32 versionA, ebs_Object
 }
 
 esm_InStream& vpf_LocalDetector::read(esm_InStream& inA) {
+  // Read into a copy and taken whole: a refused or cut form left a detector
+  // in use holding what was read before the refusal (a patch side the
+  // scanner refuses, which it then wrote and could not read back, or new
+  // nodes beside its old features). A copy, not a fresh detector, so that
+  // fields an older form lacks keep their values.
+  vpf_LocalDetector stored(*this);
+  stored.readInPlace(inA);
+  *this = stored;
+  return inA;
+}
+
+esm_InStream& vpf_LocalDetector::readInPlace(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
-  // Read in place: fields an older form lacks keep their values, and after an
-  // error the detector holds what was read before it (its reader discards it).
+  // Fields an older form lacks keep their values.
   if (inA.ioType() == esm_IO_ASCII && inA.isNext("ebs_ObjectList")) {
     ebs_ObjectList list;
     list.read(inA);

@@ -22,11 +22,12 @@
 // patch sizes and the old pca map's entries are checked when read (scan
 // sizes, longer lists and the held objects are taken as stored, and nodes
 // dropped as skipped take their features along only from a collection
-// that reaches them); the search refuses a missing reference graph and a
-// feature array that does not hold one pose feature per scan node, returns
-// confidence 0 and the fitted reference graph without scan nodes, and writes
-// outGraphA only at its end (it may be inGraphA). process is const but
-// rewrites the working members: one detector serves one thread.
+// that reaches them); a refused read leaves the detector as it was. The
+// search refuses a missing reference graph and a feature array that does
+// not hold one pose feature per scan node, returns confidence 0 and the
+// fitted reference graph without scan nodes, and writes outGraphA only at
+// its end (it may be inGraphA). process is const but rewrites the working
+// members: one detector serves one thread.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_LOCALDETECTOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_LOCALDETECTOR_H_
 
@@ -113,6 +114,8 @@ class vpf_LocalDetector : public vde_LocalDetector {
   ets_Float3DVec refPoseE;
 
  private:
+  // The stored form into this detector as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // Drops the nodes whose status is "-" with their features and texts.
   void removeSkippedNodes();
   // Raises "<signatureA>:\n..." unless the texts have one entry per node.

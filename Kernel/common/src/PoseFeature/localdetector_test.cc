@@ -6,6 +6,7 @@
 // "scan nodes:" block and the list of detectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -233,6 +234,13 @@ TEST_F(LocalDetectorTest, SearchRefusalsLeaveTheOutput) {
        },
        "the feature of scan node 0 is a ebs_ObjectArr, not a pose feature"},
       {[](vpf_LocalDetector& dA) { dA.shapeMapE.assign(ebs_FloatArr()); }, "wrong shape map attached (ebs_FloatArr)"},
+      // A stored scan node so far off that the map's distances overflow is
+      // mapped to no number and dropped out of the work region, which
+      // passed: the search answered a graph of NaN positions.
+      {[](vpf_LocalDetector& dA) { dA.nodePosArrE[0].x = 1e20f; },
+       "the work region of the predicted nodes is not finite or too large"},
+      {[](vpf_LocalDetector& dA) { dA.nodePosArrE[2].y = -1e20f; },
+       "the work region of the predicted nodes is not finite or too large"},
   };
   const egp_SpatialGraph in = graphAt(1.0f, 1.0f);
   for (const Case& c : kCases) {
@@ -562,18 +570,16 @@ TEST_F(LocalDetectorTest, StoredForms) {
   EXPECT_TRUE(d.weightedPositionE);
   EXPECT_EQ(2.0f, d.minContrastE);
   EXPECT_EQ(ets_Float3DVec(4.0f, 5.0f, 6.0f), d.refPoseE);
-  // A stream that breaks leaves what was read before it: the sizes and the
-  // outlier distance are new, the nodes and switches those of the list.
+  // A stream that breaks leaves the detector as it was (it kept the sizes
+  // and the outlier distance read before the break).
+  const std::string listed = formOf(d);
   EXPECT_NE(std::string::npos,
             errorOf([&] {
               readFrom(d, "vpf_LocalDetector 1.03 patch width = 7 patch height = 3 scan width = 2 scan height = 2 "
                           "interpolated warping = true warp scale threshold = 2 ref graph = NULL feature arr = NULL "
                           "outlier distance = 4 shape map = NULL weighted position = false");
             }).find("scan nodes:"));
-  EXPECT_EQ(7, d.patchWidthE);
-  EXPECT_EQ(4.0f, d.outlierDistanceE);
-  EXPECT_EQ(5, d.nodeCount());
-  EXPECT_TRUE(d.weightedPositionE);
+  EXPECT_EQ(listed, formOf(d));
 
   // Counts and sizes the data cannot hold are refused before use.
   const std::string v103 = "vpf_LocalDetector 1.03 patch width = 1 patch height = -2 scan width = 0 scan height = 0 "
@@ -621,13 +627,68 @@ TEST_F(LocalDetectorTest, StoredForms) {
       EXPECT_EQ("ert_Error esm_InStream& vpf_LocalDetector::read( esm_InStream& inA ):\npatch size " +
                     std::to_string(c.width) + " x " + std::to_string(c.height) + " is wider or higher than 32767",
                 error);
-      EXPECT_EQ(0, back.nodeCount());  // read before the refusal
+      EXPECT_EQ(formOf(threeNodes("a")), formOf(back));  // not the nodes read before the refusal
     }
   }
-  // The refused reads leave what they read: the last whole one's nodes
-  // (none) and height.
-  EXPECT_EQ(0, d.nodeCount());
-  EXPECT_EQ(-2, d.patchHeightE);
+  // The refused reads leave the detector as it was.
+  EXPECT_EQ(listed, formOf(d));
+}
+
+// A detector in use (run once) that refuses a stored form is as it was: it
+// writes what it wrote before and runs as before. Read in place, it kept the
+// fields read before the refusal: a negative or too wide patch side, which
+// it then wrote and could not read back, or the sizes of a cut form.
+TEST_F(LocalDetectorTest, RefusedReadLeavesTheDetectorAsItWas) {
+  vpf_LocalDetector model = threeNodes("a");
+  model.patchWidthE = model.patchHeightE = 9;
+  model.scanWidthE = model.scanHeightE = 3;
+  model.refGraphE.assign(vpf_test::graphOf({0, 1, 2}, 0.0f, 0.0f));
+  const std::string text = formOf(model);
+  const std::string binary = formOf(model, esm_IO_BINARY);
+  const int32 nine = 9, minusOne = -1;
+  const std::string nineBytes(reinterpret_cast<const char*>(&nine), 4);
+  ASSERT_NE(std::string::npos, binary.find(nineBytes + nineBytes));
+  struct Form {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    const char* error;
+  };
+  std::string heightMinusOne = binary;
+  heightMinusOne.replace(binary.find(nineBytes + nineBytes) + 4, 4, std::string(reinterpret_cast<const char*>(&minusOne), 4));
+  std::string wide = text;
+  wide.replace(wide.find("patch width =          9"), 24, "patch width =          32768");
+  const Form forms[] = {
+      {"patch height -1 (binary)", heightMinusOne, esm_IO_BINARY, "negative patch size (9 x -1)"},
+      {"patch width 32768 (text)", wide, esm_IO_ASCII, "patch size 32768 x 9 is wider or higher"},
+      {"cut before its reference pose (text)", text.substr(0, text.find("ref pose")), esm_IO_ASCII, "ref pose"},
+      {"cut inside its nodes (binary)", binary.substr(0, binary.size() / 2), esm_IO_BINARY, ""},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    vpf_LocalDetector inUse = squareDetector();
+    inUse.refPoseE = ets_Float3DVec(1.0f, 2.0f, 3.0f);
+    egp_SpatialGraph first;
+    const float confidence = inUse.process(squares(0.0f), graphAt(2.0f, -1.0f), first);
+    const std::string before = formOf(inUse, esm_IO_BINARY);
+    const std::string error = errorOf([&] { readFrom(inUse, f.bytes, f.type); });
+    EXPECT_NE("(no error)", error);
+    EXPECT_NE(std::string::npos, error.find(f.error)) << error;
+    std::string after;
+    EXPECT_EQ("(no error)", errorOf([&] { after = formOf(inUse, esm_IO_BINARY); }));
+    EXPECT_EQ(before, after);
+    egp_SpatialGraph again;
+    float confidenceAgain = -1.0f;
+    EXPECT_EQ("(no error)", errorOf([&] { confidenceAgain = inUse.process(squares(0.0f), graphAt(2.0f, -1.0f), again); }));
+    EXPECT_EQ(confidence, confidenceAgain);
+    EXPECT_EQ(first.numberOfNodes(), again.numberOfNodes());
+    for (int32 k = 0; k < std::min(first.numberOfNodes(), again.numberOfNodes()); ++k) {
+      EXPECT_EQ(first.node(k).position, again.node(k).position) << k;
+    }
+    // The good form still reads whole.
+    readFrom(inUse, text);
+    EXPECT_EQ(text, formOf(inUse));
+  }
 }
 
 }  // namespace

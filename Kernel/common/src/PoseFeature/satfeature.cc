@@ -373,12 +373,20 @@ esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vpf_SatFeature::read(esm_InStream& inA) {
+  // Read into a copy and taken whole: a refused or cut form left a feature
+  // in use holding the fields read before the refusal (a pre-scan stride
+  // above 1 without a pre feature, which it then wrote and could not read
+  // back). A copy, not a fresh feature, so that a field an older form lacks
+  // keeps its value.
+  vpf_SatFeature stored(*this);
+  stored.readInPlace(inA);
+  *this = stored;
+  return inA;
+}
+
+esm_InStream& vpf_SatFeature::readInPlace(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
   const bool text = inA.ioType() == esm_IO_ASCII;
-  // Read in place: after an error the fields read before it keep their new
-  // values. The caches are stale from the start, so that a scan after a
-  // failed read (a stride above 1 without a pre feature, say) prepares, and
-  // refuses, what it would otherwise run on caches of the old features.
   initializedE = false;
   vbf_internal::FieldReader fields(inA);
   fields.value("pre scan stride =", preScanStrideE);

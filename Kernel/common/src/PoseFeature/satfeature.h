@@ -10,7 +10,8 @@
 // a build fails midway, leaving empty entries), and refuses what would
 // evaluate outside the caller's window or a missing feature (a pre
 // collection shorter than the main one, a pre-scan stride without a pre
-// feature, an odd quarter turn of a non-square feature).
+// feature, an odd quarter turn of a non-square feature). A refused read
+// leaves the feature as it was.
 // scan, init and mirrorX change the caches and the shared elements' counts:
 // one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_SATFEATURE_H_
@@ -80,6 +81,8 @@ class vpf_SatFeature : public vpf_Feature {
   mutable float rollRangeE = 0.0f;
 
  private:
+  // The stored form into this feature as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   void buildRollFeatures(ebs_ObjectArr& rollArrA, const ebs_Object& featureA) const;
   void scanRoll(int32 rollIndexA, const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                 float minContrastA) const;

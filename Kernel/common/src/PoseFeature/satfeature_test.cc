@@ -357,18 +357,24 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
   vpf_SatFeature strided = f;
   strided.preScanStrideE = 2;
-  // Read in place: the refused stride stays, with the caches stale, so the
-  // next scan prepares and refuses it rather than scanning the old caches.
+  // The refused form leaves a feature in use (scanned once) as it was: it
+  // writes what it wrote and scans as before. Read in place, it kept the
+  // refused stride, which it wrote and could not read back.
   vpf_SatScanner s = scannerFor(2);
   vde_DetInfoArr arr;
   vde_DetInfo best;
   back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  const std::string before = formOf(back);
+  const int32 found = arr.size();
+  EXPECT_LT(0, found);
   EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
                 "attached"),
             errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
-  EXPECT_EQ(2, back.preScanStrideE);
-  EXPECT_EQ(err("void vpf_SatFeature::init() const:\npreScanStrideE > 1 but no pre feature attached"),
-            errorOf([&] { back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); }));
+  EXPECT_EQ(before, formOf(back));
+  vde_DetInfoArr again;
+  vde_DetInfo bestAgain;
+  EXPECT_EQ("(no error)", errorOf([&] { back.scan(s, again, bestAgain, 0.0f, 0.0f, 1.0f, 0.0f); }));
+  EXPECT_EQ(found, again.size());
   // The text writer refuses what the text readers would refuse (the binary
   // form keeps it as stored); the readers' refusals on such a form.
   vpf_SatFeature foreign;
