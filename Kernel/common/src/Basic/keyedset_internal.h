@@ -186,37 +186,38 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // (nullptr for none), held keys overwritten, in that order. The source
   // of these may be an object that only one of this set's elements keeps
   // alive, or a member of an object one of them owns (at any depth), or an
-  // object of the source may hold this set: the clones are made first, and
-  // an element's former object that may hold others is kept in its clone's
-  // place until the last key is read (the others go at once: a boxed value
-  // holds no source). A former boxed value alone in its element takes a
-  // boxed value of its class in place of a clone.
+  // object of the source may hold this set: the clones of objects that may
+  // hold others are made first, and an element's former object that may
+  // hold others is kept (in room made first) until the last key is read;
+  // the others go at once (a boxed value holds no source). A boxed value of
+  // the source is cloned as its key is set, and a former boxed value alone
+  // in its element takes it in place of a clone: like a new key's room,
+  // that allocates only a few bytes.
   template <class KeyAt, class ObjectAt>
   void takeClones(int32 nA, KeyAt keyAtA, ObjectAt objectAtA) {
     ebs_HeldObjects held;
     for (int32 i = 0; i < nA; ++i) {
-      const int32 p = indexOfKey(keyAtA(i));
       const ebs_Object* from = objectAtA(i);
-      if (from != nullptr && ebs_takesValueInPlace(p >= 0 ? data[p].get() : nullptr, from)) continue;
-      ebs_ObjectPtr& slot = held.add(i);
-      if (from != nullptr) slot = from->clone();
+      if (ebs_mayHoldOthers(from)) held.add(i) = from->clone();
     }
+    ebs_KeptObjects kept(nA);
     held.rewind();
     for (int32 i = 0; i < nA; ++i) {
       ebs_ObjectPtr& element = insertKey(keyAtA(i)).ptr();
       ebs_ObjectPtr* slot = held.nextFor(i);
-      if (slot == nullptr) {
-        const ebs_Object* from = objectAtA(i);
-        // A key given twice may find the object an earlier one put there.
-        if (ebs_takesValueInPlace(element.get(), from)) {
-          *element = *from;
-        } else {
-          element = from->clone();
-        }
+      const ebs_Object* from = objectAtA(i);
+      if (slot == nullptr && ebs_takesValueInPlace(element.get(), from)) {
+        *element = *from;
         continue;
       }
-      element.swap(*slot);
-      if (!ebs_mayDeleteOthers(slot->get())) slot->release();
+      ebs_ObjectPtr incoming;
+      if (slot != nullptr) {
+        incoming.swap(*slot);
+      } else if (from != nullptr) {
+        incoming = from->clone();
+      }
+      element.swap(incoming);
+      if (ebs_mayDeleteOthers(incoming.get())) kept.keep(incoming);
     }
   }
 
