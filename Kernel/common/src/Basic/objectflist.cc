@@ -94,11 +94,10 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Taking takingA, O
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
   for (int32 i = 0; named && i < common; ++i, element = element->next) {
     ebs_ObjectFRPtr& to = element->value.ptr();
-    const ebs_Object* former = to.get();
-    if (sharing) {
-    } else if (takingA == Taking::kSharedAside) {
+    if (takingA == Taking::kSharedAside) {
       objectAtA(i, held.add(i));
-    } else {
+    } else if (takingA == Taking::kClones) {
+      const ebs_Object* former = to.get();
       ebs_ObjectPtr from;
       objectAtA(i, from);
       if (!from.isNull() && !ebs_takesValueInPlace(former, from.get())) {
