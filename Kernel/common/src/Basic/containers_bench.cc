@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 
 namespace {
 
@@ -200,6 +201,29 @@ EBS_COPY_BENCH(BM_ObjectSSetAssign, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, 
 EBS_COPY_BENCH(BM_ObjectSSetAdd, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, filledSSet, t.add(s), 10000);
 EBS_COPY_BENCH(BM_ObjectSSetSelect, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, filledSSet,
                t.select(s, namesOf(s.size())), 10000);
+
+// Into a target whose objects may hold others (strings, not numbers): a
+// source may then be one of them, or part of one, and the copy keeps each
+// of them aside until the source is read.
+ebs_ObjectList filledStrings(int32 nA, int32 firstA) {
+  ebs_init();
+  ebs_ObjectList list;
+  for (int32 i = 0; i < nA; ++i) list.append().assign(ebs_StringObj(nameOf(firstA + i)));
+  return list;
+}
+ebs_ObjectFList filledStringFList(int32 nA, int32 firstA) { return ebs_ObjectFList(filledStrings(nA, firstA)); }
+ebs_ObjectSet filledStringIdSet(int32 nA, int32 firstA) {
+  const ebs_ObjectList strings = filledStrings(nA, firstA);
+  ebs_ObjectSet set;
+  for (int32 i = 0; i < nA; ++i) set.add(i, strings.object(i));
+  return set;
+}
+EBS_COPY_BENCH(BM_ObjectFListAssignAside, ebs_ObjectFList, filledStringFList, ebs_ObjectFList, filledFList, t = s,
+               10000);
+EBS_COPY_BENCH(BM_ObjectFListShareAside, ebs_ObjectFList, filledStringFList, ebs_ObjectFList, filledFList,
+               t.copyFrom(s), 160000);
+EBS_COPY_BENCH(BM_ObjectSetShareAside, ebs_ObjectSet, filledStringIdSet, ebs_ObjectSet, filledIdSet, t.shareFrom(s),
+               160000);
 
 #undef EBS_COPY_BENCH
 

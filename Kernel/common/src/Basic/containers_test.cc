@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -867,6 +869,121 @@ TEST_F(Containers, BulkCopiesTakeFromAMemberOfTheirOwnElement) {
   };
   fa_test::expectEachHoldsInChild(rows);
 }
+// A copy that clones into a target whose objects other holders share: each
+// shared object stays as it was (the target takes a clone), only an object
+// the target alone holds may take the source's value in place. Each row
+// fills its target with objects of sharers (7, 8, 9), copies 1, 2, 3 in and
+// gives the target's values and the sharers'.
+TEST_F(Containers, CopiesIntoSharedObjectsLeaveTheirSharers) {
+  const ebs_ObjectList list123 = intList({1, 2, 3});
+  struct Row {
+    const char* name;
+    std::function<std::vector<int32>(const ebs_ObjectArr&)> run;
+  } rows[] = {
+      {"file list = a file list", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectFList list;
+         list.copyFrom(sharersA);
+         list = ebs_ObjectFList(list123);
+         return std::vector<int32>{valueAt(list, 0), valueAt(list, 1), valueAt(list, 2)};
+       }},
+      {"file list = a list", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectFList list;
+         list.copyFrom(sharersA);
+         list = list123;
+         return std::vector<int32>{valueAt(list, 0), valueAt(list, 1), valueAt(list, 2)};
+       }},
+      {"id set = an id set", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectSet set, source;
+         for (int32 i = 0; i < 3; ++i) {
+           set.add(i) = sharersA.data[i].ptr();
+           source.add(i, list123.object(i));
+         }
+         set = source;
+         return std::vector<int32>{valueAt(set, 0), valueAt(set, 1), valueAt(set, 2)};
+       }},
+      {"id-keyed add", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectISet set, source;
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(i) = sharersA.data[i].ptr();
+           source.set(i) = list123.ref(i);
+         }
+         set.add(source);
+         return std::vector<int32>{set.toInt32(0), set.toInt32(1), set.toInt32(2)};
+       }},
+      {"id-keyed = an id set", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectISet set;
+         ebs_ObjectSet source;
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(i) = sharersA.data[i].ptr();
+           source.add(i, list123.object(i));
+         }
+         set = static_cast<const ebs_Object&>(source);
+         return std::vector<int32>{set.toInt32(0), set.toInt32(1), set.toInt32(2)};
+       }},
+      {"name-keyed add", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectSSet set, source;
+         const char* const kNames[] = {"a", "b", "c"};
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(ebs_String(kNames[i])) = sharersA.data[i].ptr();
+           source.set(ebs_String(kNames[i])) = list123.ref(i);
+         }
+         set.add(source);
+         return std::vector<int32>{set.toInt32(ebs_String("a")), set.toInt32(ebs_String("b")),
+                                   set.toInt32(ebs_String("c"))};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ebs_ObjectArr sharers = intArr({7, 8, 9});
+    EXPECT_EQ((std::vector<int32>{1, 2, 3}), row.run(sharers));
+    EXPECT_EQ((std::vector<int32>{7, 8, 9}), (std::vector<int32>{valueAt(sharers, 0), valueAt(sharers, 1), valueAt(sharers, 2)}));
+  }
+}
+
+// A target assigned a source one of whose objects is the target itself,
+// with elements on both sides to assign in place: that object is cloned as
+// the target was (5, 6), not half assigned (1, 6).
+TEST_F(Containers, AssigningASourceThatHoldsTheTargetClonesItAsItWas) {
+  struct Row {
+    const char* name;
+    std::function<ebs_ObjectArr()> run;  // the target's elements after
+  } rows[] = {
+      {"file list", [] {
+         ebs_ObjectFListPtr inner;
+         inner.adopt(new ebs_ObjectFList());
+         inner->copyFrom(intArr({5, 6}));
+         ebs_ObjectArr outer = intArr({1});
+         outer.pushBack(ebs_IntObj(0));
+         outer.data[1] = inner;
+         ebs_ObjectFList outerList;
+         outerList.copyFrom(outer);
+         *inner = outerList;
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(*inner));
+       }},
+      {"id set", [] {
+         ebs_ObjectSetPtr inner;
+         inner.adopt(new ebs_ObjectSet());
+         inner->add(0, ebs_IntObj(5));
+         inner->add(1, ebs_IntObj(6));
+         ebs_ObjectSet outer;
+         outer.add(0, ebs_IntObj(1));
+         outer.add(1) = inner;
+         *inner = outer;
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(*inner));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ebs_ObjectArr after = row.run();
+    ASSERT_EQ(2, after.size());
+    EXPECT_EQ(1, valueAt(after, 0));
+    const ebs_ObjectCollection& former = static_cast<const ebs_ObjectCollection&>(after.object(1));
+    ASSERT_EQ(2, former.size());
+    EXPECT_EQ(5, valueAt(former, 0));
+    EXPECT_EQ(6, valueAt(former, 1));
+  }
+}
+
 class ListFiles : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }

@@ -6,7 +6,40 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_HELDOBJECTS_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_HELDOBJECTS_INTERNAL_H_
 
+#include <typeinfo>
+
+#include "Kernel/common/src/Basic/boolobj.h"
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/object.h"
+
+// A boxed number or bool of exactly its class: it holds its value and no
+// other object, so no container lies in it or lives by it. (A class derived
+// from one may hold more, and its clone may raise.)
+inline bool ebs_holdsOnlyAValue(const ebs_Object& objectA) {
+  const std::type_info& type = typeid(objectA);
+  return type == typeid(ebs_IntObj) || type == typeid(ebs_Int64Obj) || type == typeid(ebs_FloatObj) ||
+         type == typeid(ebs_DoubleObj) || type == typeid(ebs_BoolObj);
+}
+
+// An object a container lets go of that may hold other objects: a source
+// still to be read may be one of them, or a member of one.
+inline bool ebs_mayHoldOthers(const ebs_Object* objectA) {
+  return objectA != nullptr && !ebs_holdsOnlyAValue(*objectA);
+}
+
+// Letting go of objectA may delete a source still to be read: it is held
+// nowhere else and may hold other objects.
+inline bool ebs_mayDeleteOthers(const ebs_Object* objectA) {
+  return objectA != nullptr && objectA->refCount == 1 && ebs_mayHoldOthers(objectA);
+}
+
+// A container's object formerA, held by it alone, takes the value of
+// sourceA in place of a clone: both hold only a value of the same class, so
+// the assignment is the clone's own, allocates nothing and cannot fail.
+inline bool ebs_takesValueInPlace(const ebs_Object* formerA, const ebs_Object* sourceA) {
+  return formerA != nullptr && sourceA != nullptr && formerA->refCount == 1 && typeid(*formerA) == typeid(*sourceA) &&
+         ebs_holdsOnlyAValue(*sourceA);
+}
 
 class ebs_HeldObjects {
  public:
@@ -21,8 +54,8 @@ class ebs_HeldObjects {
     }
   }
 
-  // A new empty pointer after the others.
-  ebs_ObjectPtr& add() {
+  // A new empty pointer after the others, for the element at indexA.
+  ebs_ObjectPtr& add(int32 indexA = 0) {
     if (last_ == nullptr || last_->count == kPerBlock) {
       Block* block = new Block();
       if (last_ == nullptr) {
@@ -32,6 +65,7 @@ class ebs_HeldObjects {
       }
       last_ = block;
     }
+    last_->indexes[last_->count] = indexA;
     return last_->ptrs[last_->count++];
   }
 
@@ -47,18 +81,82 @@ class ebs_HeldObjects {
     }
     return at_->ptrs[index_++];
   }
+  // The pointer added for the element at indexA when it is the next one,
+  // else null (asked in the order the elements were added).
+  ebs_ObjectPtr* nextFor(int32 indexA) {
+    if (at_ != nullptr && index_ == at_->count) {
+      at_ = at_->next;
+      index_ = 0;
+    }
+    if (at_ == nullptr || at_->indexes[index_] != indexA) return nullptr;
+    return &at_->ptrs[index_++];
+  }
 
  private:
-  static const int32 kPerBlock = 6;
+  static const int32 kPerBlock = 5;
   struct Block {
     Block* next = nullptr;
     int32 count = 0;
+    int32 indexes[kPerBlock];
     ebs_ObjectPtr ptrs[kPerBlock];
   };
   Block* first_ = nullptr;
   Block* last_ = nullptr;
   Block* at_ = nullptr;
   int32 index_ = 0;
+};
+
+// Room, made before a container changes, for as many objects as it may
+// have to keep alive while it reads its source: keeping one then allocates
+// nothing and cannot fail. The blocks are as small as those above.
+class ebs_KeptObjects {
+ public:
+  explicit ebs_KeptObjects(int32 roomA) {
+    for (int32 room = 0; room < roomA; room += kPerBlock) {
+      Block* block = new Block();
+      block->next = free_;
+      free_ = block;
+    }
+  }
+  ebs_KeptObjects(const ebs_KeptObjects&) = delete;
+  ebs_KeptObjects& operator=(const ebs_KeptObjects&) = delete;
+  ~ebs_KeptObjects() {
+    for (Block* block : {used_, free_}) {
+      while (block != nullptr) {
+        for (int32 i = 0; i < block->count; ++i) {
+          if (--block->objects[i]->refCount == 0) delete block->objects[i];
+        }
+        Block* next = block->next;
+        delete block;
+        block = next;
+      }
+    }
+  }
+
+  // ptrA's object kept here, ptrA left empty; within the room made.
+  void keep(ebs_ObjectPtr& ptrA) {
+    if (ptrA.isNull()) return;
+    if (used_ == nullptr || used_->count == kPerBlock) {
+      Block* block = free_;
+      free_ = block->next;
+      block->next = used_;
+      used_ = block;
+    }
+    ebs_Object* object = ptrA.get();
+    ++object->refCount;
+    ptrA.release();
+    used_->objects[used_->count++] = object;
+  }
+
+ private:
+  static const int32 kPerBlock = 12;
+  struct Block {
+    Block* next;
+    int32 count;
+    ebs_Object* objects[kPerBlock];
+  };
+  Block* used_ = nullptr;
+  Block* free_ = nullptr;
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_HELDOBJECTS_INTERNAL_H_

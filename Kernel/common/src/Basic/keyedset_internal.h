@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
@@ -173,15 +174,51 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // Merged first; then setA's elements cloned in, held keys overwritten.
-  // The clones are made first; an object an element held before is kept in
-  // its clone's place until setA's last key is read.
   void addSet(const ebs_KeyedSet& setA) {
     mergeBlocks();
     if (this == &setA) return;
-    ert_TmplArr<ebs_ObjectRef> clones;
-    clones.size(setA.sizeE);
-    for (int32 i = 0; i < clones.sizeE; ++i) clones.data[i] = setA.data[i];
-    for (int32 i = 0; i < clones.sizeE; ++i) insertKey(setA.key(i)).ptr().swap(clones.data[i].ptr());
+    takeClones(
+        setA.sizeE, [&setA](int32 iA) -> const Key& { return setA.key(iA); },
+        [&setA](int32 iA) { return setA.data[iA].get(); });
+  }
+
+  // The keys keyAtA( i ), i < nA, take clones of the objects objectAtA( i )
+  // (nullptr for none), held keys overwritten, in that order. The source
+  // of these may be an object that only one of this set's elements keeps
+  // alive, or a member of an object one of them owns (at any depth), or an
+  // object of the source may hold this set: the clones of objects that may
+  // hold others are made first, and an element's former object that may
+  // hold others is kept (in room made first) until the last key is read;
+  // the others go at once (a boxed value holds no source). A boxed value of
+  // the source is cloned as its key is set, and a former boxed value alone
+  // in its element takes it in place of a clone: like a new key's room,
+  // that allocates only a few bytes.
+  template <class KeyAt, class ObjectAt>
+  void takeClones(int32 nA, KeyAt keyAtA, ObjectAt objectAtA) {
+    ebs_HeldObjects held;
+    for (int32 i = 0; i < nA; ++i) {
+      const ebs_Object* from = objectAtA(i);
+      if (ebs_mayHoldOthers(from)) held.add(i) = from->clone();
+    }
+    ebs_KeptObjects kept(nA);
+    held.rewind();
+    for (int32 i = 0; i < nA; ++i) {
+      ebs_ObjectPtr& element = insertKey(keyAtA(i)).ptr();
+      ebs_ObjectPtr* slot = held.nextFor(i);
+      const ebs_Object* from = objectAtA(i);
+      if (slot == nullptr && ebs_takesValueInPlace(element.get(), from)) {
+        *element = *from;
+        continue;
+      }
+      ebs_ObjectPtr incoming;
+      if (slot != nullptr) {
+        incoming.swap(*slot);
+      } else if (from != nullptr) {
+        incoming = from->clone();
+      }
+      element.swap(incoming);
+      if (ebs_mayDeleteOthers(incoming.get())) kept.keep(incoming);
+    }
   }
 
   // Emptied, then each of the keys keyAtA( 0 ) to keyAtA( nA - 1 ) that setA

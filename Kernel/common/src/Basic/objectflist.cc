@@ -51,28 +51,63 @@ class Following {
   bool held_ = false;
 };
 
-// listA takes nA elements in place: the i-th the object takeA( i, into )
-// puts into its pointer, and the names namesA( i, element, file, folder )
-// gives (nullptr for none). The source of these may be an object that only
-// one of listA's elements keeps alive, or a member of an object one of them
-// owns, deleted as its element lets go of it: the objects of the elements
-// listA has are taken aside first, and their former objects take their
-// place there, alive until the source's names are read (where the names
-// come from the source: else they go at once); the elements past
-// the source's end are removed only then. All that can fail comes before
-// listA changes: the objects taken, room for the longer names in the blocks
-// of its elements, the elements past its end made aside.
-template <class Take, class Names>
-void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA, bool namesFromSourceA) {
+// How a copy takes its source's objects: none, clones, the very objects,
+// or the very objects all taken before the target changes (a source whose
+// objects may fail to be given).
+enum class Taking { kNothing, kClones, kShared, kSharedAside };
+
+// listA takes nA elements in place: the i-th the object objectAtA( i, into )
+// puts into its pointer, as takingA takes it, and the names namesA( i,
+// element, file, folder ) gives (nullptr for none). The source of these may
+// be an object that only one of listA's elements keeps alive, or a member
+// of an object one of them owns (at any depth), deleted as its element lets
+// go of it; or an object of the source may hold listA, read half changed.
+// So an element's former object that may hold others is kept aside, alive,
+// until the source is read (the others go at once: a boxed value holds no
+// source), a source's object that may hold others is cloned before listA
+// changes, and the elements past the source's end are removed last. A
+// former boxed value alone in its element takes a boxed value of its class
+// in place of a clone. All that can fail comes before listA changes: the
+// clones, room for the longer names in the blocks of its elements, the
+// elements past its end made aside, the objects of a source that may fail
+// to give them.
+template <class ObjectAt, class Names>
+void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Taking takingA, ObjectAt objectAtA, Names namesA,
+                bool namesFromSourceA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  ebs_HeldObjects taken;
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
+  // The very objects of an array or a list, or none, are taken without a
+  // failure: the room to keep every former object alive is made first, and
+  // the elements are walked before they change only for the room of the
+  // source's names, where it names any (an empty name, or an element's own
+  // folder, needs none).
+  const bool sharing = takingA == Taking::kShared || takingA == Taking::kNothing;
+  ebs_KeptObjects kept(sharing ? common : 0);
+  ebs_HeldObjects held;
   const char* file = nullptr;
   const char* folder = nullptr;
+  bool named = !sharing;
+  const ebs_ObjectFRPtr unnamed;
+  for (int32 i = 0; !named && namesFromSourceA && i < common; ++i) {
+    namesA(i, unnamed, file, folder);
+    named = ert_textLength(file) > 0 || ert_textLength(folder) > 0;
+  }
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
-  for (int32 i = 0; i < common; ++i, element = element->next) {
-    namesA(i, element->value.ptr(), file, folder);
-    element->value.ptr().roomForNames(ert_textLength(file), ert_textLength(folder));
+  for (int32 i = 0; named && i < common; ++i, element = element->next) {
+    ebs_ObjectFRPtr& to = element->value.ptr();
+    if (takingA == Taking::kSharedAside) {
+      objectAtA(i, held.add(i));
+    } else if (takingA == Taking::kClones) {
+      const ebs_Object* former = to.get();
+      ebs_ObjectPtr from;
+      objectAtA(i, from);
+      if (!from.isNull() && !ebs_takesValueInPlace(former, from.get())) {
+        held.add(i) = from->clone();
+      } else if (ebs_mayHoldOthers(former)) {
+        held.add(i);
+      }
+    }
+    namesA(i, to, file, folder);
+    to.roomForNames(ert_textLength(file), ert_textLength(folder));
   }
   ert_TmplList<ebs_ObjectFRef> grown;
   for (int32 i = common; i < nA; ++i) {
@@ -81,20 +116,38 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names
     to.setFileName(file);
     to.directory(folder);
     ebs_ObjectPtr object;
-    takeA(i, object);
+    if (takingA != Taking::kNothing) objectAtA(i, object);
+    if (takingA == Taking::kClones && !object.isNull()) object = object->clone();
     to.swapObject(object);
   }
+  // Nothing below fails.
   element = listA.first;
-  taken.rewind();
+  held.rewind();
   for (int32 i = 0; i < common; ++i, element = element->next) {
     ebs_ObjectFRPtr& to = element->value.ptr();
     namesA(i, to, file, folder);
     to.setFileName(file);
     if (folder != to.directory().cStr()) to.directory(folder);
-    ebs_ObjectPtr& held = taken.next();
-    to.swapObject(held);
-    // Names that do not come from the source leave nothing of it to read.
-    if (!namesFromSourceA) held.release();
+    ebs_ObjectPtr* slot = held.nextFor(i);
+    if (slot == nullptr && takingA == Taking::kClones) {
+      ebs_ObjectPtr from;
+      objectAtA(i, from);
+      if (!from.isNull()) {
+        *to.get() = *from;  // a value in place (an element without slot)
+        continue;
+      }
+    }
+    ebs_ObjectPtr incoming;
+    ebs_ObjectPtr& into = slot != nullptr ? *slot : incoming;
+    if (takingA == Taking::kShared) objectAtA(i, into);
+    to.swapObject(into);
+    // into now holds the former object: kept (in its slot, or the room
+    // made) while it may hold the source.
+    if (!ebs_mayDeleteOthers(into.get())) {
+      into.release();
+    } else if (slot == nullptr) {
+      kept.keep(into);
+    }
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
@@ -181,25 +234,19 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
   if (this == &listA) return *this;
-  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
-    const ebs_ObjectFRPtr& from = listA.listE.element(iA).ptr();
-    if (from.loaded()) intoA = from.get()->clone();
-  };
-  setInPlace(listE, listA.size(), cloneAt, NamesOf{listA.listE}, true);
+  auto loadedAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) { intoA = listA.listE.element(iA).ptr().get(); };
+  setInPlace(listE, listA.size(), Taking::kClones, loadedAt, NamesOf{listA.listE}, true);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
-  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
-    const ebs_ObjectRef& from = listA.ref(iA);
-    if (!from.isNull()) intoA = from.get()->clone();
-  };
-  setInPlace(listE, listA.size(), cloneAt, noNames, false);
+  auto objectAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) { intoA = listA.ref(iA).get(); };
+  setInPlace(listE, listA.size(), Taking::kClones, objectAt, noNames, false);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
-  setInPlace(listE, listA.size(), [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+  setInPlace(listE, listA.size(), Taking::kNothing, [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
     fileA = listA.element(iA).cStr();
     folderA = nullptr;
   }, true);
@@ -270,9 +317,20 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // references are kept whole (for the pairs of files followed) only where
   // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
+  int32 common = size() < n ? size() : n;
+  // Where no element of the source names a file, no object of the source
+  // may hold others (this list among them) and no object copied into may
+  // hold others (the source among them), the copy lets go of nothing the
+  // source needs and changes nothing it reads: it is read as it stands.
+  bool direct = true;
+  for (int32 i = 0; direct && i < n; ++i) {
+    const ebs_ObjectFRPtr& from = source.listE.element(i).ptr();
+    direct = from.fileName().length == 0 && !ebs_mayHoldOthers(from.get()) &&
+             (i >= common || !ebs_mayHoldOthers(listE.element(i).ptr().get()));
+  }
   ebs_HeldObjects objects;
   bool named = false;
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; !direct && i < n; ++i) {
     objects.add() = source.loadedObject(i);
     named = named || source.listE.element(i).ptr().fileName().length > 0;
   }
@@ -288,7 +346,7 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // list as it was.
   ebs_ObjectFList before;
   objects.rewind();
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; !direct && i < n; ++i) {
     if (objects.next().get() == this) {
       before.copy(*this);
       break;
@@ -296,11 +354,11 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   }
   // Read once each, in order.
   objects.rewind();
-  auto sourceAt = [&objects, &before, this](int32) -> const ebs_Object* {
+  auto sourceAt = [&objects, &before, &source, direct, this](int32 iA) -> const ebs_Object* {
+    if (direct) return source.listE.element(iA).ptr().get();
     const ebs_Object* from = objects.next().get();
     return from == this ? &before : from;
   };
-  int32 common = size() < n ? size() : n;
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
     const ebs_ObjectFRPtr& fromRef = refAt(i);
@@ -329,14 +387,17 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
     auto objectAt = [&source](int32 iA, ebs_ObjectPtr& intoA) { intoA = source.listE.element(iA).ptr().get(); };
-    setInPlace(listE, source.size(), objectAt, NamesOf{source.listE}, true);
+    setInPlace(listE, source.size(), Taking::kShared, objectAt, NamesOf{source.listE}, true);
     return;
   }
   auto objectAt = [&collectionA](int32 iA, ebs_ObjectPtr& intoA) {
     intoA = collectionA.objectPtr(ebs_elementAddress(collectionA, iA));
   };
+  // An array or a list gives its objects without a failure.
+  const bool plain =
+      collectionA.isA(ebs_basicClassId(ebs_CID_ObjectArr)) || collectionA.isA(ebs_basicClassId(ebs_CID_ObjectList));
   // No file name; each element keeps its folder.
-  setInPlace(listE, collectionA.size(), objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
+  setInPlace(listE, collectionA.size(), plain ? Taking::kShared : Taking::kSharedAside, objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
     fileA = nullptr;
     folderA = toA.directory().cStr();
   }, false);

@@ -50,20 +50,11 @@ ebs_Object& ebs_ObjectISet::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) {
     // Keys the id set lacks stay; equal keys take its objects. Each id takes
     // the element at its own position, so ids stored out of order or twice
-    // need no lookup. The ids and clones are taken first: the source may be
-    // one of this set's own objects, or a member of an object one of them
-    // owns, released when its element is assigned.
+    // need no lookup.
     const ebs_ObjectSet& source = static_cast<const ebs_ObjectSet&>(objectA);
-    const int32 n = source.size();
-    ert_TmplArr<int64> ids;
-    ids.size(n);
-    ert_TmplArr<ebs_ObjectRef> clones;
-    clones.size(n);
-    for (int32 i = 0; i < n; ++i) {
-      ids[i] = source.idAt(i);
-      clones.data[i] = source.refAt(i);
-    }
-    for (int32 i = 0; i < n; ++i) insertKey(ids[i]) = clones.data[i].ptr();
+    takeClones(
+        source.size(), [&source](int32 iA) { return static_cast<int64>(source.idAt(iA)); },
+        [&source](int32 iA) { return source.refAt(iA).get(); });
     return *this;
   }
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectISet))) {

@@ -36,35 +36,77 @@ void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   idsA.sizeE = n + 1;
 }
 
-// listA takes nA objects in place, the i-th the one takeA( i, into ) puts
-// into its pointer, and idsA the ids idsFromA. All that can fail comes
-// before they change: the objects of the elements listA has taken aside,
-// the elements past its end made aside, the ids copied aside where idsA's
-// block does not hold them. Then the ids are copied and each element takes
-// its object, its former one let go of at once: the source is read by then,
-// so one that only such an object kept alive (or a member of one) may go.
-template <class Take>
-void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_IntArr& idsA,
+// listA takes nA objects in place, the i-th the one objectAtA( i, into )
+// puts into its pointer, cloned where cloneA asks and else the very object,
+// and idsA the ids idsFromA. The source may be an object that only one of
+// listA's elements keeps alive, or a member of an object one of them owns
+// (at any depth), deleted as its element lets go of it; or an object of the
+// source may hold this set, read half changed. So an element's former
+// object that may hold others is kept aside, alive, until the source is
+// read (the others go at once: a boxed value holds no source), a source's
+// object that may hold others is cloned before listA changes, and the
+// elements past the source's end are removed last. A former boxed value
+// alone in its element takes a boxed value of its class in place of a
+// clone. All that can fail comes before they change: the clones, the
+// elements past listA's end made aside, the ids copied aside where idsA's
+// block does not hold them.
+template <class ObjectAt>
+void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, bool cloneA, ObjectAt objectAtA, ebs_IntArr& idsA,
                 const ert_TmplArr<int32>& idsFromA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  ebs_HeldObjects taken;
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
+  // Shared objects are taken without a failure: the room to keep every
+  // former object alive is made first, and one walk takes them.
+  ebs_KeptObjects kept(cloneA ? 0 : common);
+  ebs_HeldObjects held;
+  ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
+  for (int32 i = 0; cloneA && i < common; ++i, element = element->next) {
+    const ebs_Object* former = element->value.get();
+    ebs_ObjectPtr from;
+    objectAtA(i, from);
+    if (!from.isNull() && !ebs_takesValueInPlace(former, from.get())) {
+      held.add(i) = from->clone();
+    } else if (ebs_mayHoldOthers(former)) {
+      held.add(i);
+    }
+  }
   ert_TmplList<ebs_ObjectRef> grown;
-  for (int32 i = common; i < nA; ++i) takeA(i, grown.append().ptr());
+  for (int32 i = common; i < nA; ++i) {
+    ebs_ObjectPtr& to = grown.append().ptr();
+    objectAtA(i, to);
+    if (cloneA && !to.isNull()) to = to->clone();
+  }
   ert_TmplArr<int32> ids;
   const bool newBlock = idsA.takesNewBlock(idsFromA.size());
   if (newBlock) ids = idsFromA;
+  // Nothing below fails.
   if (newBlock) {
     ebs_swapBlocks<int32>(idsA, ids);
   } else {
     idsA.ert_TmplArr<int32>::operator=(idsFromA);
   }
-  ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
-  taken.rewind();
+  element = listA.first;
+  held.rewind();
   for (int32 i = 0; i < common; ++i, element = element->next) {
-    ebs_ObjectPtr& held = taken.next();
-    element->value.ptr().swap(held);
-    held.release();
+    ebs_ObjectPtr* slot = held.nextFor(i);
+    if (slot == nullptr && cloneA) {
+      ebs_ObjectPtr from;
+      objectAtA(i, from);
+      if (!from.isNull()) {
+        *element->value.get() = *from;  // a value in place (an element without slot)
+        continue;
+      }
+    }
+    ebs_ObjectPtr incoming;
+    ebs_ObjectPtr& into = slot != nullptr ? *slot : incoming;
+    if (!cloneA) objectAtA(i, into);
+    element->value.ptr().swap(into);
+    // into now holds the former object: kept (in its slot, or the room
+    // made) while it may hold the source.
+    if (!ebs_mayDeleteOthers(into.get())) {
+      into.release();
+    } else if (slot == nullptr) {
+      kept.keep(into);
+    }
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
@@ -250,11 +292,8 @@ void ebs_ObjectSet::free() {
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
   setInPlace(
-      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) {
-        const ebs_ObjectRef& from = setA.listE.element(iA);
-        if (!from.isNull()) intoA = from.get()->clone();
-      }, idArrE,
-      setA.idArrE);
+      listE, setA.size(), true, [&setA](int32 iA, ebs_ObjectPtr& intoA) { intoA = setA.listE.element(iA).ptr(); },
+      idArrE, setA.idArrE);
   return *this;
 }
 
@@ -271,8 +310,8 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
   setInPlace(
-      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) { intoA = setA.listE.element(iA).ptr(); }, idArrE,
-      setA.idArrE);
+      listE, setA.size(), false, [&setA](int32 iA, ebs_ObjectPtr& intoA) { intoA = setA.listE.element(iA).ptr(); },
+      idArrE, setA.idArrE);
   return *this;
 }
 
