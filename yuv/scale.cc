@@ -247,8 +247,10 @@ void ScalePlaneSimple(int src_width, int src_height, int dst_width, int dst_heig
   int x = 0, y = 0, dx = 0, dy = 0;
   ScaleSlope(src_width, src_height, dst_width, dst_height, kFilterNone, &x, &y, &dx, &dy);
   src_width = std::abs(src_width);
+  // Twice the width in 64 bits: a source of INT_MAX (or, for its chroma, past
+  // 2^30) columns sampled down to one pixel overflowed an int here.
   const ScaleColsFn cols =
-      (dst_width == 2 * src_width && x <= 0x7fff) ? ScaleColsUp2_C : ScaleCols_C;
+      (dst_width == int64_t{2} * src_width && x <= 0x7fff) ? ScaleColsUp2_C : ScaleCols_C;
   const PlaneColumns columns(cols, dst_width, x, dx);
   int64_t pos_y = y;
   for (int j = 0; j < dst_height; ++j, dst += dst_stride, pos_y += dy) {

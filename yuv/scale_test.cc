@@ -691,6 +691,25 @@ TEST(ScaleArgumentsTest, APlaneItCannotStepThroughIsLeftUntouched) {
   }
 }
 
+// A one-row source of a width near the int limit point-sampled to one pixel
+// reads its first pixel only; twice its width overflowed an int on the way.
+TEST(ScaleArgumentsTest, TheWidestSourceSampledToOnePixel) {
+  const int widths[] = {std::numeric_limits<int>::max(), (1 << 30) + 1};
+  for (int width : widths) {
+    SCOPED_TRACE(width);
+    const uint8_t src[4] = {0x42, 0x43, 0x44, 0x45};
+    uint8_t dst[1] = {0};
+    ScalePlane(src, 0, width, 1, dst, 1, 1, 1, kFilterNone);
+    EXPECT_EQ(0x42, dst[0]);
+    uint8_t y[1] = {0}, u[1] = {0}, v[1] = {0};
+    const uint8_t su[1] = {0x10}, sv[1] = {0x20};
+    ASSERT_EQ(0, I420Scale(src, 0, su, 0, sv, 0, width, 1, y, 1, u, 1, v, 1, 1, 1, kFilterNone));
+    EXPECT_EQ(0x42, y[0]);
+    EXPECT_EQ(0x10, u[0]);
+    EXPECT_EQ(0x20, v[0]);
+  }
+}
+
 TEST(I420ScaleTest, ScalesThreePlanesAndLetterboxes) {
   const int sw = 33, sh = 21, dw = 17, dh = 12;
   std::vector<uint8_t> src = RandomBytes(sw * sh + 2 * 17 * 11, 13);

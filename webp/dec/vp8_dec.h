@@ -167,12 +167,17 @@ struct VP8Decoder {
   const uint8_t* alpha_data;
   size_t alpha_data_size;
   uint8_t* alpha_plane;
+  // alpha_data was taken from the container by VP8GetHeaders, not given by
+  // the caller: it belongs to that call's image only.
+  bool alpha_from_headers;
 };
 
 // Object and decoding loop.
 [[nodiscard]] VP8Decoder* VP8New();
 void VP8Delete(VP8Decoder* dec);
 void VP8Clear(VP8Decoder* dec);
+// Forgets alpha that VP8GetHeaders took from a container (not the caller's).
+void VP8DropHeaderAlpha(VP8Decoder* dec);
 // Records status and message unless an error is already recorded; returns 0.
 int VP8SetError(VP8Decoder* dec, VP8StatusCode error, const char* msg);
 [[nodiscard]] int VP8GetHeaders(VP8Decoder* dec, VP8Io* io);

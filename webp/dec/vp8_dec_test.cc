@@ -610,7 +610,7 @@ TEST(VP8DecoderTest, SecondDecodeParsesAgainAndTruncationFails) {
 // The alpha chunk belongs to one image: a decoder used again for an image
 // without one gets no alpha rows, and never reads the first image's chunk
 // after its buffer is gone, whether the first decode ended in success or in
-// an abort.
+// an abort, or the first image's headers were read and never decoded.
 TEST(VP8DecoderTest, AlphaBelongsToOneImage) {
   const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(16, 16));
   const Bytes plain_file = webp_testing::SimpleFile("VP8 ", frame);
@@ -618,8 +618,12 @@ TEST(VP8DecoderTest, AlphaBelongsToOneImage) {
     int with_alpha = 0, without = 0;
     bool abort = false;
   };
-  for (const bool abort_first : {false, true}) {
-    SCOPED_TRACE(abort_first ? "first decode aborted" : "first decode done");
+  enum First { kDone, kAborted, kHeadersOnly };
+  for (const First first : {kDone, kAborted, kHeadersOnly}) {
+    const bool abort_first = first == kAborted;
+    SCOPED_TRACE(first == kDone ? "first decode done"
+                 : abort_first  ? "first decode aborted"
+                                : "first headers only");
     webp_testing::ExtendedStill still;
     still.width = still.height = 16;
     still.alph = Bytes(1 + 16 * 16, 0x80);
@@ -644,13 +648,20 @@ TEST(VP8DecoderTest, AlphaBelongsToOneImage) {
     io.data_size = alpha_file->size();
     ASSERT_EQ(VP8GetHeaders(dec, &io), 1) << dec->error_msg;
     ASSERT_NE(dec->alpha_data, nullptr);
-    EXPECT_EQ(VP8Decode(dec, &io), abort_first ? 0 : 1);
-    EXPECT_GT(rows.with_alpha, 0);
-    alpha_file.reset();  // the first image's buffer is freed
+    if (first != kHeadersOnly) {
+      EXPECT_EQ(VP8Decode(dec, &io), abort_first ? 0 : 1);
+      EXPECT_GT(rows.with_alpha, 0);
+    }
+    // The first image's buffer is freed; kept for the headers-only case, so
+    // that its alpha handed to the second image shows as rows, not a crash.
+    if (first != kHeadersOnly) alpha_file.reset();
 
     rows = Rows();
     io.data = plain_file.data();
     io.data_size = plain_file.size();
+    if (first == kHeadersOnly) {
+      ASSERT_EQ(VP8GetHeaders(dec, &io), 1) << dec->error_msg;
+    }
     ASSERT_EQ(VP8Decode(dec, &io), 1) << dec->error_msg;
     EXPECT_EQ(rows.with_alpha, 0) << "the second image has no alpha";
     EXPECT_EQ(rows.without, 16);

@@ -38,9 +38,14 @@ void DropAlpha(VP8Decoder* dec) {
   dec->alpha_data = nullptr;
   dec->alpha_data_size = 0;
   dec->alpha_plane = nullptr;
+  dec->alpha_from_headers = false;
 }
 
 }  // namespace
+
+void VP8DropHeaderAlpha(VP8Decoder* dec) {
+  if (dec->alpha_from_headers) DropAlpha(dec);
+}
 
 void VP8Clear(VP8Decoder* dec) {
   if (dec == nullptr) return;

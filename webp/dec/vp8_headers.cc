@@ -139,6 +139,11 @@ void VP8ParseProba(VP8BitReader* br, VP8Decoder* dec) {
 
 int VP8GetHeaders(VP8Decoder* dec, VP8Io* io) {
   if (dec == nullptr) return 0;
+  // Alpha an earlier call took from its own image's container is not this
+  // image's: read the headers of a second image before decoding the first,
+  // and the second decoded the first one's alpha chunk, after its buffer
+  // was gone.
+  VP8DropHeaderAlpha(dec);
   dec->status = VP8_STATUS_OK;
   dec->error_msg = "OK";
   if (io == nullptr) {
@@ -160,6 +165,7 @@ int VP8GetHeaders(VP8Decoder* dec, VP8Io* io) {
   if (dec->alpha_data == nullptr) {
     dec->alpha_data = headers.alpha_data;
     dec->alpha_data_size = headers.alpha_data_size;
+    dec->alpha_from_headers = headers.alpha_data != nullptr;
   }
 
   const uint8_t* buf = io->data + headers.offset;
