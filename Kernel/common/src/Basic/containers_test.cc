@@ -866,6 +866,50 @@ TEST_F(Containers, BulkCopiesTakeFromAMemberOfTheirOwnElement) {
          set.select(heldBy(*set.objectRef(ebs_String("a")).get()).byName, names);
          return set.size() == 3 && set.toInt32(ebs_String("c")) == 3;
        }},
+      // Into targets of as many elements or more, which take the numbers
+      // and key texts in their own objects and strings: the holder, at the
+      // first element or past the source's count, goes only at the end.
+      {"name-keyed = a name-keyed set, into as many", [&] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a")) = holder();
+         set.set(ebs_String("b"), ebs_IntObj(9));
+         set.set(ebs_String("c"), ebs_IntObj(9));
+         set = heldBy(*set.objectRef(ebs_String("a")).get()).byName;
+         return set.size() == 3 && set.toInt32(ebs_String("a")) == 1 && set.toInt32(ebs_String("c")) == 3;
+       }},
+      {"name-keyed = a name-keyed set, into more", [&] {
+         ebs_ObjectSSet set;
+         for (const char* name : {"a", "b", "c"}) set.set(ebs_String(name), ebs_IntObj(9));
+         set.set(ebs_String("d")) = holder();
+         set = heldBy(*set.objectRef(ebs_String("d")).get()).byName;
+         return set.size() == 3 && set.toInt32(ebs_String("a")) == 1 && set.toInt32(ebs_String("c")) == 3;
+       }},
+      {"name-keyed select, into more", [&] {
+         ebs_ObjectSSet set;
+         for (const char* name : {"a", "b", "c"}) set.set(ebs_String(name), ebs_IntObj(9));
+         set.set(ebs_String("d")) = holder();
+         ebs_StringList names;
+         for (const char* name : {"a", "b", "c"}) names.append(ebs_String(name));
+         set.select(heldBy(*set.objectRef(ebs_String("d")).get()).byName, names);
+         return set.size() == 3 && set.toInt32(ebs_String("a")) == 1 && set.toInt32(ebs_String("c")) == 3;
+       }},
+      {"id-keyed = an id-keyed set, into more", [&] {
+         ebs_ObjectISet set;
+         for (int64 k = 1; k <= 3; ++k) set.set(k, ebs_IntObj(9));
+         set.set(4) = holder();
+         set = heldBy(*set.objectRef(4).get()).byId;
+         return set.size() == 3 && set.toInt32(1) == 1 && set.toInt32(3) == 3;
+       }},
+      {"id-keyed subSet, into as many", [&] {
+         ebs_ObjectISet set;
+         set.set(1) = holder();
+         for (int64 k = 2; k <= 3; ++k) set.set(k, ebs_IntObj(9));
+         ert_TmplArr<int64> keys;
+         keys.size(3);
+         for (int32 i = 0; i < 3; ++i) keys[i] = i + 1;
+         set.subSet(heldBy(*set.objectRef(1).get()).byId, keys);
+         return set.size() == 3 && set.toInt32(1) == 1 && set.toInt32(3) == 3;
+       }},
   };
   fa_test::expectEachHoldsInChild(rows);
 }
@@ -931,6 +975,51 @@ TEST_F(Containers, CopiesIntoSharedObjectsLeaveTheirSharers) {
          return std::vector<int32>{set.toInt32(ebs_String("a")), set.toInt32(ebs_String("b")),
                                    set.toInt32(ebs_String("c"))};
        }},
+      {"name-keyed = a name-keyed set", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectSSet set, source;
+         const char* const kNames[] = {"a", "b", "c"};
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(ebs_String(kNames[i])) = sharersA.data[i].ptr();
+           source.set(ebs_String(kNames[i])) = list123.ref(i);
+         }
+         set = source;
+         return std::vector<int32>{set.toInt32(ebs_String("a")), set.toInt32(ebs_String("b")),
+                                   set.toInt32(ebs_String("c"))};
+       }},
+      {"name-keyed select", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectSSet set, source;
+         ebs_StringList names;
+         const char* const kNames[] = {"a", "b", "c"};
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(ebs_String(kNames[i])) = sharersA.data[i].ptr();
+           source.set(ebs_String(kNames[i])) = list123.ref(i);
+           names.append(ebs_String(kNames[i]));
+         }
+         set.select(source, names);
+         return std::vector<int32>{set.toInt32(ebs_String("a")), set.toInt32(ebs_String("b")),
+                                   set.toInt32(ebs_String("c"))};
+       }},
+      {"id-keyed = an id-keyed set", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectISet set, source;
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(i) = sharersA.data[i].ptr();
+           source.set(i) = list123.ref(i);
+         }
+         set = source;
+         return std::vector<int32>{set.toInt32(0), set.toInt32(1), set.toInt32(2)};
+       }},
+      {"id-keyed subSet", [&](const ebs_ObjectArr& sharersA) {
+         ebs_ObjectISet set, source;
+         ert_TmplArr<int64> keys;
+         keys.size(3);
+         for (int32 i = 0; i < 3; ++i) {
+           set.set(i) = sharersA.data[i].ptr();
+           source.set(i) = list123.ref(i);
+           keys[i] = i;
+         }
+         set.subSet(source, keys);
+         return std::vector<int32>{set.toInt32(0), set.toInt32(1), set.toInt32(2)};
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -938,6 +1027,28 @@ TEST_F(Containers, CopiesIntoSharedObjectsLeaveTheirSharers) {
     EXPECT_EQ((std::vector<int32>{1, 2, 3}), row.run(sharers));
     EXPECT_EQ((std::vector<int32>{7, 8, 9}), (std::vector<int32>{valueAt(sharers, 0), valueAt(sharers, 1), valueAt(sharers, 2)}));
   }
+}
+
+// A keyed set holding 5 and 6 (keys "a" and "b", or 0 and 1) given by copyA
+// a set holding 1 and the set itself; the set's elements after.
+template <class Set, class Key>
+ebs_ObjectArr keyedHoldingItself(Key firstA, Key secondA, const std::function<void(Set&, const Set&)>& copyA) {
+  ebs_ObjectPtr innerPtr;
+  innerPtr.adopt(new Set());
+  Set& inner = static_cast<Set&>(*innerPtr);
+  inner.set(firstA, ebs_IntObj(5));
+  inner.set(secondA, ebs_IntObj(6));
+  Set outer;
+  outer.set(firstA, ebs_IntObj(1));
+  outer.set(secondA) = innerPtr;
+  copyA(inner, outer);
+  return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(inner));
+}
+ebs_ObjectArr nameKeyedHoldingItself(const std::function<void(ebs_ObjectSSet&, const ebs_ObjectSSet&)>& copyA) {
+  return keyedHoldingItself<ebs_ObjectSSet>(ebs_String("a"), ebs_String("b"), copyA);
+}
+ebs_ObjectArr idKeyedHoldingItself(const std::function<void(ebs_ObjectISet&, const ebs_ObjectISet&)>& copyA) {
+  return keyedHoldingItself<ebs_ObjectISet>(int64(0), int64(1), copyA);
 }
 
 // A target assigned a source one of whose objects is the target itself,
@@ -971,6 +1082,24 @@ TEST_F(Containers, AssigningASourceThatHoldsTheTargetClonesItAsItWas) {
          *inner = outer;
          return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(*inner));
        }},
+      {"name-keyed set", [] { return nameKeyedHoldingItself([](ebs_ObjectSSet& innerA, const ebs_ObjectSSet& outerA) {
+         innerA = outerA;
+       }); }},
+      {"name-keyed select", [] { return nameKeyedHoldingItself([](ebs_ObjectSSet& innerA, const ebs_ObjectSSet& outerA) {
+         ebs_StringList names;
+         for (const char* name : {"a", "b"}) names.append(ebs_String(name));
+         innerA.select(outerA, names);
+       }); }},
+      {"id-keyed set", [] { return idKeyedHoldingItself([](ebs_ObjectISet& innerA, const ebs_ObjectISet& outerA) {
+         innerA = outerA;
+       }); }},
+      {"id-keyed subSet", [] { return idKeyedHoldingItself([](ebs_ObjectISet& innerA, const ebs_ObjectISet& outerA) {
+         ert_TmplArr<int64> keys;
+         keys.size(2);
+         keys[0] = 0;
+         keys[1] = 1;
+         innerA.subSet(outerA, keys);
+       }); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -10,7 +10,9 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_KEYEDSET_INTERNAL_H_
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -49,20 +51,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
 
   // The element of keyA, a new empty one sifted into the tail when absent.
   ebs_ObjectRef& insertKey(const Key& keyA) {
-    int32 p = indexOfKey(keyA);
-    if (p >= 0) return data[p];
-    Traits::checkNewKey(keyA);
-    int32 n = sizeE;
-    if (n == keysE.allocatedSize) growKeys(n > 0x3fffffff ? 0x7fffffff : (n > 0 ? 2 * n : 1));
-    ebs_ObjectRef& fresh = growShared();  // the only step that changes a size
-    fresh.release();
-    keysE.data[n] = Traits::makeSlot(keyA);
-    keysE.sizeE = n + 1;
-    for (int32 j = n; j > blockSizeE && Traits::compare(key(j - 1), key(j)) > 0; --j) swapElements(j - 1, j);
-    if (sizeE - blockSizeE >= fillMergeSizeE) mergeBlocks();
-    p = indexOfKey(keyA);
-    if (p < 0) throw ert_Error("%s:\ninternal error - lookup failed", Traits::kSetSignature);
-    return data[p];
+    return insertKeyAs(keyA, [&keyA] { return Traits::makeSlot(keyA); });
   }
 
   void removeKey(const Key& keyA) {
@@ -166,10 +155,13 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // places with it, so that no object is copied or counted twice.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
-    ebs_KeyedSet clones;
-    clones.cloneOf(setA);
-    fillMergeSizeE = setA.fillMergeSizeE;
-    swapContents(clones);
+    const int32 fill = setA.fillMergeSizeE;  // setA may go with the objects this set lets go of
+    if (!assignInPlace(setA)) {
+      ebs_KeyedSet clones;
+      clones.cloneOf(setA);
+      swapContents(clones);
+    }
+    fillMergeSizeE = fill;
     mergeBlocks();
   }
 
@@ -224,14 +216,32 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // Emptied, then each of the keys keyAtA( 0 ) to keyAtA( nA - 1 ) that setA
   // holds with a clone of its object, picked into a set aside first (setA
   // may be this set itself too).
+  // When this set holds elements (and setA is another set), the set aside
+  // first takes setA's very key strings and boxed values, and then, the
+  // picking done, each position either a clone and a key string of its own,
+  // made at once, or (when this set's element there alone holds a boxed value
+  // of that class, or its key string has room) this set's own, given the
+  // value or the text as the last step, when nothing can fail any more.
   template <class KeyAt>
   void pickSet(const ebs_KeyedSet& setA, int32 nA, KeyAt keyAtA) {
     ebs_KeyedSet picked;
     picked.fillMergeSizeE = fillMergeSizeE;
+    const bool reuse = sizeE > 0 && this != &setA;
     for (int32 i = 0; i < nA; ++i) {
       int32 p = setA.indexOfKey(keyAtA(i));
-      if (p >= 0) picked.insertKey(keyAtA(i)) = setA.data[p];
+      if (p < 0) continue;
+      if (!reuse) {
+        picked.insertKey(keyAtA(i)) = setA.data[p];
+        continue;
+      }
+      ebs_ObjectRef& element = picked.insertKeyAs(keyAtA(i), [&setA, p] { return setA.keysE[p]; });
+      if (ebs_mayHoldOthers(setA.data[p].get())) {
+        element = setA.data[p];
+      } else {
+        element = setA.data[p].ptr();
+      }
     }
+    if (reuse) picked.ownWhatItShares(*this);
     swapContents(picked);
   }
 
@@ -410,6 +420,25 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     }
   }
 
+  // insertKey, a new key's slot made by makeSlotA().
+  template <class MakeSlot>
+  ebs_ObjectRef& insertKeyAs(const Key& keyA, MakeSlot makeSlotA) {
+    int32 p = indexOfKey(keyA);
+    if (p >= 0) return data[p];
+    Traits::checkNewKey(keyA);
+    int32 n = sizeE;
+    if (n == keysE.allocatedSize) growKeys(n > 0x3fffffff ? 0x7fffffff : (n > 0 ? 2 * n : 1));
+    ebs_ObjectRef& fresh = growShared();  // the only step that changes a size
+    fresh.release();
+    keysE.data[n] = makeSlotA();
+    keysE.sizeE = n + 1;
+    for (int32 j = n; j > blockSizeE && Traits::compare(key(j - 1), key(j)) > 0; --j) swapElements(j - 1, j);
+    if (sizeE - blockSizeE >= fillMergeSizeE) mergeBlocks();
+    p = indexOfKey(keyA);
+    if (p < 0) throw ert_Error("%s:\ninternal error - lookup failed", Traits::kSetSignature);
+    return data[p];
+  }
+
   int32 search(const Key& keyA, int32 loA, int32 hiA) const {
     while (loA < hiA) {
       int32 mid = loA + ((hiA - loA) >> 1);  // (loA + hiA) >> 1 overflowed past 2^30 keys
@@ -442,6 +471,113 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   void copyKeys(const ebs_KeyedSet& setA) {
     keysE.size(setA.keysE.size());
     for (int32 i = 0; i < keysE.size(); ++i) keysE[i] = Traits::makeSlot(setA.key(i));
+  }
+
+  // The in-place road of assignSet, taken (true) when this set holds at
+  // least setA's count of elements and its blocks keep their room at that
+  // count: element i takes setA's object i, in place when it alone holds a
+  // boxed value of that very class, else as a clone; key i takes setA's key
+  // i, its text written into its own string when that has room, else in a
+  // new one. Every clone and key string is made first, the clones of objects
+  // that may hold others before any other (one of them may hold this set,
+  // to be cloned as it was, or share one of its objects, which then no
+  // longer takes a value in place), so a failure leaves this set as it was;
+  // the objects replaced, and the elements past setA's count, go only once
+  // setA has been read (it may be one of them, or a member of one).
+  bool assignInPlace(const ebs_KeyedSet& setA) {
+    const int32 n = setA.sizeE;
+    if (n > sizeE || !ownData || !keysE.ownData || takesNewBlock(n) || keysE.takesNewBlock(n)) return false;
+    ebs_HeldObjects holders;
+    for (int32 i = 0; i < n; ++i) {
+      const ebs_Object* from = setA.data[i].get();
+      if (ebs_mayHoldOthers(from)) holders.add(i) = from->clone();
+    }
+    ebs_HeldObjects values;  // a clone, or none for an empty element, where no value goes in place
+    for (int32 i = 0; i < n; ++i) {
+      const ebs_Object* from = setA.data[i].get();
+      if (from == nullptr) {
+        if (!data[i].isNull()) values.add(i);
+      } else if (!ebs_mayHoldOthers(from) && !ebs_takesValueInPlace(data[i].get(), from)) {
+        values.add(i) = from->clone();
+      }
+    }
+    std::vector<std::pair<int32, Slot>> newKeys;
+    for (int32 i = 0; i < n; ++i) {
+      if (!Traits::takesKeyInPlace(keysE[i], setA.key(i))) newKeys.emplace_back(i, Traits::makeSlot(setA.key(i)));
+    }
+    // Nothing fails from here on.
+    const int32 block = setA.blockSizeE;
+    holders.rewind();
+    values.rewind();
+    size_t nextKey = 0;
+    for (int32 i = 0; i < n; ++i) {
+      ebs_ObjectPtr* made = holders.nextFor(i);
+      if (made == nullptr) made = values.nextFor(i);
+      if (made != nullptr) {
+        data[i].ptr().swap(*made);  // the former object kept in its place until the end
+      } else if (!setA.data[i].isNull()) {
+        *data[i].get() = *setA.data[i].get();
+      }
+      if (nextKey < newKeys.size() && newKeys[nextKey].first == i) {
+        swapSlots(keysE[i], newKeys[nextKey++].second);
+      } else {
+        Traits::setKeyInPlace(keysE[i], setA.key(i));
+      }
+    }
+    // setA is read: the elements past its count may go (and setA with them).
+    for (int32 i = n; i < sizeE; ++i) {
+      data[i].release();
+      keysE[i] = Slot();
+    }
+    ebs_ObjectArr::size(n);
+    keysE.size(n);
+    blockSizeE = block;
+    return true;
+  }
+
+  // After pickSet's picking into this set aside (targetA the set it is
+  // made for): each key string and boxed value this set shares with the
+  // source becomes its own, a new one now or targetA's at that position
+  // as the last step (the source is read until then, and targetA's
+  // objects go with it only after that).
+  void ownWhatItShares(ebs_KeyedSet& targetA) {
+    enum : unsigned char { kValueInPlace = 1, kKeyInPlace = 2 };
+    std::vector<unsigned char> inPlace(static_cast<size_t>(sizeE), 0);
+    for (int32 j = 0; j < sizeE; ++j) {
+      const ebs_Object* shared = data[j].get();
+      if (shared != nullptr && !ebs_mayHoldOthers(shared)) {
+        if (j < targetA.sizeE && ebs_takesValueInPlace(targetA.data[j].get(), shared)) {
+          inPlace[j] |= kValueInPlace;
+        } else {
+          data[j].ptr() = shared->clone();
+        }
+      }
+      if (j < targetA.keysE.sizeE && Traits::takesKeyInPlace(targetA.keysE[j], key(j))) {
+        inPlace[j] |= kKeyInPlace;
+      } else {
+        keysE[j] = Traits::makeSlot(key(j));
+      }
+    }
+    // Nothing fails from here on.
+    for (int32 j = 0; j < sizeE; ++j) {
+      if (inPlace[j] & kValueInPlace) {
+        *targetA.data[j].get() = *data[j].get();
+        targetA.data[j].ptr().swap(data[j].ptr());
+      }
+      if (inPlace[j] & kKeyInPlace) {
+        Traits::setKeyInPlace(targetA.keysE[j], key(j));
+        swapSlots(targetA.keysE[j], keysE[j]);
+      }
+    }
+  }
+
+  // Two key slots change places; no count changes.
+  static void swapSlots(Slot& aA, Slot& bA) {
+    if constexpr (std::is_arithmetic_v<Slot>) {
+      std::swap(aA, bA);
+    } else {
+      aA.swap(bA);
+    }
   }
 
   // Clones of setA's objects under its keys, in its order and runs.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -319,6 +321,144 @@ TEST_F(KeyedSets, SetsTakeFromTheirOwnElement) {
        }},
   };
   fa_test::expectEachHoldsInChild(rows);
+}
+
+// What a keyed set holds, as far as its readers see: the fill size, the
+// runs, and each key (every character of its length) with its object's form.
+template <class Set>
+std::string contentsOf(const Set& setA) {
+  std::string text = std::to_string(setA.fillMergeSizeE) + " " + std::to_string(setA.blockSizeE) + ":";
+  for (int32 i = 0; i < setA.size(); ++i) {
+    const ebs_Object* object = setA.data[i].get();
+    text += " " + keyText(setA.key(i)) + " = " + (object == nullptr ? std::string("NULL") : fa_test::formOf(*object));
+  }
+  return text;
+}
+
+// Whether setA holds none of sourceA's objects, nor (of a name-keyed set)
+// one of its key strings.
+template <class Set>
+bool holdsNothingOf(const Set& setA, const Set& sourceA) {
+  for (int32 i = 0; i < setA.size(); ++i) {
+    for (int32 j = 0; j < sourceA.size(); ++j) {
+      if (!setA.data[i].isNull() && setA.data[i].get() == sourceA.data[j].get()) return false;
+      if constexpr (std::is_same_v<Set, ebs_ObjectSSet>) {
+        if (&setA.key(i) == &sourceA.key(j)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Each copy (assignment or pick) into each filled target must give what it
+// gives into an empty set of the target's fill size, take objects and key
+// strings of its own and leave the source as it was.
+template <class Set>
+void expectCopiesAsIntoEmpty(const Set& sourceA,
+                             const std::vector<std::pair<const char*, std::function<void(Set&)>>>& targetsA,
+                             const std::vector<std::pair<const char*, std::function<void(Set&)>>>& copiesA) {
+  const std::string source = contentsOf(sourceA);
+  for (const auto& target : targetsA) {
+    for (const auto& copy : copiesA) {
+      SCOPED_TRACE(std::string(target.first) + ", " + copy.first);
+      Set filled;
+      target.second(filled);
+      Set empty;
+      empty.fillMergeSizeE = filled.fillMergeSizeE;
+      copy.second(empty);
+      copy.second(filled);
+      EXPECT_EQ(contentsOf(empty), contentsOf(filled));
+      EXPECT_TRUE(holdsNothingOf(filled, sourceA));
+      EXPECT_EQ(source, contentsOf(sourceA));
+    }
+  }
+}
+
+// Copies into targets that hold elements already (which take the source's
+// boxed values and key texts in their own objects and strings where those
+// fit): of as many elements as the source, more, fewer; keys shorter and
+// longer than the source's (one with a zero inside); objects of other
+// classes, strings, empty elements on either side.
+TEST_F(KeyedSets, CopiesIntoFilledSetsTakeWhatCopiesIntoEmptyOnesTake) {
+  ebs_String zeroKey("c");
+  zeroKey.append("\0z", 2);
+  ebs_ObjectSSet source;
+  source.fillMergeSizeE = 4;  // a block of four and a tail
+  source.set(ebs_String("alpha"), ebs_IntObj(1));
+  source.set(ebs_String("b"), ebs_DoubleObj(2.5));
+  source.set(zeroKey, ebs_StringObj(ebs_String("s")));
+  source.set(ebs_String("dd"));
+  source.set(ebs_String("e"), ebs_BoolObj(true));
+  source.set(ebs_String("f"), ebs_IntObj(6));
+  ASSERT_EQ(4, source.blockSizeE);
+  // the source's keys in its order, given other objects
+  auto sameKeys = [&source](ebs_ObjectSSet& setA, const std::function<void(ebs_ObjectSSet&, const ebs_String&, int32)>& putA) {
+    setA.fillMergeSizeE = 4;
+    for (int32 i = 0; i < source.size(); ++i) putA(setA, source.key(i), i);
+  };
+  ebs_StringList picked;
+  for (const ebs_String& name : {ebs_String("f"), ebs_String("alpha"), ebs_String("zz"), zeroKey, ebs_String("b"),
+                                 ebs_String("alpha"), ebs_String("dd"), ebs_String("e")}) {
+    picked.append(name);
+  }
+  using Fill = std::function<void(ebs_ObjectSSet&)>;
+  const std::vector<std::pair<const char*, Fill>> targets = {
+      {"as many, the same keys, other numbers",
+       [&](ebs_ObjectSSet& setA) {
+         sameKeys(setA, [](ebs_ObjectSSet& s, const ebs_String& k, int32 i) { s.set(k, ebs_IntObj(10 + i)); });
+       }},
+      {"as many, the same keys, the same classes",
+       [&](ebs_ObjectSSet& setA) {
+         sameKeys(setA, [&source](ebs_ObjectSSet& s, const ebs_String& k, int32 i) {
+           if (!source.data[i].isNull()) s.set(k, source.data[i].get()->classId());
+         });
+       }},
+      {"as many, empty elements and other classes",
+       [&](ebs_ObjectSSet& setA) {
+         sameKeys(setA, [](ebs_ObjectSSet& s, const ebs_String& k, int32 i) {
+           if (i % 2 == 0) {
+             s.set(k);
+           } else {
+             s.set(k, ebs_FloatObj(static_cast<float>(i)));
+           }
+         });
+       }},
+      {"more, longer keys, a tail",
+       [](ebs_ObjectSSet& setA) {
+         setA.fillMergeSizeE = 3;
+         for (int32 i = 0; i < 8; ++i) setA.set(ebs_String("long key %d", i), ebs_IntObj(i));
+       }},
+      {"more, shorter keys",
+       [](ebs_ObjectSSet& setA) {
+         for (const char* k : {"a", "b", "c", "d", "e", "f", "g"}) setA.set(ebs_String(k), ebs_IntObj(k[0]));
+       }},
+      {"fewer", [](ebs_ObjectSSet& setA) { setA.set(ebs_String("q"), ebs_IntObj(0)); }},
+  };
+  expectCopiesAsIntoEmpty<ebs_ObjectSSet>(
+      source, targets,
+      {{"assigned", [&](ebs_ObjectSSet& setA) { setA = source; }},
+       {"select", [&](ebs_ObjectSSet& setA) { setA.select(source, picked); }}});
+
+  ebs_ObjectISet byId;
+  byId.fillMergeSizeE = 2;
+  for (int64 k : {7, -3, 5}) byId.set(k, ebs_IntObj(static_cast<int32>(k)));
+  byId.set(9, ebs_StringObj(ebs_String("s")));
+  byId.set(1);
+  ert_TmplArr<int64> ids;
+  ids.size(4);
+  for (int32 i = 0; i < 4; ++i) ids[i] = 9 - 2 * i;  // 9 7 5 3
+  expectCopiesAsIntoEmpty<ebs_ObjectISet>(
+      byId,
+      {{"as many, other numbers",
+        [](ebs_ObjectISet& setA) {
+          for (int64 k = 0; k < 5; ++k) setA.set(k, ebs_IntObj(static_cast<int32>(k)));
+        }},
+       {"more, a tail", [](ebs_ObjectISet& setA) {
+          setA.fillMergeSizeE = 3;
+          for (int64 k = 0; k < 7; ++k) setA.set(k % 2 == 0 ? k : -k, ebs_IntObj(1));
+        }}},
+      {{"assigned", [&](ebs_ObjectISet& setA) { setA = byId; }},
+       {"subSet", [&](ebs_ObjectISet& setA) { setA.subSet(byId, ids); }}});
 }
 
 TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {

@@ -23,6 +23,8 @@ struct ebs_ISetTraits {
   static int compare(int64 aA, int64 bA) { return aA < bA ? -1 : (aA > bA ? 1 : 0); }
   static const int64& key(const int64& slotA) { return slotA; }
   static int64 makeSlot(int64 keyA) { return keyA; }
+  static bool takesKeyInPlace(int64, int64) { return true; }
+  static void setKeyInPlace(int64& slotA, int64 keyA) { slotA = keyA; }
   static void checkNewKey(int64) {}
   static bool isNullSlot(int64) { return false; }
   static void nullSlotError(int32) {}

@@ -17,6 +17,15 @@ ebs_SSetTraits::Slot ebs_SSetTraits::makeSlot(const ebs_String& keyA) {
   return slot;
 }
 
+// Every character up to the stored length, zeros within it too (the
+// assignment from a text would stop at the first).
+void ebs_SSetTraits::setKeyInPlace(Slot& slotA, const ebs_String& keyA) {
+  ebs_String& key = *slotA;
+  key.ert_TmplArr<char>::size(keyA.length + 1);
+  memcpy(key.data, keyA.data, static_cast<size_t>(keyA.length) + 1);
+  key.length = keyA.length;
+}
+
 void ebs_SSetTraits::checkNewKey(const ebs_String& keyA) {
   if (memchr(keyA.cStr(), '"', static_cast<size_t>(keyA.length)) != nullptr) {
     throw ert_Error("%s:\nstringA contains '\"'", kSetSignature);

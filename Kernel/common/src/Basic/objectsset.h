@@ -27,6 +27,13 @@ struct ebs_SSetTraits {
   static int compare(const ebs_String& aA, const ebs_String& bA) { return ebs_compareStrings(aA, bA); }
   static const ebs_String& key(const Slot& slotA) { return *slotA; }
   static Slot makeSlot(const ebs_String& keyA);
+  // Whether the string of slotA, held by it alone, takes keyA's text in
+  // its own block (setKeyInPlace, which then allocates nothing).
+  static bool takesKeyInPlace(const Slot& slotA, const ebs_String& keyA) {
+    return !slotA.isNull() && slotA->refCount == 1 && slotA->ownData &&
+           !slotA->takesNewBlock(static_cast<int64>(keyA.length) + 1);
+  }
+  static void setKeyInPlace(Slot& slotA, const ebs_String& keyA);
   static void checkNewKey(const ebs_String& keyA);
   static bool isNullSlot(const Slot& slotA) { return slotA.isNull(); }
   [[noreturn]] static void nullSlotError(int32 indexA);
