@@ -4,7 +4,8 @@
 // open that callers relied on. The binary is linked with the platform's
 // write, close and rename wrapped (-Wl,--wrap), so that a test can make them
 // fail as a full disk, a network file system or a file mounted on its own
-// does; unarmed, they pass through.
+// does; unarmed, they pass through. vsnprintf is wrapped too, so that a test
+// can have it measure a message at INT_MAX characters without formatting it.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -22,6 +23,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdarg>
 #include <functional>
 #include <set>
 #include <string>
@@ -33,10 +36,12 @@
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/filesystem.h"
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/testobject.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/timevalue.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -51,6 +56,10 @@ std::atomic<bool> writeFails{false};
 std::atomic<long> writeBudget{0};
 // The errno the next rename fails with; 0 passes it through.
 std::atomic<int> renameFails{0};
+// The format that vsnprintf measures at INT_MAX characters (what the C
+// library answers for a width of INT_MAX), and how often it did.
+std::atomic<const char*> longFormat{nullptr};
+std::atomic<int> longFormatSeen{0};
 
 bool writableRegular(int fdA) {
   struct stat status;
@@ -64,6 +73,16 @@ extern "C" {
 int __real_close(int fdA);
 ssize_t __real_write(int fdA, const void* bufA, size_t sizeA);
 int __real_rename(const char* fromA, const char* toA);
+int __real_vsnprintf(char* bufA, size_t sizeA, const char* formatA, va_list argsA);
+
+int __wrap_vsnprintf(char* bufA, size_t sizeA, const char* formatA, va_list argsA) {
+  if (formatA != nullptr && formatA == longFormat.load()) {
+    ++longFormatSeen;
+    if (sizeA > 0) bufA[0] = 0;
+    return INT_MAX;
+  }
+  return __real_vsnprintf(bufA, sizeA, formatA, argsA);
+}
 
 int __wrap_rename(const char* fromA, const char* toA) {
   int fail = renameFails.exchange(0);
@@ -877,6 +896,38 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
     }
     EXPECT_EQ(row.now, outcome);
   }
+}
+
+// A test's report line that the C library measures at INT_MAX characters has
+// no room for its terminating zero in a buffer sized by int32: refused with
+// the print's error, nothing written. In a child: undone, needed + 1
+// overflowed.
+TEST(LongMessageDeathTest, TestPrintRefusesAMessageOfIntMaxCharacters) {
+  static const char kFormat[] = "objects = %i\n";
+  struct Probe : ebs_Test {
+    void run() const override {}
+  };
+  EXPECT_EXIT(
+      {
+        Probe probe;
+        esm_OutMemStream report(esm_IO_ASCII);
+        probe.reportStream = &report;
+        longFormat = kFormat;
+        std::string error = errorOf([&] { probe.print(kFormat, 3); });
+        longFormat = nullptr;
+        // A build whose print does not reach the wrapper (a fortified
+        // vsnprintf) printed the short line: nothing to see there.
+        if (longFormatSeen.load() == 0) {
+          fprintf(stderr, "[  SKIP    ] vsnprintf is not wrapped in this build\n");
+          exit(error == "(no error)" ? 2 : 3);
+        }
+        exit(error == "ert_Error void ebs_Test::print( const char* formatA, ... ) const: could not format 'objects = "
+                          "%i\n'" &&
+                     fa_test::bytesOf(report).empty()
+                 ? 0
+                 : 1);
+      },
+      [](int statusA) { return WIFEXITED(statusA) && (WEXITSTATUS(statusA) == 0 || WEXITSTATUS(statusA) == 2); }, "");
 }
 
 }  // namespace

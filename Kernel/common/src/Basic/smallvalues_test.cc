@@ -402,6 +402,36 @@ TEST_F(SmallValues, TestObject) {
             errorOf([] { fromForm<ProbeTest>("ebs_ObjectISetTest 1.01\n", esm_IO_ASCII); }).find("is newer than"));
 }
 
+// A null format, given to the library's printf-style writers, writes nothing:
+// the C library dereferenced it. Each row runs in a child, where undone it
+// crashes.
+TEST(NullFormatDeathTest, WritesNothing) {
+  struct Row {
+    const char* name;
+    bool (*writesNothing)(const char* formatA);
+  } rows[] = {
+      {"ebs_Test::print",
+       [](const char* formatA) {
+         ProbeTest probe;
+         esm_OutMemStream report(esm_IO_ASCII);
+         probe.reportStream = &report;
+         probe.print(formatA, 1);
+         return bytesOf(report).empty();
+       }},
+      {"ert_String::format",
+       [](const char* formatA) {
+         ert_String text("old");
+         text.format(formatA, 1);
+         return text.length == 0 && text.cStr()[0] == 0;
+       }},
+  };
+  const char* none = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.writesNothing(none) ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(NearestInt16, HalvesToEvenSaturatedNaNToZero) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {

@@ -21,7 +21,9 @@ ERT_PRINTF(2, 3) ert_TmplString<char>& ert_TmplString<char>::format(const char* 
     scratch.ert_TmplArr<char>::size(capacity);
     va_list args;
     va_start(args, formatA);
-    int written = vsnprintf(scratch.data, static_cast<size_t>(capacity), formatA, args);
+    // A null format formats the empty text, as the ebs_String constructor
+    // does: the C library dereferenced it.
+    int written = vsnprintf(scratch.data, static_cast<size_t>(capacity), formatA != nullptr ? formatA : "", args);
     va_end(args);
     if (written < 0) {
       scratch.data[0] = 0;
@@ -29,8 +31,9 @@ ERT_PRINTF(2, 3) ert_TmplString<char>& ert_TmplString<char>::format(const char* 
     }
     if (written < capacity) break;
     if (capacity > INT32_MAX / 2) {
-      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                      written + 1, 1);
+      // In 64 bits: a text of INT_MAX characters overflowed written + 1.
+      throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<long long>(written) + 1, 1);
     }
     capacity *= 2;
   }
@@ -161,8 +164,9 @@ ebs_String::ebs_String(const char* formatA, va_list argsA) : ert_String() {
     }
     if (written < capacity - 1) break;
     if (capacity > INT32_MAX / 2) {
-      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                      written + 1, 1);
+      // In 64 bits: a text of INT_MAX characters overflowed written + 1.
+      throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<long long>(written) + 1, 1);
     }
     capacity *= 2;
   }

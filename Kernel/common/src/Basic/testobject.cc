@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/testobject.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 
@@ -48,7 +49,9 @@ esm_InStream& ebs_Test::read(esm_InStream& inA) {
 }
 
 void ebs_Test::print(const char* formatA, ...) const {
-  if (reportStream == nullptr) return;
+  // A null format prints nothing, as a null text writes nothing: the C
+  // library dereferenced it.
+  if (reportStream == nullptr || formatA == nullptr) return;
   va_list args;
   va_start(args, formatA);
   va_list again;
@@ -57,8 +60,10 @@ void ebs_Test::print(const char* formatA, ...) const {
   va_end(args);
   // The C library reports the length a message needs, so a failure here is
   // not a short buffer: formatting again in doubled buffers would only grow
-  // them without end.
-  if (needed < 0) {
+  // them without end. A message of INT_MAX characters (a width of INT_MAX)
+  // leaves no room for its terminating zero in an int32-sized buffer:
+  // needed + 1 overflowed.
+  if (needed < 0 || needed == INT_MAX) {
     va_end(again);
     throw ert_Error("void ebs_Test::print( const char* formatA, ... ) const: could not format '%s'", formatA);
   }

@@ -2,8 +2,9 @@
 // created by class id). It stores version 100 behind the class tag, accepts
 // assignment from any test of its family, and reports through a stream it
 // does not own (the library's standard output unless set otherwise). print
-// formats the whole message, however long; a format the C library refuses
-// raises ert_Error.
+// formats the whole message, however long; a format the C library refuses,
+// or a message of INT_MAX characters, raises ert_Error; a null format prints
+// nothing.
 #ifndef KERNEL_COMMON_SRC_BASIC_TESTOBJECT_H_
 #define KERNEL_COMMON_SRC_BASIC_TESTOBJECT_H_
 
