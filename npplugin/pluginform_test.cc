@@ -316,6 +316,22 @@ TEST_F(PluginFormTest, EarlyRequestsAreDeliveredNewestFirstOnceTheTabFormIsFound
   EXPECT_EQ(copied_, std::vector<std::string>{"name%3Avalue%20x"});
 }
 
+TEST_F(PluginFormTest, NavigationTextsHoldingTheFieldSeparatorAreNotQueued) {
+  struct Row {
+    const char16_t *url, *cookies, *text3, *text6;
+  } rows[] = {{u"http://a/\u0001x", u"", u"", u""},
+              {u"http://a/", u"c=1\u00011", u"", u""},
+              {u"http://a/", u"", u"t\u0001", u""},
+              {u"http://a/", u"", u"", u"six\u0001seven"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(r.url) + r.cookies + r.text3 + r.text6));
+    form_->QueueNavigate(r.url, r.cookies, 0, r.text3, 0, r.text6);
+    EXPECT_TRUE(form_->Queue().empty());
+  }
+  form_->QueueNavigate(u"http://a/", u"c=1", 0, u"", 0, u"");
+  EXPECT_EQ(form_->Queue().size(), 1u);
+}
+
 TEST_F(PluginFormTest, PageCommandsReachTheScriptOnlyInTheirAlphabet) {
   CopyData(cv::WM_PAGE_COMMAND, "settitle%3AHome");
   CopyData(cv::WM_PAGE_COMMAND, "x\");evil(\"");
