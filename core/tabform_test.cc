@@ -977,6 +977,18 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
   SetUserIsAdmin(was_admin);
   f.Config().WriteInteger(u"c_runasadmin", 0);
   ClearCookieJar();
+
+  // Two starts within one tick, before either process has read its values:
+  // each keeps its own page under an id of its own.
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp");
+  UseManualClock(5000);
+  f.TBXItem83Click(1);
+  page->wb1().Navigate(u"http://other.test/");
+  PumpPendingMessages();
+  f.TBXItem83Click(1);
+  UseRealClock();
+  EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(u"5000-url", u""))), u"http://site.test/");
+  EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(u"5001-url", u""))), u"http://other.test/");
 }
 
 // Login pages and what a fill (mode 1) or a read (mode 0) leaves: the values

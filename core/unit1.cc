@@ -80,7 +80,10 @@ void TUnloadSchedule::Execute() {
 
 void ApplicationException(std::u16string_view message, bool access_violation) {
   try {
-    WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
+    // As at the other sudden ends: written unconditionally, the snapshot
+    // replaced the list the last tab form had saved for itself, and brought
+    // c_lastopened back after all program data was deleted.
+    SaveOpenTabsSnapshot();
     SaveClosedTabStore();
     std::u16string text = message.empty() ? std::u16string(u"Unknown error") : std::u16string(message);
     HWND owner = 0;

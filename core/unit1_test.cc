@@ -106,6 +106,12 @@ TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
                false}};
   ResetMessageBoxes();
   ApplicationHandle = application;
+  int saved_unsaved = 0;
+  {
+    std::lock_guard<std::mutex> lock(TabsSaveLock);
+    saved_unsaved = UnsavedTabForms;
+    UnsavedTabForms = 1;  // a tab form that has not saved its own tabs
+  }
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteCoreValue(u"c_lastopened", u"");
@@ -129,6 +135,32 @@ TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
     EXPECT_EQ(ShownMessageBoxes().back().owner, r.owner);
     EXPECT_EQ(ShownMessageBoxes().back().type & MB_YESNO, r.access_violation ? MB_YESNO : 0u);
     EXPECT_EQ(ended.size(), r.ends ? 1u : 0u);
+  }
+  // What the other sudden ends keep: the list every tab form saved for
+  // itself, and nothing at all once all program data was deleted.
+  struct Kept {
+    const char* name;
+    int unsaved;
+    bool deleted;
+  } kept[] = {{"every tab form has saved its tabs", 0, false}, {"all program data deleted", 1, true}};
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.name);
+    WriteCoreValue(u"c_lastopened", u"http://kept.test/");
+    {
+      std::lock_guard<std::mutex> lock(TabsSaveLock);
+      UnsavedTabForms = k.unsaved;
+    }
+    AllProgramDataDeleted = k.deleted;
+    ExpectMessageBox(u"x", IDOK);
+    ApplicationException(u"x");
+    std::u16string saved;
+    ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved);
+    EXPECT_EQ(saved, u"http://kept.test/");
+  }
+  AllProgramDataDeleted = false;
+  {
+    std::lock_guard<std::mutex> lock(TabsSaveLock);
+    UnsavedTabForms = saved_unsaved;
   }
   EXPECT_EQ(ResetMessageBoxes(), 0u);
   TerminateOwnProcess = saved_terminate;

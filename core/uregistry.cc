@@ -1,6 +1,8 @@
 #include "core/uregistry.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/ucrypt.h"
 #include "core/ufunction2.h"
@@ -195,6 +197,28 @@ void DeleteTempValues(std::u16string_view mid) {
   for (DWORD i = 0; RegEnumValueW(k.key, i, &name, nullptr) == ERROR_SUCCESS; ++i)
     if (name.starts_with(prefix)) doomed.push_back(name);
   for (const auto& n : doomed) RegDeleteValueW(k.key, n);
+}
+
+std::u16string NewTempStartId(DWORD tick) {
+  // Two starts within one tick took the same id: the second start's values
+  // replaced the first's, the first process opened the second's page and
+  // deleted it, and the second found nothing.
+  std::vector<std::u16string> names;
+  KeyHolder k;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kTempKeyW, KEY_READ, &k.key) == ERROR_SUCCESS) {
+    std::u16string name;
+    for (DWORD i = 0; RegEnumValueW(k.key, i, &name, nullptr) == ERROR_SUCCESS; ++i)
+      names.push_back(name);
+  }
+  auto taken = [&](DWORD id) {
+    const std::u16string prefix = AsciiToWide(std::to_string(id)) + u"-";
+    for (const auto& n : names)
+      if (n.starts_with(prefix)) return true;
+    return false;
+  };
+  // Every taken id holds at least one value, so a free one is near.
+  for (size_t i = 0; i <= names.size() && taken(tick); ++i) ++tick;
+  return AsciiToWide(std::to_string(tick));
 }
 
 std::string EncryptExchangeValue(std::u16string_view text) {

@@ -44,6 +44,10 @@ void WriteTempValue(std::u16string_view name, std::u16string_view text);
 void WriteAddonExchangeValue(std::u16string_view name, std::u16string_view text);
 std::u16string ReadTempValue(std::u16string_view name, std::u16string_view default_text);
 void DeleteTempValues(std::u16string_view mid);
+// The id (decimal) under which a start's values go into "temp\p": the tick
+// count given, or the next one whose values are not there yet when a start
+// within the same tick has written its own and not been read.
+std::u16string NewTempStartId(win::DWORD tick);
 // Reads a REG_SZ or REG_EXPAND_SZ as wide text; false when absent or of
 // another type.
 bool ReadWideValue(win::HKEY root, std::u16string_view key, std::u16string_view name,

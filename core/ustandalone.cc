@@ -111,7 +111,7 @@ namespace cv {
 
 void TPluginTestForm::TBXItem83Click(int tag) {
   try {
-    std::u16string mid = AsciiToWide(std::to_string(GetTickCount()));
+    std::u16string mid = NewTempStartId(GetTickCount());
     bool smpa = standalone_ || config_->ReadInteger(u"c_enablesmpa", 0) != 0;
     std::u16string program = GetModulePath();
     std::u16string args = std::u16string(smpa ? u"smpa" : u"sspa") + u" -mid \"" + mid + u"\"";

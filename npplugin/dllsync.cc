@@ -83,6 +83,11 @@ TSyncHelper::TSyncHelper() {
 
 TSyncHelper::~TSyncHelper() {
   if (g_current_sync == this) g_current_sync = nullptr;
+  // A worker whose call was queued but not yet run waited for it for ever
+  // once the helper went with the library: its wake-up message dies with the
+  // window. On the library's thread the calls still run here, as they would
+  // have on that message.
+  if (GetCurrentThreadId() == thread_) RunPending();
   DestroyWindow(window_);
 }
 

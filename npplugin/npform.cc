@@ -67,7 +67,7 @@ void OtherUtils(TPlugin& self, std::vector<TVariant>& args, TVariant& result) {
       result = MissingCoreText(path);
       return;
     }
-    std::u16string mid = AsciiToWide(std::to_string(GetTickCount()));
+    std::u16string mid = cv::NewTempStartId(GetTickCount());
     std::u16string line = std::u16string(ArgInt(args, 4, 0) ? u"smpa" : u"sspa") + u" -mid \"" +
                           mid + u"\"";
     std::u16string folder = cv::GetModuleFolder();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -301,6 +302,21 @@ TEST(SyncHelperTest, WorkerCallsRunOnTheLibraryThread) {
   int direct = 0;
   helper.Synchronize([&] { ++direct; });  // on its own thread: at once
   EXPECT_EQ(direct, 1);
+}
+
+TEST(SyncHelperTest, ACallQueuedWhenTheHelperGoesStillRunsAndItsWorkerReturns) {
+  auto helper = std::make_unique<npc::TSyncHelper>();
+  HWND window = helper->Window();
+  DWORD main_thread = GetCurrentThreadId();
+  DWORD ran_on = 0;
+  std::thread worker([&] { helper->Synchronize([&] { ran_on = GetCurrentThreadId(); }); });
+  // The worker's wake-up has arrived (its call is queued); the library goes
+  // before the message is handled.
+  MSG m;
+  ASSERT_TRUE(GetMessageW(&m, window, WM_USER, WM_USER));
+  helper.reset();
+  worker.join();
+  EXPECT_EQ(ran_on, main_thread);
 }
 
 }  // namespace

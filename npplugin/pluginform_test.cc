@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "core/corvessaids.h"
 #include "core/uchannel.h"
 #include "core/ufunction2.h"
+#include "core/uregistry.h"
 #include "npplugin/npform.h"
 #include "platform/win/com.h"
 #include "platform/win/paths.h"
@@ -133,6 +135,38 @@ TEST(FormPluginTest, InstancesMakeFormsOfTheirRegisteredClass) {
   }
   TPlugins::Clear();
   DestroyWindow(window);
+}
+
+TEST(FormPluginTest, StandaloneStartsWithinOneTickKeepTheirOwnValues) {
+  UseMemoryRegistry();
+  UseManualClock();
+  char dir[] = "/tmp/npstart-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string core = std::string(dir) + "/corvessa_core.exe";  // not runnable: no start
+  FILE* f = fopen(core.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  const std::u16string module = GetModuleFileNameW();
+  SetModuleFileName(Utf8ToWide(std::string(dir) + "/npcorvessaspa.dll"));
+  TFormPlugin plugin{TPluginCreateArgs{}};
+  for (const char* url : {"http://a/", "http://b/", "http://c/"}) {
+    std::vector<TVariant> args{TVariant(std::string("2")), TVariant(std::string(url))};
+    TVariant result;
+    plugin.ScriptTable()->methods.at("otherutils")(plugin, args, result);
+  }
+  // The ids follow on within the tick; none took another start's values.
+  EXPECT_EQ(cv::DecryptExchangeValue(WideToAnsi(cv::ReadTempValue(u"1000-url", u""))), u"http://a/");
+  EXPECT_EQ(cv::DecryptExchangeValue(WideToAnsi(cv::ReadTempValue(u"1001-url", u""))), u"http://b/");
+  EXPECT_EQ(cv::DecryptExchangeValue(WideToAnsi(cv::ReadTempValue(u"1002-url", u""))), u"http://c/");
+  // Once a start's values are read and gone its id is free again.
+  cv::DeleteTempValues(u"1000");
+  cv::DeleteTempValues(u"1001");
+  cv::DeleteTempValues(u"1002");
+  EXPECT_EQ(cv::NewTempStartId(1000), u"1000");
+  SetModuleFileName(module);
+  unlink(core.c_str());
+  rmdir(dir);
+  UseRealClock();
 }
 
 TEST(FormPluginTest, ClosingEndsOnAParentChainThatLoops) {
@@ -280,6 +314,22 @@ TEST_F(PluginFormTest, EarlyRequestsAreDeliveredNewestFirstOnceTheTabFormIsFound
   EXPECT_EQ(calls_[0], u"206:http://b/\u0001c=1\u00011\u0001t\u00010\u0001six");
   EXPECT_EQ(calls_[1], u"206:http://a/\u0001\u00010\u0001\u00010");
   EXPECT_EQ(copied_, std::vector<std::string>{"name%3Avalue%20x"});
+}
+
+TEST_F(PluginFormTest, NavigationTextsHoldingTheFieldSeparatorAreNotQueued) {
+  struct Row {
+    const char16_t *url, *cookies, *text3, *text6;
+  } rows[] = {{u"http://a/\u0001x", u"", u"", u""},
+              {u"http://a/", u"c=1\u00011", u"", u""},
+              {u"http://a/", u"", u"t\u0001", u""},
+              {u"http://a/", u"", u"", u"six\u0001seven"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(r.url) + r.cookies + r.text3 + r.text6));
+    form_->QueueNavigate(r.url, r.cookies, 0, r.text3, 0, r.text6);
+    EXPECT_TRUE(form_->Queue().empty());
+  }
+  form_->QueueNavigate(u"http://a/", u"c=1", 0, u"", 0, u"");
+  EXPECT_EQ(form_->Queue().size(), 1u);
 }
 
 TEST_F(PluginFormTest, PageCommandsReachTheScriptOnlyInTheirAlphabet) {
