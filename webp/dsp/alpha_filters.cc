@@ -74,10 +74,13 @@ const WebPFilterFunc WebPAlphaFilters[4] = {nullptr, WebPFilterHorizontal, WebPF
 
 int WebPEstimateAlphaFilter(const uint8_t* data, int width, int height, int stride) {
   bool bins[4][16] = {};
-  for (int j = 2; j < height - 1; j += 2) {
+  // Compared as j + 1 < height (and i + 1 < width): height - 1 overflowed
+  // for the smallest int, which the callers' guarantee rules out but the
+  // type allows.
+  for (int j = 2; j + 1 < height; j += 2) {
     const uint8_t* const p = data + static_cast<ptrdiff_t>(j) * stride;
     int mean = p[0];
-    for (int i = 2; i < width - 1; i += 2) {
+    for (int i = 2; i + 1 < width; i += 2) {
       const int value = p[i];
       const int left = p[i - 1];
       // "Above" is width bytes back: the estimator assumes stride == width.
