@@ -31,11 +31,16 @@ void Unfilter(int width, int height, int stride, uint8_t* data, Predictor kind) 
   }
 }
 
+// From the last pixel back to the first: each prediction reads only pixels
+// before its own, so the source is still whole where it is read even when
+// `out` is `in` (filtered forwards in place, every prediction after the first
+// read residuals, which did not unfilter to the plane).
 void Filter(const uint8_t* in, int width, int height, int stride, uint8_t* out, Predictor kind) {
-  for (int y = 0; y < height; ++y) {
+  if (width <= 0 || height <= 0) return;  // nothing to filter (and no last pixel)
+  for (int y = height - 1; y >= 0; --y) {
     const uint8_t* const row = in + static_cast<ptrdiff_t>(y) * stride;
     uint8_t* const dst = out + static_cast<ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; ++x) {
+    for (int x = width - 1; x >= 0; --x) {
       dst[x] = static_cast<uint8_t>(row[x] - Predict(row, x, y, stride, kind));
     }
   }

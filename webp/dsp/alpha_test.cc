@@ -89,6 +89,11 @@ TEST(WebPAlphaFiltersTest, FilterThenUnfilterIsIdentityAndEstimatorPicksTheFit) 
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) ASSERT_EQ(filtered[y * stride + x], src[y * stride + x]);
     }
+    // The same with the plane as its own destination.
+    std::vector<uint8_t> in_place = src;
+    WebPAlphaFilters[method](in_place.data(), w, h, stride, in_place.data());
+    WebPAlphaUnfilters[method](w, h, stride, in_place.data());
+    EXPECT_EQ(in_place, src);
   }
   // A plane that rises slowly to the right and steeply downwards: the left
   // neighbour (and the gradient) predict exactly, the running mean lags and
