@@ -185,8 +185,10 @@ const VP8LPredictorFunc VP8LPredictors[16] = {
 void VP8LInverseTransform(const VP8LTransform* transform, int row_start, int row_end,
                           const uint32_t* in, uint32_t* out) {
   // A batch that ends before it starts holds no rows: its negative counts
-  // made copies before the batch and moves of a wrapped size.
-  if (row_end < row_start) return;
+  // made copies before the batch and moves of a wrapped size. Nor is there
+  // a row above the image: a negative first row read tiles before the
+  // transform's sub-image.
+  if (row_end < row_start || row_start < 0) return;
   const int width = transform->xsize;
   switch (transform->type) {
     case SUBTRACT_GREEN:

@@ -100,11 +100,12 @@ TEST(VP8LInverseTransformDeathTest, TileCountOfTheWidestTransformStaysDefined) {
   }
 }
 
-// Batches of no rows, and batches that end before they start, touch no pixel:
-// an empty batch at the top undid the first row it was not given, a reversed
-// predictor batch copied rows from before the batch into the top row, and a
-// reversed in-place palette expansion moved a wrapped byte count. In a child
-// each, as the last one crashed.
+// Batches of no rows, batches that end before they start and batches from a
+// row above the image touch no pixel: an empty batch at the top undid the
+// first row it was not given, a reversed predictor batch copied rows from
+// before the batch into the top row, a reversed in-place palette expansion
+// moved a wrapped byte count, and row -1 read tiles before the sub-image. In
+// a child each, as some crashed.
 struct EmptyBatchCase {
   const char* name;
   VP8LImageTransformType type;
@@ -112,7 +113,8 @@ struct EmptyBatchCase {
 };
 
 bool BatchLeavesPixels(const EmptyBatchCase& c) {
-  uint32_t data[16] = {};  // tile modes or palette, all zero
+  uint32_t data[16];  // tile modes, factors or palette: each of them changes pixels
+  for (uint32_t& d : data) d = 0x00808080u;
   VP8LTransform t = {};
   t.type = c.type;
   t.bits = c.bits;
@@ -133,6 +135,8 @@ TEST(VP8LInverseTransformDeathTest, EmptyAndReversedBatchesTouchNothing) {
       {"predictor, no rows at the top", PREDICTOR_TRANSFORM, 2, 0, 0},
       {"predictor, reversed", PREDICTOR_TRANSFORM, 2, 2, 1},
       {"palette in place, reversed", COLOR_INDEXING_TRANSFORM, 1, 2, 1},
+      {"predictor, from row -1", PREDICTOR_TRANSFORM, 2, -1, 1},
+      {"cross colour, from row -1", CROSS_COLOR_TRANSFORM, 2, -1, 1},
   };
   for (const EmptyBatchCase& c : cases) {
     SCOPED_TRACE(c.name);
