@@ -31,11 +31,16 @@ void Unfilter(int width, int height, int stride, uint8_t* data, Predictor kind) 
   }
 }
 
+// From the last pixel back to the first: each prediction reads only pixels
+// before its own, so the source is still whole where it is read even when
+// `out` is `in` (filtered forwards in place, every prediction after the first
+// read residuals, which did not unfilter to the plane).
 void Filter(const uint8_t* in, int width, int height, int stride, uint8_t* out, Predictor kind) {
-  for (int y = 0; y < height; ++y) {
+  if (width <= 0 || height <= 0) return;  // nothing to filter (and no last pixel)
+  for (int y = height - 1; y >= 0; --y) {
     const uint8_t* const row = in + static_cast<ptrdiff_t>(y) * stride;
     uint8_t* const dst = out + static_cast<ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; ++x) {
+    for (int x = width - 1; x >= 0; --x) {
       dst[x] = static_cast<uint8_t>(row[x] - Predict(row, x, y, stride, kind));
     }
   }
@@ -74,10 +79,13 @@ const WebPFilterFunc WebPAlphaFilters[4] = {nullptr, WebPFilterHorizontal, WebPF
 
 int WebPEstimateAlphaFilter(const uint8_t* data, int width, int height, int stride) {
   bool bins[4][16] = {};
-  for (int j = 2; j < height - 1; j += 2) {
+  // Compared as j + 1 < height (and i + 1 < width): height - 1 overflowed
+  // for the smallest int, which the callers' guarantee rules out but the
+  // type allows.
+  for (int j = 2; j + 1 < height; j += 2) {
     const uint8_t* const p = data + static_cast<ptrdiff_t>(j) * stride;
     int mean = p[0];
-    for (int i = 2; i < width - 1; i += 2) {
+    for (int i = 2; i + 1 < width; i += 2) {
       const int value = p[i];
       const int left = p[i - 1];
       // "Above" is width bytes back: the estimator assumes stride == width.

@@ -21,7 +21,9 @@ void WebPPremultiplyAlphaRows(uint8_t* rgba, int alpha_first, int w, int h, int 
   for (int y = 0; y < h; ++y) {
     uint8_t* const row = rgba + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < w; ++x) {
-      uint8_t* const p = row + 4 * x;
+      // The byte offset in the pointer's width: 4 x overflowed an int in a
+      // row of more than 2^29 pixels.
+      uint8_t* const p = row + 4 * static_cast<std::ptrdiff_t>(x);
       uint8_t* const color = alpha_first ? p + 1 : p;
       const uint8_t a = alpha_first ? p[0] : p[3];
       if (a == 0xff) continue;
@@ -37,7 +39,7 @@ void WebPPremultiplyAlpha4444Rows(uint8_t* rgba4444, int w, int h, int stride) {
   for (int y = 0; y < h; ++y) {
     uint8_t* const row = rgba4444 + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < w; ++x) {
-      uint8_t* const p = row + 2 * x;
+      uint8_t* const p = row + 2 * static_cast<std::ptrdiff_t>(x);  // as above, past 2^30
       const uint32_t a = p[1] & 0x0f;
       const uint32_t m = a * 0x1111;
       const uint32_t r = (WidenNibble(p[0], 1) * m) >> 16;

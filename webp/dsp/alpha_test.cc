@@ -1,6 +1,8 @@
 // Premultiplication and the alpha-plane unfilters.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "webp/dsp/alpha_filters.h"
@@ -87,6 +89,11 @@ TEST(WebPAlphaFiltersTest, FilterThenUnfilterIsIdentityAndEstimatorPicksTheFit) 
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) ASSERT_EQ(filtered[y * stride + x], src[y * stride + x]);
     }
+    // The same with the plane as its own destination.
+    std::vector<uint8_t> in_place = src;
+    WebPAlphaFilters[method](in_place.data(), w, h, stride, in_place.data());
+    WebPAlphaUnfilters[method](w, h, stride, in_place.data());
+    EXPECT_EQ(in_place, src);
   }
   // A plane that rises slowly to the right and steeply downwards: the left
   // neighbour (and the gradient) predict exactly, the running mean lags and
@@ -98,4 +105,19 @@ TEST(WebPAlphaFiltersTest, FilterThenUnfilterIsIdentityAndEstimatorPicksTheFit) 
   EXPECT_EQ(WebPEstimateAlphaFilter(ramp.data(), 12, 12, 12), WEBP_FILTER_HORIZONTAL);
   const std::vector<uint8_t> flat(32 * 32, 9);
   EXPECT_EQ(WebPEstimateAlphaFilter(flat.data(), 32, 32, 32), WEBP_FILTER_NONE);
+}
+
+// Sizes at the end of their type give a plane with nothing to sample (height
+// - 1 and width - 1 overflowed for the smallest int). In a child, as the
+// overflowed bound walked far past the plane.
+TEST(WebPAlphaFiltersDeathTest, EstimatorAtTheEndsOfItsSizes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::vector<uint8_t> plane(4 * 4, 9);
+        const int a = WebPEstimateAlphaFilter(plane.data(), 4, INT_MIN, 4);
+        const int b = WebPEstimateAlphaFilter(plane.data(), INT_MIN, 4, 4);
+        std::exit(a == WEBP_FILTER_NONE && b == WEBP_FILTER_NONE ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

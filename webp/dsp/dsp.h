@@ -90,8 +90,9 @@ extern const VP8PredFunc VP8PredChroma8[];
 void VP8DspInit();
 // Defined beside the lossy kernels; called only by VP8DspInit.
 void VP8DspInitPlain();  // binds all 16 slots to their plain forms
-// Rebinds VP8Transform, the 12 loop-filter slots and the two DC-only
-// transforms (the plain forms of VP8TransformUV's neighbours stay otherwise).
+// Rebinds VP8Transform and the 12 loop-filter slots; VP8TransformUV,
+// VP8TransformDC and VP8TransformDCUV keep their plain forms (the chroma
+// transform reaches the SSE2 pair transform through VP8Transform).
 void VP8DspInitSSE2();
 
 #endif  // WEBP_DSP_DSP_H_

@@ -73,7 +73,9 @@ uint32_t Predictor13(uint32_t left, const uint32_t* top) {
 void PredictorInverseTransform(const VP8LTransform* transform, int y_start, int y_end,
                                uint32_t* data) {
   const int width = transform->xsize;
-  if (y_start == 0) {  // the first image row: black, then the left pixel
+  // The first image row only when the batch holds it: a batch of no rows
+  // at the top undid (and wrote) a row it was not given.
+  if (y_start == 0 && y_end > 0) {  // the first image row: black, then the left pixel
     data[0] = VP8LAddPixels(data[0], kBlack);
     for (int x = 1; x < width; ++x) data[x] = VP8LAddPixels(data[x], data[x - 1]);
     data += width;
@@ -182,6 +184,11 @@ const VP8LPredictorFunc VP8LPredictors[16] = {
 
 void VP8LInverseTransform(const VP8LTransform* transform, int row_start, int row_end,
                           const uint32_t* in, uint32_t* out) {
+  // A batch that ends before it starts holds no rows: its negative counts
+  // made copies before the batch and moves of a wrapped size. Nor is there
+  // a row above the image: a negative first row read tiles before the
+  // transform's sub-image.
+  if (row_end < row_start || row_start < 0) return;
   const int width = transform->xsize;
   switch (transform->type) {
     case SUBTRACT_GREEN:

@@ -99,3 +99,47 @@ TEST(VP8LInverseTransformDeathTest, TileCountOfTheWidestTransformStaysDefined) {
         testing::ExitedWithCode(0), "");
   }
 }
+
+// Batches of no rows, batches that end before they start and batches from a
+// row above the image touch no pixel: an empty batch at the top undid the
+// first row it was not given, a reversed predictor batch copied rows from
+// before the batch into the top row, a reversed in-place palette expansion
+// moved a wrapped byte count, and row -1 read tiles before the sub-image. In
+// a child each, as some crashed.
+struct EmptyBatchCase {
+  const char* name;
+  VP8LImageTransformType type;
+  int bits, row_start, row_end;
+};
+
+bool BatchLeavesPixels(const EmptyBatchCase& c) {
+  uint32_t data[16];  // tile modes, factors or palette: each of them changes pixels
+  for (uint32_t& d : data) d = 0x00808080u;
+  VP8LTransform t = {};
+  t.type = c.type;
+  t.bits = c.bits;
+  t.xsize = 4;
+  t.ysize = 4;
+  t.data = data;
+  std::vector<uint32_t> pixels(64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x01020304u * static_cast<uint32_t>(i + 1);
+  const std::vector<uint32_t> before = pixels;
+  uint32_t* const out = pixels.data() + 16;  // rows, with a top row before them
+  VP8LInverseTransform(&t, c.row_start, c.row_end, out, out);
+  return pixels == before;
+}
+
+TEST(VP8LInverseTransformDeathTest, EmptyAndReversedBatchesTouchNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const EmptyBatchCase cases[] = {
+      {"predictor, no rows at the top", PREDICTOR_TRANSFORM, 2, 0, 0},
+      {"predictor, reversed", PREDICTOR_TRANSFORM, 2, 2, 1},
+      {"palette in place, reversed", COLOR_INDEXING_TRANSFORM, 1, 2, 1},
+      {"predictor, from row -1", PREDICTOR_TRANSFORM, 2, -1, 1},
+      {"cross colour, from row -1", CROSS_COLOR_TRANSFORM, 2, -1, 1},
+  };
+  for (const EmptyBatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(std::exit(BatchLeavesPixels(c) ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}

@@ -48,6 +48,10 @@ uint32_t VP8LReadBits(VP8LBitReader* br, int n_bits) {
     br->error = 1;
     return 0;
   }
+  // A read that runs past the window while bytes remain (symbols discarded
+  // since the last fill) takes those bytes in first: read from the window
+  // as it stood, its bits past bit 63 came back as zeros.
+  if (br->bit_pos + n_bits > VP8L_LBITS && br->pos < br->len) ShiftBytes(br);
   // The position can sit past the window only at the very end of the data.
   const uint32_t val =
       br->bit_pos < VP8L_LBITS

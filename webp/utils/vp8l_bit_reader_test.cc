@@ -61,3 +61,36 @@ TEST(VP8LBitReaderTest, FillWindowAndSymbolReads) {
   EXPECT_EQ(VP8LReadBits(&br, 3), 0u);
   EXPECT_EQ(br.error, 1);
 }
+
+// Reads after discarded symbols that reach past the window while bytes remain
+// give the stream's own bits (its upper bits read as zeros before).
+TEST(VP8LBitReaderTest, ReadsPastTheWindowTakeTheNextBytes) {
+  std::vector<uint8_t> data(16);
+  for (int i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>(0x5a ^ (i * 37));
+  const auto stream_bits = [&](int first, int n) {
+    uint32_t v = 0;
+    for (int k = 0; k < n; ++k) v |= static_cast<uint32_t>((data[(first + k) / 8] >> ((first + k) % 8)) & 1) << k;
+    return v;
+  };
+  struct Case {
+    const char* name;
+    int discard, fill, discard_after_fill, n_bits;
+  } cases[] = {
+      {"discard 50, read 24", 50, 0, 0, 24},
+      {"fill at 31 bits, two symbols, read 10", 31, 1, 30, 10},
+      {"discard 64, read 8", 64, 0, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VP8LBitReader br;
+    VP8LInitBitReader(&br, data.data(), data.size());
+    VP8LDiscardBits(&br, c.discard);
+    if (c.fill) VP8LFillBitWindow(&br);  // at 31 consumed bits it does nothing
+    VP8LDiscardBits(&br, c.discard_after_fill);
+    const int first = c.discard + c.discard_after_fill;
+    EXPECT_EQ(VP8LReadBits(&br, c.n_bits), stream_bits(first, c.n_bits));
+    EXPECT_EQ(VP8LReadBits(&br, 8), stream_bits(first + c.n_bits, 8));  // and on from there
+    EXPECT_EQ(br.error, 0);
+    EXPECT_EQ(br.eos, 0);
+  }
+}
