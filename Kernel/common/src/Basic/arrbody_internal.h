@@ -6,6 +6,9 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_ARRBODY_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_ARRBODY_INTERNAL_H_
 
+#include <cstring>
+#include <type_traits>
+
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
@@ -48,6 +51,12 @@ esm_InStream& ebs_readArrBody(esm_InStream& inA, ert_TmplArr<Type>& arrA, int64 
   inA.read(n);
   inA.checkCount(n, elementSizeA, sigA);
   arrA.size(n);
+  // A bool holds nothing but 0 or 1, and a new block holds undefined bytes:
+  // a read that failed part way left flags that were neither, and every
+  // later use of the array (count, comparison, write) was undefined.
+  if constexpr (std::is_same_v<Type, bool>) {
+    if (n > 0) memset(arrA.data, 0, static_cast<size_t>(n));
+  }
   if (text) {
     inA.expect("(");
     for (int32 i = 0; i < n; ++i) {
@@ -58,9 +67,14 @@ esm_InStream& ebs_readArrBody(esm_InStream& inA, ert_TmplArr<Type>& arrA, int64 
     return inA;
   }
   if constexpr (sizeof(Type) == 1) {
-    if (n > 0 && inA.read(reinterpret_cast<uint8*>(arrA.data), 1, n) != n) {
-      inA.parseError("%s: the stream ends inside the block of %i elements", sigA, n);
+    uint8* bytes = reinterpret_cast<uint8*>(arrA.data);
+    const int64 got = n > 0 ? inA.read(bytes, 1, n) : 0;
+    // The block arrives as raw bytes: anything but 0 is a set flag, also in
+    // the part a stream that ended early gave.
+    if constexpr (std::is_same_v<Type, bool>) {
+      for (int64 i = 0; i < got; ++i) bytes[i] = bytes[i] != 0 ? 1 : 0;
     }
+    if (got != n) inA.parseError("%s: the stream ends inside the block of %i elements", sigA, n);
   } else {
     for (int32 i = 0; i < n; ++i) readElementA(inA, arrA[i]);
   }

@@ -52,11 +52,8 @@ esm_OutStream& ebs_BoolArr::write(esm_OutStream& outA) const {
 
 esm_InStream& ebs_BoolArr::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  ebs_readArrBody(inA, *this, 1, "esm_InStream& ebs_BoolArr::read( esm_InStream& inA )",
-                  [](esm_InStream& in, bool& value) { in.read(value); });
-  // The binary block arrives as raw bytes: anything but 0 is a set flag, and
-  // a bool may hold nothing but 0 or 1.
-  uint8* bytes = reinterpret_cast<uint8*>(data);
-  for (int32 i = 0; i < sizeE; ++i) bytes[i] = bytes[i] != 0 ? 1 : 0;
-  return inA;
+  // The body reader gives every flag 0 or 1, also when the read fails part
+  // way: the binary block arrives as raw bytes, anything but 0 a set flag.
+  return ebs_readArrBody(inA, *this, 1, "esm_InStream& ebs_BoolArr::read( esm_InStream& inA )",
+                         [](esm_InStream& in, bool& value) { in.read(value); });
 }

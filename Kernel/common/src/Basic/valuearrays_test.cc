@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
@@ -362,6 +363,36 @@ TEST_F(ValueArrays, BoolArrayForms) {
             errorOf([&] { readForm(back, "ebs_BoolArr size = 1 ( True )", esm_IO_ASCII); }));
   for (const std::string& bad : {binaryTag(2) + int32Bytes(3) + "\x01", binaryTag(2) + int32Bytes(-1)}) {
     EXPECT_NE(std::string::npos, errorOf([&] { readForm(back, bad, esm_IO_BINARY); }).find("parse error"));
+  }
+}
+
+// A read that fails part way keeps the flags read before and leaves every
+// flag 0 or 1: the new block's bytes were left undefined (text) or raw (a
+// binary block cut short in a stream that cannot tell its length), and the
+// next use of the array read a bool that was neither.
+TEST_F(ValueArrays, BoolArrayFailedReadLeavesFlags) {
+  struct Row {
+    const char* name;
+    std::string form;
+    esm_IOType type;
+    int first;  // the flag read before the failure, 0 when none was
+  } rows[] = {
+      {"text cut after an element", "ebs_BoolArr size = 3 ( true, ", esm_IO_ASCII, 1},
+      {"text with a bad element", "ebs_BoolArr size = 3 ( true, True, false )", esm_IO_ASCII, 1},
+      {"text cut before its elements", "ebs_BoolArr size = 3 ", esm_IO_ASCII, 0},
+      {"binary block cut", binaryTag(2) + int32Bytes(3) + "\x02", esm_IO_BINARY, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_BoolArr back;
+    esm_InStreamRef in;
+    in.attachNew(new esm_InMemStream(row.form.data(), static_cast<int64>(row.form.size()), row.type));
+    in.ioType(row.type);
+    EXPECT_NE("(no error)", errorOf([&] { back.read(in); }));
+    ASSERT_EQ(3, back.size());
+    const uint8* bytes = reinterpret_cast<const uint8*>(back.data);
+    EXPECT_EQ(row.first, bytes[0]);
+    for (int32 i = 1; i < back.size(); ++i) EXPECT_LE(bytes[i], 1) << i;
   }
 }
 
