@@ -282,6 +282,26 @@ TEST_F(PluginFormTest, EarlyRequestsAreDeliveredNewestFirstOnceTheTabFormIsFound
   EXPECT_EQ(copied_, std::vector<std::string>{"name%3Avalue%20x"});
 }
 
+// The document splits a request at U+0001, so a text holding one could
+// not come back as itself: the request is refused.
+TEST_F(PluginFormTest, RequestsWhoseTextsHoldTheFieldMarkAreRefused) {
+  struct Row {
+    const char16_t *url, *cookies, *text3, *text6;
+  } rows[] = {
+      {u"http://a/\u0001x", u"", u"", u""},
+      {u"http://a/", u"c=1\u00019", u"", u""},
+      {u"http://a/", u"", u"t\u0001", u""},
+      {u"http://a/", u"", u"", u"\u0001six"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(std::u16string(r.url) + r.cookies + r.text3 + r.text6));
+    form_->QueueNavigate(r.url, r.cookies, 1, r.text3, 0, r.text6);
+    EXPECT_TRUE(form_->Queue().empty());
+  }
+  form_->QueueNavigate(u"http://a/\u0002", u"c=1", 1, u"t", 0, u"six");
+  EXPECT_EQ(form_->Queue().size(), 1u);
+}
+
 TEST_F(PluginFormTest, PageCommandsReachTheScriptOnlyInTheirAlphabet) {
   CopyData(cv::WM_PAGE_COMMAND, "settitle%3AHome");
   CopyData(cv::WM_PAGE_COMMAND, "x\");evil(\"");

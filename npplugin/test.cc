@@ -203,6 +203,11 @@ void TPluginTestForm::CloseCoreDocument() {
 
 void TPluginTestForm::QueueNavigate(std::u16string_view url, std::u16string_view cookies, int mode,
                                    std::u16string_view text3, int dialog, std::u16string_view text6) {
+  // The document splits the request at U+0001: a text holding one shifted
+  // every later field (cookies read as the mode, the mode as the dialog
+  // flag), so such a request is not queued.
+  for (std::u16string_view text : {url, cookies, text3, text6})
+    if (text.find(u'\u0001') != std::u16string_view::npos) return;
   std::u16string joined = std::u16string(url) + u'\u0001' + std::u16string(cookies) + u'\u0001' +
                           AsciiToWide(std::to_string(mode)) + u'\u0001' + std::u16string(text3) +
                           u'\u0001' + AsciiToWide(std::to_string(dialog));
