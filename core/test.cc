@@ -186,7 +186,13 @@ TPluginTestForm::~TPluginTestForm() {
     g_closed_tabs->SaveClosedTabsIfAllowed();
     // The store writes through the settings object, which goes with the
     // last form: the store goes with it (the next form loads both anew).
-    if (config_.use_count() == 1) g_closed_tabs.reset();
+    if (config_.use_count() == 1) {
+      // The Flash fix stays registered for the process and judged each
+      // ".swf" request by this store through its kept reference: freed here,
+      // the next request read freed memory.
+      if (NSHandlerState().patterns == g_closed_tabs.get()) NSHandlerState().patterns = nullptr;
+      g_closed_tabs.reset();
+    }
   }
   if (g_hint) g_hint->Hide(true);
   {
