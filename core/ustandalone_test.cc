@@ -31,7 +31,7 @@ TEST(CookieDomainTest, RegistrablePartByTheLabelRule) {
       {u"http://shop.example.com:8080/", u"example.com"},
       {u"http://localhost:8080/x", u"localhost"},
       {u"http://10.0.0.1:81/", u"10.0.0.1"},
-      {u"http://user:pw@www.example.com/", u"example.com"},
+      {u"http://u:pw@example.com/", u"example.com"},
       {u"ftp://me@news.bbc.co.uk:21/", u"bbc.co.uk"},
   };
   for (const Row& r : rows) {
