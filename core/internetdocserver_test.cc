@@ -7,6 +7,7 @@
 #include "core/test.h"
 #include "core/ufrmwb.h"
 #include "core/uregistry.h"
+#include "platform/win/kernel.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -61,6 +62,24 @@ TEST(DocServerTest, DocumentsBuildTheirFormInTheHostAndTakeCalls) {
                                          VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
             S_OK);
   EXPECT_EQ(form->ExtensionVersion, u"3\u00E9") << "a non-ASCII option reads back as itself";
+  // What the plug-in hands over: the page's text as UTF-8, each byte widened.
+  for (std::u16string version : {u"5\u00E9", u"\u00C1\u0436\u00DD", u"\u4E2D\U0001F600"}) {
+    SCOPED_TRACE(WideToUtf8(version));
+    std::u16string options = u"{\"ext_version\":\"" + version + u"\"}";
+    EXPECT_EQ(doc->Invoke(kDispSetoption, {VARIANT(AnsiToWide(WideToUtf8(options))),
+                                           VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
+              S_OK);
+    EXPECT_EQ(form->ExtensionVersion, version) << "the plug-in's road";
+    // A standalone start carries the kept text on as its exchange value.
+    TPluginTestForm alone(0, true);
+    const char* argv[] = {"corvessa_core.exe", "sspa", "-mid", "m7"};
+    SetCommandLineFromArgs(4, argv);
+    WriteTempValue(u"m7-option", form->ExtensionOptions);
+    alone.StandaloneCommand(u"onshow", {});
+    EXPECT_EQ(alone.ExtensionVersion, version) << "the standalone road";
+    DeleteTempValues(u"m7");
+    SetCommandLineFromArgs(0, nullptr);
+  }
   // The same methods in the interface's own slots.
   ICorvessa_Interface* itf = server;
   EXPECT_EQ(itf->goweb2(u"http://b/\u0001\u00011\u0001x\u00010"), S_OK);

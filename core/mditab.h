@@ -58,7 +58,9 @@ class TMDITab {
   void RefreshAllTabs();
   void SelectPageTab(Tfrmwb* page);
   int PageTabCount() const { return static_cast<int>(Pages.size()); }
-  const TFormData& PageAt(int index) const { return Pages[static_cast<size_t>(index)]; }
+  // An index outside the tabs raises std::out_of_range (it read past the
+  // records); so do Page and Caption.
+  const TFormData& PageAt(int index) const { return Pages.at(static_cast<size_t>(index)); }
   // The tab under a point of the strip's client area, -1 for none.
   int HitTest(win::POINT point) const;
   void SetBold(bool bold);
@@ -80,10 +82,10 @@ class TMDITab {
 
   // The form's short names.
   int Count() const { return PageTabCount(); }
-  Tfrmwb* Page(int index) const { return Pages[static_cast<size_t>(index)].page; }
+  Tfrmwb* Page(int index) const { return Pages.at(static_cast<size_t>(index)).page; }
   Tfrmwb* Selected() const { return selected_ >= 0 ? Page(selected_) : nullptr; }
   // The tab's text as shown (fitted).
-  std::u16string Caption(int index) const { return texts_[static_cast<size_t>(index)]; }
+  std::u16string Caption(int index) const { return texts_.at(static_cast<size_t>(index)); }
 
   int TabWidth = 155;
   int TabHeight = 23;

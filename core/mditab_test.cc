@@ -1,5 +1,8 @@
 #include "core/mditab.h"
 
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,19 @@ TEST(TabCaptionTest, FitsTheTabUnderTheFixedMetric) {
     strip.Bold = r.bold;
     EXPECT_EQ(strip.FitTabCaption(r.text), r.shown);
   }
+}
+
+// An index beyond the tabs is refused with the list's error, where it read
+// past the records.
+TEST(TabIndexTest, IndexesBeyondTheTabsAreRefused) {
+  TMDITab strip(nullptr);
+  for (int index : {0, -1, 1, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(strip.PageAt(index), std::out_of_range);
+    EXPECT_THROW(strip.Page(index), std::out_of_range);
+    EXPECT_THROW(strip.Caption(index), std::out_of_range);
+  }
+  EXPECT_EQ(strip.Selected(), nullptr);
 }
 
 class TabStripTest : public TabFormFixture {

@@ -115,6 +115,11 @@ std::u16string TOneInstance::BlockName() { return ProgramFileName() + ModeSuffix
 std::u16string TOneInstance::SemaphoreName() { return ProgramFileName() + u"Sem" + ModeSuffix(); }
 
 bool TOneInstance::CheckInstance() {
+  // The check is made once per component. Made again, the first instance
+  // found its own block, handed its own parameters to itself and waited ten
+  // seconds for a release only its own message loop gives; a later one
+  // handed them over a second time. Either way the handle was lost.
+  if (block_) return window_ != 0;
   EnableCrossProcessWindows();
   block_ = CreateFileMappingW(INVALID_HANDLE_VALUE, PAGE_READWRITE, 0, kInstanceBlockSize,
                               BlockName());

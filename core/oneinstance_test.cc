@@ -116,6 +116,27 @@ TEST(OneInstanceTest, ReceiverClampsCountAndSlots) {
   EXPECT_EQ(TOneInstance::ReadBlock(block), (std::vector<std::u16string>{u"a", u"\u00e9"}));
 }
 
+// The check runs once per component: a second call gives the first
+// call's answer, where it handed this process's own parameters to itself and
+// waited ten seconds for its own release (or, in a later instance, handed
+// them over again).
+TEST(OneInstanceTest, ASecondCheckGivesTheFirstAnswer) {
+  std::string session = "oitwice" + std::to_string(getpid());
+  setenv("PF_WIN_SESSION", session.c_str(), 1);
+  {
+    TOneInstance one;
+    int started = 0;
+    one.OnInstanceStarted = [&](TOneInstance*, const std::vector<std::u16string>&) { ++started; };
+    ASSERT_TRUE(one.CheckInstance());
+    EXPECT_TRUE(one.CheckInstance());
+    MSG msg;
+    while (PeekMessageW(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(started, 0);
+  }
+  unsetenv("PF_WIN_SESSION");
+  std::filesystem::remove_all("/tmp/pfwin-" + session);
+}
+
 TEST(OneInstanceTest, OnlyOneComponentPerProcess) {
   TOneInstance one;
   try {

@@ -363,6 +363,26 @@ TEST_F(TabFormTest, ExtensionOptions) {
   SetCommandLineFromArgs(0, nullptr);
 }
 
+// The store of address patterns goes with the process's last form; the
+// Flash fix, which stays registered, no longer judges by it.
+TEST_F(TabFormTest, TheFlashFixForgetsTheStoreOfTheLastForm) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  f.Config().c_flashfix_enable = true;
+  f.CurrentPage()->wb1().Navigate(u"http://site.test/");
+  Run(50);
+  ASSERT_EQ(NSHandlerState().patterns, TPluginTestForm::SiteWarden());
+  f.Config().c_flashfix_enable = false;
+  form_.reset();
+  ASSERT_EQ(TPluginTestForm::SiteWarden(), nullptr);
+  ASSERT_EQ(NSHandlerState().patterns, nullptr);
+  NSHandlerState().flashfix_enable = true;
+  TCorvessaNSHandler handler;
+  EXPECT_EQ(handler.Start(u"http://site.test/a.swf", nullptr, nullptr, 0, 0), INET_E_USE_DEFAULT_PROTOCOLHANDLER);
+  NSHandlerState().flashfix_enable = false;
+}
+
 TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   TPluginTestForm& f = Form();
   f.FormShow();

@@ -186,7 +186,13 @@ TPluginTestForm::~TPluginTestForm() {
     g_closed_tabs->SaveClosedTabsIfAllowed();
     // The store writes through the settings object, which goes with the
     // last form: the store goes with it (the next form loads both anew).
-    if (config_.use_count() == 1) g_closed_tabs.reset();
+    if (config_.use_count() == 1) {
+      // The Flash fix stays registered for the process and judged each
+      // ".swf" request by this store through its kept reference: freed here,
+      // the next request read freed memory.
+      if (NSHandlerState().patterns == g_closed_tabs.get()) NSHandlerState().patterns = nullptr;
+      g_closed_tabs.reset();
+    }
   }
   if (g_hint) g_hint->Hide(true);
   {
@@ -876,12 +882,13 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
     text = text.substr(start);
     ExtensionOptions = AnsiToWide(text);
     if (!text.empty()) {
-      // The options arrive as 8-bit text of the system code page on both
-      // roads (setoption and the standalone start's exchange value); the JSON
-      // reader and ReadOptionMember work in UTF-8. Parsing the 8-bit bytes as
-      // they came turned every non-ASCII member ("é") into U+FFFD, so the
-      // text is widened through its code page first.
-      std::string json = WideToUtf8(ExtensionOptions);
+      // The plug-in hands the page's options over as UTF-8 bytes (each byte
+      // widened for the call and narrowed again here), and the standalone
+      // start's exchange value carries those bytes on: they are read as
+      // UTF-8, where widening them through the code page made every
+      // non-ASCII member ("é") "Ã©". A text that is no UTF-8 is 8-bit text
+      // of the code page and is widened through it, as before.
+      std::string json = WideToUtf8(Utf8ToWide(text)) == text ? text : WideToUtf8(ExtensionOptions);
       Json::Value root;
       Json::CharReaderBuilder builder;
       std::string errors;

@@ -365,7 +365,9 @@ void TPluginTestForm::LanguageItemClick(TControl* item) {
     std::u16string code;
     if (item && item->Name() != u"TBXItem61") {
       code = TextBetween(item->Caption, u"(", u")");
-      if (code.empty()) code = item->Caption;
+      // Only a caption the table made holds its code in parentheses: a
+      // folder named "pt(br)" stood as itself and was stored as "br".
+      if (code.empty() || LanguageDisplayName(code) != item->Caption) code = item->Caption;
     }
     config_->WriteString(u"c_userlanguage", code);
     SetProcessMessages(nullptr);

@@ -240,6 +240,37 @@ TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");  // the browser's language, else English
 }
 
+// A folder that is no code of the table is chosen by its whole name: the
+// code in parentheses is taken only from a caption the table made.
+TEST_F(LocalisationTest, ALanguageFolderIsChosenByItsOwnName) {
+  Messages(u"en", "{" + Entry("msg_newtabopen", "New tab") + "}");
+  Messages(u"pt(br)", "{" + Entry("msg_newtabopen", "Nova aba") + "}");
+  Messages(u"ko", "{" + Entry("msg_newtabopen", "KO") + "}");
+  TPluginTestForm& f = Form();
+  Load(f);
+  f.LanguageMenuPopup();
+  TControl* menu = f.MenuItem(u"TBXSubmenuItem13");
+  ASSERT_EQ(menu->Controls().size(), 6u);
+  struct Row {
+    size_t entry;
+    const char16_t* caption;
+    const char16_t* code;
+    const char16_t* shown;
+  } rows[] = {
+      {4, u"Korean (ko)", u"ko", u"KO"},
+      {5, u"pt(br)", u"pt(br)", u"Nova aba"},
+      {3, u"English (en)", u"en", u"New tab"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.caption));
+    TControl* item = menu->Controls()[r.entry].get();
+    ASSERT_EQ(item->Caption, r.caption);
+    item->Click();
+    EXPECT_EQ(f.Config().ReadString(u"c_userlanguage", u"?"), r.code);
+    EXPECT_EQ(Caption(f, u"TBItem6"), r.shown);
+  }
+}
+
 // The options dialog takes the texts of its groups, list columns and the
 // site-safety switches too.
 TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {

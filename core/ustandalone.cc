@@ -1,5 +1,6 @@
 #include "core/ustandalone.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -52,6 +53,13 @@ bool IsNumericHost(std::u16string_view text) {
 
 std::u16string CookieDomain(std::u16string_view url) {
   std::u16string host = WideLower(HostOfUrlOrText(url));
+  // The user name and the port are no part of the host: "example.com:8080"
+  // (or "0.0.1:81" of 10.0.0.1:81) is no domain of the page, so the jar
+  // refused every synced line of a page on another port.
+  if (size_t at = host.rfind(u'@'); at != std::u16string::npos) host.erase(0, at + 1);
+  if (size_t colon = host.rfind(u':'); colon != std::u16string::npos &&
+      std::all_of(host.begin() + colon + 1, host.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    host.resize(colon);
   if (host.starts_with(u"www.")) host.erase(0, 4);
   // An address given as numbers has no registrable part: the label rule made
   // "0.0.1" of 10.0.0.1, a domain that also matches 20.0.0.1 and so on, so

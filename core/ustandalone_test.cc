@@ -28,6 +28,11 @@ TEST(CookieDomainTest, RegistrablePartByTheLabelRule) {
       {u"http://me.github.io/page", u"github.io"},
       {u"http://city.kawasaki.jp/", u"kawasaki.jp"},
       {u"site.test", u"site.test"},
+      {u"http://shop.example.com:8080/", u"example.com"},
+      {u"http://localhost:8080/x", u"localhost"},
+      {u"http://10.0.0.1:81/", u"10.0.0.1"},
+      {u"http://u:pw@example.com/", u"example.com"},
+      {u"ftp://me@news.bbc.co.uk:21/", u"bbc.co.uk"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(WideToUtf8(r.url));
@@ -54,6 +59,14 @@ TEST(CookieDomainTest, SyncLinesMarkOnlyTheHttpOnlyCookies) {
   SetCookieFromServer(u"http://10.0.0.1/", u"a=1");
   EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=10.0.0.1;\r\n") << "numeric: no dot";
   EXPECT_EQ(GetCookiesForSync(u"http://nothing.test/"), u"");
+  // A page on another port: the lines name the host's domain, so the jar of
+  // the started window takes them for that page again.
+  ClearCookieJar();
+  SetCookieFromServer(u"http://shop.example.com:8080/", u"b=2");
+  std::u16string lines = GetCookiesForSync(u"http://shop.example.com:8080/");
+  EXPECT_EQ(lines, u"b=2; path=/; domain=.example.com;\r\n");
+  ClearCookieJar();
+  EXPECT_TRUE(InternetSetCookieW(u"http://shop.example.com:8080/", u"", TrimW(lines)));
   ClearCookieJar();
 }
 

@@ -8,6 +8,7 @@
 #include "core/ucrypt.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/ustandalone.h"
 #include "core/usitewarden.h"
 #include "npplugin/dllsync.h"
 #include "npplugin/npplugin.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cv::MatchAfterStar(wa.substr(0, 64), wb.substr(0, 256));
   cv::UrlDecodeAnsi(bytes);
   cv::ParentUrl(wa);
+  cv::CookieDomain(wa);
   cv::TruncateDisplayText(wa, b.size());
   cv::ParamCountOf(wa);
   cv::TextToShortCut(wa);
