@@ -1,5 +1,6 @@
 #include "effects/filters/blurkernel.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,22 @@ TEST(BlurKernel, WindowFollowsTheFrameWidth) {
     SCOPED_TRACE(std::to_string(row.window) + " at " + std::to_string(row.width));
     EXPECT_EQ(row.spread, SpreadOfAColumn(row.window, row.width));
   }
+}
+
+// The running sums of a blur take four values a pixel over 2r + 2 rows: for a
+// rectangle of more than 2^23 pixels (here 2^21 + 1 by 2, or a 4096 x 2160
+// frame at window 1001) they outgrow the bound of pictures, and the frame
+// still blurs.
+TEST(BlurKernel, BlursFramesWhoseSumsOutgrowThePictureBound) {
+  const int w = (1 << 21) + 1, h = 2;
+  EffectImage frame;
+  frame.Create(w, h);
+  std::memset(frame.data(), 0, static_cast<size_t>(w) * h * 4);
+  frame.data()[(static_cast<size_t>(w) + 100) * 4] = 255;  // B of (100, 1)
+  BlurKernel kernel(1);
+  kernel.ProcessVideo(0, &frame);
+  EXPECT_NE(0, At(frame, 101, 1)[0]);
+  EXPECT_NE(255, At(frame, 100, 1)[0]);
 }
 
 TEST(BlurEffect, PropertiesAndTheRectangle) {
