@@ -40,9 +40,11 @@ void PepperResourceLoader::Load(const std::string& key, const std::string& host,
   request_.host = host;
   request_.port = port;
   request_.path = path;
+  // A loader made without a recipient (the constructor logs it) has no one
+  // to tell of a refused request; the failure was a call through null.
   if (stream_manager_ == nullptr) {
     LOG(LS_WARNING) << "HTTP request for '" << key << "' failed.";
-    recipient_->ResourceFailed(key);
+    if (recipient_ != nullptr) recipient_->ResourceFailed(key);
     return;
   }
   in_flight_ = true;
@@ -51,7 +53,7 @@ void PepperResourceLoader::Load(const std::string& key, const std::string& host,
   if (!stream_manager_->StartRequest(request_, &response_)) {
     in_flight_ = false;
     LOG(LS_WARNING) << "HTTP request for '" << copy << "' failed.";
-    recipient->ResourceFailed(copy);
+    if (recipient != nullptr) recipient->ResourceFailed(copy);
   }
   // A request that completed inside StartRequest may have destroyed this
   // loader: nothing of it is touched here.
