@@ -33,6 +33,14 @@ void PepperResourceLoader::signal_disconnect(base::signal_interface* sender) {
 void PepperResourceLoader::Load(const std::string& key, const std::string& host,
                                 const std::string& path, uint16_t port, bool secure,
                                 ResourceType type, int32_t /*refresh_interval*/) {
+  // Loaded again: the earlier request, still running or done, wrote into
+  // the same record, and its completion or its body decided this load.
+  if (in_flight_ && stream_manager_ != nullptr) stream_manager_->CancelRequest(&response_);
+  in_flight_ = false;
+  response_.state = 0;
+  response_.body_too_large = false;
+  response_.url = response_.headers = nullptr;
+  response_.body.Reset();
   key_ = key;
   type_ = type;
   request_.verb = "GET";
