@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,13 @@ void EffectImage::Blur(int size, const Point* top_left, const Point* bottom_righ
   // pictures, it refused every blur of a picture above 2^23 pixels with a
   // radius near half its side (a 4096 × 2160 frame at window 1001), which
   // then left the frame unblurred.
+  // The row layer's sums are 32-bit: it refuses a blur whose largest box
+  // (of the radius as it clamps it) holds more than 2^31 / 255 pixels, and a
+  // table made for one (up to some 500 MB) would be kept for nothing.
+  const int64_t clamped = std::min<int64_t>({radius, rh, rw / 2 - 1});
+  const int64_t box = std::min<int64_t>(2 * clamped + 1, rw - 1) *
+                      std::min<int64_t>(2 * clamped + 1, rh - 1);
+  if (box > std::numeric_limits<int32_t>::max() / 255) return;
   if (!CreateImpl(rw * 4, 2 * radius + 2, temp_.get(), 4 * (kMaxPixels + 2 * int64_t{rw}))) {
     return;
   }
