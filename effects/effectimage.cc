@@ -20,11 +20,11 @@ EffectImage::~EffectImage() {
   image_.reset();
 }
 
-bool EffectImage::CreateImpl(int width, int height, ImageBuffer* buffer) {
+bool EffectImage::CreateImpl(int width, int height, ImageBuffer* buffer, int64_t max_pixels) {
   const int64_t pixels = int64_t{width} * int64_t{height};
-  if (width < 0 || height < 0 || pixels > kMaxPixels) {
+  if (width < 0 || height < 0 || pixels > max_pixels) {
     LOG(LS_ERROR) << "CreateImpl refused image " << width << "x" << height
-                  << ": more than " << kMaxPixels << " pixels.";
+                  << ": more than " << max_pixels << " pixels.";
     return false;
   }
   const int32_t n = static_cast<int32_t>((pixels + 15) & ~int64_t{15});

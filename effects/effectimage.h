@@ -71,8 +71,8 @@ class EffectImage {
   void Create(int width, int height);
   void CreateTemp(int width, int height);
   // The sizing step shared by the above, without their size messages; it
-  // refuses (false, with a log line) pictures above kMaxPixels.
-  bool CreateImpl(int width, int height, ImageBuffer* buffer);
+  // refuses (false, with a log line) pictures above max_pixels.
+  bool CreateImpl(int width, int height, ImageBuffer* buffer, int64_t max_pixels = kMaxPixels);
   // A fully transparent black picture, ALPHA_STRAIGHT.
   void CreateCleared(int width, int height);
   // 0 × 0, ALPHA_STRAIGHT; storage kept.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -143,8 +144,22 @@ void EffectImage::Blur(int size, const Point* top_left, const Point* bottom_righ
   const int radius = std::min({rw, rh, size}) >> 1;
   if (radius < 1) return;
   // The temporary buffer doubles as the blur's cumulative-sum table: one
-  // 32-bit value per "pixel", rw × 4 values a row.
-  CreateTemp(rw * 4, 2 * radius + 2);
+  // 32-bit value per "pixel", rw × 4 values a row. Its 2 × radius + 2 rows
+  // hold up to four times the values of the picture's pixels and two rows
+  // more, so the picture's own bound bounds it: held at the bound of
+  // pictures, it refused every blur of a picture above 2^23 pixels with a
+  // radius near half its side (a 4096 × 2160 frame at window 1001), which
+  // then left the frame unblurred.
+  // The row layer's sums are 32-bit: it refuses a blur whose largest box
+  // (of the radius as it clamps it) holds more than 2^31 / 255 pixels, and a
+  // table made for one (up to some 500 MB) would be kept for nothing.
+  const int64_t clamped = std::min<int64_t>({radius, rh, rw / 2 - 1});
+  const int64_t box = std::min<int64_t>(2 * clamped + 1, rw - 1) *
+                      std::min<int64_t>(2 * clamped + 1, rh - 1);
+  if (box > std::numeric_limits<int32_t>::max() / 255) return;
+  if (!CreateImpl(rw * 4, 2 * radius + 2, temp_.get(), 4 * (kMaxPixels + 2 * int64_t{rw}))) {
+    return;
+  }
   if (temp_->data == nullptr || temp_->width != rw * 4 || temp_->height != 2 * radius + 2) return;
   uint8_t* origin = data() + (static_cast<size_t>(g.y0) * width() + g.x0) * 4;
   (void)yuv::ARGBBlur(origin, width() * 4, origin, width() * 4,

@@ -628,6 +628,15 @@ void MediaProcessor::OnVideoFrame(uint32_t ssrc, VideoFrame* frame) {
     release_stale(&input_image_);
     release_stale(&output_image_);
     if (!active) return;
+    // A finished image of another stream waits for a frame of its own, and
+    // the worker starts nothing while it waits: when that stream sent no more
+    // frames (its source ended, it was unregistered), the queued frame never
+    // ran and no frame of this stream was processed again. A frame that finds
+    // the input slot still taken drops it.
+    if (input_image_ != nullptr && output_image_ != nullptr && output_image_->ssrc != ssrc) {
+      free_images_.push_back(output_image_);
+      output_image_ = nullptr;
+    }
     if (input_image_ == nullptr && !free_images_.empty()) {
       input_image_ = free_images_.back();
       free_images_.pop_back();

@@ -314,6 +314,29 @@ TEST_F(MediaProcessorTest, TwoStreamsKeepTheirPicturesApart) {
   EXPECT_EQ(factory.static_pose_detector()->stream(), factory.hand_pose_detector()->stream());
 }
 
+// A finished image of a stream that sends no more frames (its source ended,
+// the page unregistered it) is not kept for it while the other streams'
+// frames queue behind it: after the one frame that finds the input slot
+// taken, the other stream's frames are processed again.
+TEST_F(MediaProcessorTest, AStreamThatStopsLeavesNoFinishedImageInTheWay) {
+  Run(Init("a"));
+  Run(R"({"action":"init","id":"invert","dir":"tx","video_ssrc":8,"effect_handle":"b"})");
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":8})");
+  MemFrame last(200);
+  processor.OnVideoFrame(8, &last);
+  processor.SyncWorker();  // 8's finished image waits
+  std::vector<int> results;
+  for (int i = 0; i < 4; ++i) {
+    MemFrame a(10);
+    processor.OnVideoFrame(7, &a);
+    processor.SyncWorker();
+    results.push_back(a.result());
+  }
+  // Queued; queued behind it, 8's image dropped; then 7's own pictures.
+  EXPECT_EQ((std::vector<int>{10, 10, 245, 245}), results);
+}
+
 TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
   Run(Init("a"));
   Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");

@@ -33,6 +33,14 @@ void PepperResourceLoader::signal_disconnect(base::signal_interface* sender) {
 void PepperResourceLoader::Load(const std::string& key, const std::string& host,
                                 const std::string& path, uint16_t port, bool secure,
                                 ResourceType type, int32_t /*refresh_interval*/) {
+  // Loaded again: the earlier request, still running or done, wrote into
+  // the same record, and its completion or its body decided this load.
+  if (in_flight_ && stream_manager_ != nullptr) stream_manager_->CancelRequest(&response_);
+  in_flight_ = false;
+  response_.state = 0;
+  response_.body_too_large = false;
+  response_.url = response_.headers = nullptr;
+  response_.body.Reset();
   key_ = key;
   type_ = type;
   request_.verb = "GET";
@@ -40,9 +48,11 @@ void PepperResourceLoader::Load(const std::string& key, const std::string& host,
   request_.host = host;
   request_.port = port;
   request_.path = path;
+  // A loader made without a recipient (the constructor logs it) has no one
+  // to tell of a refused request; the failure was a call through null.
   if (stream_manager_ == nullptr) {
     LOG(LS_WARNING) << "HTTP request for '" << key << "' failed.";
-    recipient_->ResourceFailed(key);
+    if (recipient_ != nullptr) recipient_->ResourceFailed(key);
     return;
   }
   in_flight_ = true;
@@ -51,7 +61,7 @@ void PepperResourceLoader::Load(const std::string& key, const std::string& host,
   if (!stream_manager_->StartRequest(request_, &response_)) {
     in_flight_ = false;
     LOG(LS_WARNING) << "HTTP request for '" << copy << "' failed.";
-    recipient->ResourceFailed(copy);
+    if (recipient != nullptr) recipient->ResourceFailed(copy);
   }
   // A request that completed inside StartRequest may have destroyed this
   // loader: nothing of it is touched here.

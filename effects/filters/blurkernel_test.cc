@@ -1,5 +1,6 @@
 #include "effects/filters/blurkernel.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,33 @@ TEST(BlurKernel, WindowFollowsTheFrameWidth) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.window) + " at " + std::to_string(row.width));
     EXPECT_EQ(row.spread, SpreadOfAColumn(row.window, row.width));
+  }
+}
+
+// The running sums of a blur take four values a pixel over 2r + 2 rows: for a
+// rectangle of more than 2^23 pixels (here 2^21 + 1 by 2, or a 4096 x 2160
+// frame at window 1001) they outgrow the bound of pictures, and the frame
+// still blurs. A box the 32-bit sums cannot hold (2904 x 2904 at radius
+// 1451) leaves the frame as it was without making a table for it.
+TEST(BlurKernel, BlursFramesWhoseSumsOutgrowThePictureBound) {
+  struct Row {
+    int w, h;
+    int32_t window;
+    bool blurs;
+  } rows[] = {{(1 << 21) + 1, 2, 1, true}, {2904, 2904, 1001, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.w) + " x " + std::to_string(row.h));
+    TestLog log;
+    EffectImage frame;
+    frame.Create(row.w, row.h);
+    std::memset(frame.data(), 0, static_cast<size_t>(row.w) * row.h * 4);
+    frame.data()[(static_cast<size_t>(row.w) + 100) * 4] = 255;  // B of (100, 1)
+    log.Clear();
+    BlurKernel kernel(row.window);
+    kernel.ProcessVideo(0, &frame);
+    EXPECT_EQ(row.blurs, At(frame, 101, 1)[0] != 0);
+    EXPECT_EQ(row.blurs, At(frame, 100, 1)[0] != 255);
+    EXPECT_EQ(row.blurs ? 1 : 0, log.Count("CreateImpl allocating image "));
   }
 }
 

@@ -5,7 +5,16 @@ namespace effects {
 void FreezeFrameKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
   if (!frozen_) return;
   if (capture_pending_) {
-    stored_.CopyFrom(image);
+    // A frame sized but emptied to 0 x 0 (as an earlier freeze in the chain
+    // leaves one) is a size the copy refuses, and the stored frame kept the
+    // picture of an earlier capture, which every later frame then showed: it
+    // is stored as a frame without pixels.
+    if (image->width() == 0 || image->height() == 0) {
+      const EffectImage none;
+      stored_.CopyFrom(&none);
+    } else {
+      stored_.CopyFrom(image);
+    }
     capture_pending_ = false;
     return;
   }

@@ -62,5 +62,39 @@ TEST(FreezeFrameEffect, OffCapturingFrozenAndRecapture) {
   EXPECT_EQ(0, next.width());
 }
 
+// A capture of a frame without pixels empties every later frame, also when
+// an earlier capture stored a picture: whether the frame was never sized or
+// was sized and emptied to 0 x 0 (as an earlier frozen freeze-frame in the
+// chain leaves it).
+TEST(FreezeFrameKernel, EmptyCaptureAfterAPictureEmptiesLaterFrames) {
+  struct Row {
+    const char* name;
+    bool sized_then_emptied;
+  } rows[] = {{"never sized", false}, {"sized, emptied to 0 x 0", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreezeFrameKernel kernel;
+    kernel.frozen_ = kernel.capture_pending_ = true;
+    EffectImage picture;
+    testing_frames::FillNoise(&picture, 8, 6, 1);
+    kernel.ProcessVideo(0, &picture);
+    EffectImage empty;
+    if (row.sized_then_emptied) {
+      testing_frames::FillNoise(&empty, 4, 4, 2);
+      const EffectImage none;
+      empty.CopyFrom(&none);
+      ASSERT_TRUE(empty.initialized());
+    }
+    ASSERT_EQ(0, empty.width());
+    kernel.frozen_ = kernel.capture_pending_ = true;  // enabled again
+    kernel.ProcessVideo(1, &empty);
+    EffectImage next;
+    testing_frames::FillNoise(&next, 8, 6, 3);
+    kernel.ProcessVideo(2, &next);
+    EXPECT_EQ(0, next.width());
+    EXPECT_EQ(0, next.height());
+  }
+}
+
 }  // namespace
 }  // namespace effects
