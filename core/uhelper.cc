@@ -468,6 +468,12 @@ bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subf
   std::u16string dir = std::u16string(folder) + std::u16string(subfolder);
   std::u16string path = dir + std::u16string(name) + u".url";
   if (FileExistsW(path) && !overwrite) return true;
+  // A line break in the address or the icon file starts a line of its own
+  // in the file (another key, another URL), and the address read back is cut
+  // there: such a shortcut is not written, an existing one is kept.
+  if (address.find_first_of(u"\r\n") != std::u16string_view::npos ||
+      icon_file.find_first_of(u"\r\n") != std::u16string_view::npos)
+    RaiseCannotCreate(path);
   ForceDirectoriesW(dir);
   std::u16string text = u"[InternetShortcut]\r\nURL=" + std::u16string(address) +
                         u"\r\nIconIndex=0\r\nIconFile=" + std::u16string(icon_file);

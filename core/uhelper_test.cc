@@ -203,6 +203,19 @@ TEST(ShellTest, FilesAndShortcuts) {
   std::string raw;
   ASSERT_TRUE(ReadFileBytes(u"C:\\fav\\sub\\Site.url", &raw));
   EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
+  // A line break would add lines of its own (the address read back cut):
+  // refused, the existing shortcut kept as it was.
+  struct {
+    const char16_t* address;
+    const char16_t* icon;
+  } broken[] = {
+      {u"http://u/\r\nIconFile=\\\\h\\x.ico", u""}, {u"http://u/\nx", u""}, {u"http://u/", u"C:\\i.ico\rURL=http://v/"}};
+  for (const auto& b : broken) {
+    SCOPED_TRACE(WideToUtf8(std::u16string(b.address) + b.icon));
+    EXPECT_THROW(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", b.address, b.icon, true), EShortcutWriteError);
+    ASSERT_TRUE(ReadFileBytes(u"C:\\fav\\sub\\Site.url", &raw));
+    EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
+  }
   DeleteFilesInFolder(u"C:\\d", u"*.lnk");
   EXPECT_FALSE(FileExistsW(u"C:\\d\\a.lnk"));
   DeleteTreeW(Utf8ToWide(root));
