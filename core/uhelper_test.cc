@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,33 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
   EXPECT_EQ(keys[0x11], before[0x11]);  // the thread's state is given back
   DestroyWindow(big);
   DestroyWindow(form);
+}
+
+// Windows near the ends of the int range: the centre and the edge tests
+// overflowed (a sanitizer report), so each row runs in a child.
+TEST(WindowRoutinesTest, CenteringNearTheEndsOfTheRange) {
+  struct Row {
+    const char* name;
+    int window_left, form_width, left;
+  } rows[] = {
+      {"window at the right end", 2100000000, 200000000, 800 - 200000000},
+      {"window at the left end", INT_MIN + 10, 200000000, 800 - 200000000},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          RegisterClassW(u"TRoutineTest", nullptr);
+          SetWorkArea(RECT{0, 0, 800, 600});
+          HWND window = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, r.window_left, 0, 1, 1, 0);
+          HWND form = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, 0, 0, r.form_width, 10, 0);
+          CenterOverWindow(window, form);
+          RECT got{};
+          GetWindowRect(form, &got);
+          _exit(got.left == r.left && got.right - got.left == r.form_width ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ShellRoutinesTest, VersionsShortcutsAndElevation) {
