@@ -86,6 +86,35 @@ TEST_F(FavMenuTest, EmptyFolderAndLongNames) {
   EXPECT_EQ(popup_.Controls().size(), 4u);
 }
 
+// The order of two shortcuts by their files' DOS dates: a date from 2044 on
+// sets the sign bit of the 32-bit time and still sorts as the newest; a
+// file that cannot be found (-1) sorts first.
+TEST_F(FavMenuTest, TimeOrderAcrossTheSignBitOfTheDosDate) {
+  auto dos = [](int year) {
+    return static_cast<int32_t>(static_cast<uint32_t>(((year - 1980) << 9) | (1 << 5) | 1) << 16);
+  };
+  struct Row {
+    const char* name;
+    int32_t a, b;
+    Tsortordertype order;
+    int expected;
+  } rows[] = {
+      {"2050 after 1999", dos(2050), dos(1999), sottimeasc, 1},
+      {"2050 before 1999, newest first", dos(2050), dos(1999), sottimedec, -1},
+      {"missing before 2050", -1, dos(2050), sottimeasc, -1},
+      {"2107 after 2043", dos(2107), dos(2043), sottimeasc, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TFavoritesMenu::TEntry a, b;
+    a.time = r.a;
+    b.time = r.b;
+    menu_.sortordertype = r.order;
+    EXPECT_EQ(menu_.CompareFavorites(a, b), r.expected);
+    EXPECT_EQ(menu_.CompareFavorites(b, a), -r.expected);
+  }
+}
+
 TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
   ForceDirectoriesW(std::u16string(kFav) + u"\\news");
   Make(u"news\\a.url", "http://a.test/", 3);
