@@ -336,8 +336,11 @@ void TFavoritesMenu::InsertEntry(TControl* menu, const std::u16string& parent, c
   Entries.push_back(std::move(entry));
 }
 
-void TFavoritesMenu::FolderChanged(TShellEvent event, const std::u16string& item1, const std::u16string& item2) {
+void TFavoritesMenu::FolderChanged(TShellEvent event, const std::u16string& given1, const std::u16string& given2) {
   try {
+    // Copies: a path given as an entry's own record text is freed when the
+    // change removes that entry, before the change adds it again.
+    const std::u16string item1 = given1, item2 = given2;
     if (Rebuild || !Built || (item1.empty() && item2.empty()) || item1.empty()) return;
     switch (event) {
       case neFileCreate:

@@ -165,6 +165,38 @@ TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
   SHChangeNotify(neFileCreate, u"C:\\Other\\x.url");
 }
 
+// A change named by an entry's own path (the record's text, freed when the
+// change removes the entry before it adds it again): the menu comes out as
+// it was. Each row in a child: the read after the free is a sanitizer report.
+TEST_F(FavMenuTest, ChangesNamedByAnEntrysOwnPath) {
+  Make(u"news", nullptr, 0);
+  Make(u"news\a.url", "http://a.test/", 3);
+  Make(u"old.url", "http://old.test/", 2);
+  menu_.Prepare();
+  const std::vector<std::u16string> before = Captions(&popup_);
+  struct Row {
+    const char* name;
+    TShellEvent event;
+    const char16_t* entry;
+    bool second_too;  // item2 is the entry's path as well
+  } rows[] = {
+      {"a shortcut created again", neFileCreate, u"old", false},
+      {"a folder updated", neFolderUpdate, u"news", false},
+      {"a shortcut renamed to itself", neFileRename, u"old", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          TFavoritesMenu::TEntry* e = menu_.EntryOf(Item(&popup_, r.entry)->Tag);
+          const std::u16string none;
+          menu_.FolderChanged(r.event, e->absolute, r.second_too ? e->absolute : none);
+          _exit(Captions(&popup_) == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(FavMenuTest, ChangesOnTheDiskArriveThroughTheWatch) {
   UseManualClock();
   Make(u"sub", nullptr, 0);
