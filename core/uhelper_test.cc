@@ -210,7 +210,10 @@ TEST(ShellTest, FilesAndShortcuts) {
     const char16_t* address;
     const char16_t* icon;
   } broken[] = {
-      {u"http://u/\r\nIconFile=\\\\h\\x.ico", u""}, {u"http://u/\nx", u""}, {u"http://u/", u"C:\\i.ico\rURL=http://v/"}};
+      {u"http://u/\r\nIconFile=\\\\h\\x.ico", u""},
+      {u"http://u/\nx", u""},
+      {u"http://u/", u"C:\\i.ico\rURL=http://v/"},
+  };
   for (const auto& b : broken) {
     SCOPED_TRACE(WideToUtf8(std::u16string(b.address) + b.icon));
     EXPECT_THROW(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", b.address, b.icon, true), EShortcutWriteError);
