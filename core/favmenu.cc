@@ -200,8 +200,15 @@ int TFavoritesMenu::CompareFavorites(const TEntry& a, const TEntry& b) const {
       int c = x < y ? -1 : x > y ? 1 : 0;
       return sortordertype == sotnameasc ? c : -c;
     }
-    case sottimeasc: return Sign(a.time < b.time ? -1 : a.time > b.time ? 1 : 0);
-    case sottimedec: return Sign(a.time > b.time ? -1 : a.time < b.time ? 1 : 0);
+    case sottimeasc:
+    case sottimedec: {
+      // The DOS date sets the sign bit from 2044 on: taken as a signed
+      // number such a file sorted as older than any other, even one that
+      // cannot be found (-1, which stays first).
+      auto when = [](int32_t t) { return t == -1 ? int64_t{-1} : int64_t{static_cast<uint32_t>(t)}; };
+      int64_t x = when(a.time), y = when(b.time);
+      return sortordertype == sottimeasc ? Sign(x < y ? -1 : x > y ? 1 : 0) : Sign(x > y ? -1 : x < y ? 1 : 0);
+    }
   }
   return 0;
 }
@@ -329,8 +336,11 @@ void TFavoritesMenu::InsertEntry(TControl* menu, const std::u16string& parent, c
   Entries.push_back(std::move(entry));
 }
 
-void TFavoritesMenu::FolderChanged(TShellEvent event, const std::u16string& item1, const std::u16string& item2) {
+void TFavoritesMenu::FolderChanged(TShellEvent event, const std::u16string& given1, const std::u16string& given2) {
   try {
+    // Copies: a path given as an entry's own record text is freed when the
+    // change removes that entry, before the change adds it again.
+    const std::u16string item1 = given1, item2 = given2;
     if (Rebuild || !Built || (item1.empty() && item2.empty()) || item1.empty()) return;
     switch (event) {
       case neFileCreate:

@@ -86,6 +86,35 @@ TEST_F(FavMenuTest, EmptyFolderAndLongNames) {
   EXPECT_EQ(popup_.Controls().size(), 4u);
 }
 
+// The order of two shortcuts by their files' DOS dates: a date from 2044 on
+// sets the sign bit of the 32-bit time and still sorts as the newest; a
+// file that cannot be found (-1) sorts first.
+TEST_F(FavMenuTest, TimeOrderAcrossTheSignBitOfTheDosDate) {
+  auto dos = [](int year) {
+    return static_cast<int32_t>(static_cast<uint32_t>(((year - 1980) << 9) | (1 << 5) | 1) << 16);
+  };
+  struct Row {
+    const char* name;
+    int32_t a, b;
+    Tsortordertype order;
+    int expected;
+  } rows[] = {
+      {"2050 after 1999", dos(2050), dos(1999), sottimeasc, 1},
+      {"2050 before 1999, newest first", dos(2050), dos(1999), sottimedec, -1},
+      {"missing before 2050", -1, dos(2050), sottimeasc, -1},
+      {"2107 after 2043", dos(2107), dos(2043), sottimeasc, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TFavoritesMenu::TEntry a, b;
+    a.time = r.a;
+    b.time = r.b;
+    menu_.sortordertype = r.order;
+    EXPECT_EQ(menu_.CompareFavorites(a, b), r.expected);
+    EXPECT_EQ(menu_.CompareFavorites(b, a), -r.expected);
+  }
+}
+
 TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
   ForceDirectoriesW(std::u16string(kFav) + u"\\news");
   Make(u"news\\a.url", "http://a.test/", 3);
@@ -134,6 +163,38 @@ TEST_F(FavMenuTest, ChangesInsertAndRemoveInPlace) {
   EXPECT_NE(Item(&popup_, u"ignored"), nullptr);
   // Outside the watched folder nothing arrives.
   SHChangeNotify(neFileCreate, u"C:\\Other\\x.url");
+}
+
+// A change named by an entry's own path (the record's text, freed when the
+// change removes the entry before it adds it again): the menu comes out as
+// it was. Each row in a child: the read after the free is a sanitizer report.
+TEST_F(FavMenuTest, ChangesNamedByAnEntrysOwnPath) {
+  Make(u"news", nullptr, 0);
+  Make(u"news\a.url", "http://a.test/", 3);
+  Make(u"old.url", "http://old.test/", 2);
+  menu_.Prepare();
+  const std::vector<std::u16string> before = Captions(&popup_);
+  struct Row {
+    const char* name;
+    TShellEvent event;
+    const char16_t* entry;
+    bool second_too;  // item2 is the entry's path as well
+  } rows[] = {
+      {"a shortcut created again", neFileCreate, u"old", false},
+      {"a folder updated", neFolderUpdate, u"news", false},
+      {"a shortcut renamed to itself", neFileRename, u"old", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          TFavoritesMenu::TEntry* e = menu_.EntryOf(Item(&popup_, r.entry)->Tag);
+          const std::u16string none;
+          menu_.FolderChanged(r.event, e->absolute, r.second_too ? e->absolute : none);
+          _exit(Captions(&popup_) == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(FavMenuTest, ChangesOnTheDiskArriveThroughTheWatch) {

@@ -1065,6 +1065,8 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
        "u=alice p=secret", "", true, ""},
       {"a third-party frame gets nothing", "<iframe src=\"http://evil.test/l.html\"></iframe>", 1, false,
        "u=typed p=pw", "", false, ""},
+      {"a mode other than read and fill touches nothing", "<iframe src=\"http://evil.test/l.html\"></iframe>", 2,
+       false, "u=typed p=pw", "", false, ""},
       {"the page's own form at an address without a host",
        "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true, "u=alice p=secret", "",
        true, "", "file:///C:/pages/login.html"},

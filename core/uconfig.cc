@@ -102,16 +102,22 @@ bool LoadSetting(std::u16string_view name, std::string* field, const char* dflt)
   return true;
 }
 
+// A text as a REG_SZ carries it: without its zero characters. A zero ended
+// the text when it was read back, and everything after it (the later lines
+// of a pattern list) was lost.
+bool WriteText(std::u16string_view name, std::u16string_view text) {
+  if (text.find(u'\0') == std::u16string_view::npos) return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, text);
+  std::u16string kept(text);
+  std::erase(kept, u'\0');
+  return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, kept);
+}
+
 // Each saver answers false when the value could not be written, which ends
 // the save.
 bool SaveSetting(std::u16string_view name, int32_t v) { return WriteDword(name, static_cast<DWORD>(v)); }
 bool SaveSetting(std::u16string_view name, bool v) { return WriteDword(name, v ? 1 : 0); }
-bool SaveSetting(std::u16string_view name, const std::u16string& v) {
-  return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, v);
-}
-bool SaveSetting(std::u16string_view name, const std::string& v) {
-  return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, AnsiToWide(v));
-}
+bool SaveSetting(std::u16string_view name, const std::u16string& v) { return WriteText(name, v); }
+bool SaveSetting(std::u16string_view name, const std::string& v) { return WriteText(name, AnsiToWide(v)); }
 
 }  // namespace
 
@@ -185,9 +191,7 @@ std::u16string TSimpleConfig::ReadString(std::u16string_view name, std::u16strin
   return std::u16string(dflt);
 }
 
-void TSimpleConfig::WriteString(std::u16string_view name, std::u16string_view text) {
-  WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, text);
-}
+void TSimpleConfig::WriteString(std::u16string_view name, std::u16string_view text) { WriteText(name, text); }
 
 int32_t TSimpleConfig::ReadInteger(std::u16string_view name, int32_t dflt) {
   DWORD v = 0;

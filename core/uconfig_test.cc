@@ -136,6 +136,40 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
   EXPECT_EQ(flag, 1u);
 }
 
+// A zero inside a text ended it when read back, losing the rest: the text
+// is stored without its zeros.
+TEST_F(ConfigTest, ZerosInsideTextsAreDroppedNotCut) {
+  const std::u16string given(u"*.a/*\r\n*.b\0/*\r\n*.c/*", 20);
+  const std::u16string kept(u"*.a/*\r\n*.b/*\r\n*.c/*");
+  struct Row {
+    const char* name;
+    std::function<std::u16string()> round_trip;
+  } rows[] = {
+      {"a setting of the table",
+       [&] {
+         TSimpleConfig a;
+         a.c_cookiepattern = given;
+         a.c_theme_sub = std::string("si\0lver", 7);
+         a.Save();
+         TSimpleConfig b;
+         b.Load();
+         EXPECT_EQ(b.c_theme_sub, "silver");
+         return b.c_cookiepattern;
+       }},
+      {"a single value",
+       [&] {
+         TSimpleConfig c;
+         c.WriteString(u"c_closewb", given);
+         return c.ReadString(u"c_closewb", u"");
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    UseMemoryRegistry();
+    EXPECT_EQ(r.round_trip(), kept);
+  }
+}
+
 TEST_F(ConfigTest, AFailedWriteEndsTheSaveThere) {
   // Every value before the failed one is written with what the object
   // holds; it and every later one are not written.

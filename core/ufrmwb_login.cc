@@ -105,6 +105,10 @@ bool SameSite(std::u16string_view top_url, std::u16string_view login_host) {
 
 bool Tfrmwb::FillLoginForm(int mode, Tloginrec* login) {
   bool answer = false;
+  // Only reading (0) and filling (1) are operations: any other mode read the
+  // user id but wrote the record's password into the form, and passed the
+  // check that keeps a fill out of another site's frame.
+  if (mode != 0 && mode != 1) return false;
   try {
     TLoginSearch found;
     if (!FindPasswordForm(wb1_.get(), &found)) FindPasswordFormInFrames(wb1_.get(), &found, 0);

@@ -1,5 +1,8 @@
 #include "core/uhelper.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -468,6 +471,12 @@ bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subf
   std::u16string dir = std::u16string(folder) + std::u16string(subfolder);
   std::u16string path = dir + std::u16string(name) + u".url";
   if (FileExistsW(path) && !overwrite) return true;
+  // A line break in the address or the icon file starts a line of its own
+  // in the file (another key, another URL), and the address read back is cut
+  // there: such a shortcut is not written, an existing one is kept.
+  if (address.find_first_of(u"\r\n") != std::u16string_view::npos ||
+      icon_file.find_first_of(u"\r\n") != std::u16string_view::npos)
+    RaiseCannotCreate(path);
   ForceDirectoriesW(dir);
   std::u16string text = u"[InternetShortcut]\r\nURL=" + std::u16string(address) +
                         u"\r\nIconIndex=0\r\nIconFile=" + std::u16string(icon_file);
@@ -484,16 +493,19 @@ namespace cv {
 void CenterOverWindow(HWND window, HWND form) {
   RECT w{}, f{}, area{};
   if (!GetWindowRect(window, &w) || !GetWindowRect(form, &f)) return;
-  int fw = f.right - f.left, fh = f.bottom - f.top;
-  int x = w.left + ((w.right - w.left) - fw) / 2;
-  int y = w.top + ((w.bottom - w.top) - fh) / 2;
+  // In 64 bits: a window placed near the end of the int range overflowed
+  // the centre or the test of the form's right and bottom edges.
+  int64_t fw = int64_t{f.right} - f.left, fh = int64_t{f.bottom} - f.top;
+  int64_t x = w.left + ((int64_t{w.right} - w.left) - fw) / 2;
+  int64_t y = w.top + ((int64_t{w.bottom} - w.top) - fh) / 2;
   if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
     if (x < area.left) x = area.left;
     if (y < area.top) y = area.top;
     if (x + fw > area.right) x = area.right - fw;
     if (y + fh > area.bottom) y = area.bottom - fh;
   }
-  MoveWindow(form, x, y, fw, fh, TRUE);
+  auto to_int = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  MoveWindow(form, to_int(x), to_int(y), to_int(fw), to_int(fh), TRUE);
 }
 
 HWND WindowUnderCursor() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,22 @@ TEST(ShellTest, FilesAndShortcuts) {
   std::string raw;
   ASSERT_TRUE(ReadFileBytes(u"C:\\fav\\sub\\Site.url", &raw));
   EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
+  // A line break would add lines of its own (the address read back cut):
+  // refused, the existing shortcut kept as it was.
+  struct {
+    const char16_t* address;
+    const char16_t* icon;
+  } broken[] = {
+      {u"http://u/\r\nIconFile=\\\\h\\x.ico", u""},
+      {u"http://u/\nx", u""},
+      {u"http://u/", u"C:\\i.ico\rURL=http://v/"},
+  };
+  for (const auto& b : broken) {
+    SCOPED_TRACE(WideToUtf8(std::u16string(b.address) + b.icon));
+    EXPECT_THROW(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Site", b.address, b.icon, true), EShortcutWriteError);
+    ASSERT_TRUE(ReadFileBytes(u"C:\\fav\\sub\\Site.url", &raw));
+    EXPECT_EQ(DecodeTextFile(raw), u"[InternetShortcut]\r\nURL=http://t/\r\nIconIndex=0\r\nIconFile=");
+  }
   DeleteFilesInFolder(u"C:\\d", u"*.lnk");
   EXPECT_FALSE(FileExistsW(u"C:\\d\\a.lnk"));
   DeleteTreeW(Utf8ToWide(root));
@@ -253,6 +270,33 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
   EXPECT_EQ(keys[0x11], before[0x11]);  // the thread's state is given back
   DestroyWindow(big);
   DestroyWindow(form);
+}
+
+// Windows near the ends of the int range: the centre and the edge tests
+// overflowed (a sanitizer report), so each row runs in a child.
+TEST(WindowRoutinesTest, CenteringNearTheEndsOfTheRange) {
+  struct Row {
+    const char* name;
+    int window_left, form_width, left;
+  } rows[] = {
+      {"window at the right end", 2100000000, 200000000, 800 - 200000000},
+      {"window at the left end", INT_MIN + 10, 200000000, 800 - 200000000},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          RegisterClassW(u"TRoutineTest", nullptr);
+          SetWorkArea(RECT{0, 0, 800, 600});
+          HWND window = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, r.window_left, 0, 1, 1, 0);
+          HWND form = CreateWindowExW(0, u"TRoutineTest", u"", WS_VISIBLE, 0, 0, r.form_width, 10, 0);
+          CenterOverWindow(window, form);
+          RECT got{};
+          GetWindowRect(form, &got);
+          _exit(got.left == r.left && got.right - got.left == r.form_width ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ShellRoutinesTest, VersionsShortcutsAndElevation) {

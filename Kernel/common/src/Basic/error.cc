@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/error.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,16 @@ void ert_setLastError(const char* textA) {
     g_lastError[0] = 0;
     return;
   }
+  // The text may be the last-error text itself or a part of it (a caller
+  // handing back what ert_lastError() gave): strncpy over overlapping bytes
+  // is undefined, so that text is moved instead.
+  uintptr_t at = reinterpret_cast<uintptr_t>(textA), start = reinterpret_cast<uintptr_t>(g_lastError);
+  if (at >= start && at < start + kLastErrorSize) {
+    size_t n = strnlen(textA, kLastErrorSize - 1 - (at - start));
+    memmove(g_lastError, textA, n);
+    g_lastError[n] = 0;
+    return;
+  }
   strncpy(g_lastError, textA, kLastErrorSize);
   g_lastError[kLastErrorSize - 1] = 0;
 }
@@ -201,5 +212,9 @@ void ert_init() {
   if (g_initialised) return;
   g_initialised = true;
   g_previousTerminate = std::set_terminate(ert_terminateHandler);
+  // A caller that installed this handler itself before the first init must
+  // not get it recorded as its own predecessor: the handler would call
+  // itself until the stack ran out. It then ends the process as without one.
+  if (g_previousTerminate == ert_terminateHandler) g_previousTerminate = nullptr;
   g_warningHook = ert_printStderr;
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
+
+#include <unistd.h>
 
 #include "Kernel/common/src/Basic/streamerror.h"
 
@@ -88,6 +92,32 @@ TEST(ErtError, HandlersMatchTheClassTree) {
   EXPECT_STREQ("esm_Error", target.name());
 }
 
+// The last-error text handed back to its own setter, whole or from a
+// character inside it: the copy overlapped itself (a sanitizer report), so
+// each row runs in a child.
+TEST(ErtErrorDeathTest, LastErrorSetFromItsOwnText) {
+  struct Row {
+    const char* name;
+    size_t offset;
+    const char* expected;
+  } rows[] = {
+      {"the whole text", 0, "ert_Error abcdef"},
+      {"a part of it", 6, "ror abcdef"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          ert_Error error("abcdef");
+          ert_setLastError(ert_lastError() + row.offset);
+          bool same = strcmp(ert_lastError(), row.expected) == 0;
+          fprintf(stderr, "%s", same ? "same" : "differs");
+          _exit(same ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "same");
+  }
+}
+
 TEST(ErtWarning, HookGetsAtMost1022CharactersAndDefaultAddsNoLineEnd) {
   ert_init();
   ert_HookFPtr old = ert_setWarningHook(recordHook);
@@ -141,6 +171,23 @@ void throwUncaughtWithHook() {
   ert_init();
   ert_setTerminationHook(hookedTermination);
   throw ert_Error("hooked");
+}
+
+void onceHooked(const char* textA) { fprintf(stderr, "once<%s>", textA); }
+
+// The handler installed by its caller before the first init: recorded as
+// its own predecessor, it called itself until the stack ran out.
+void throwUncaughtAfterOwnHandler() {
+  std::set_terminate(ert_terminateHandler);
+  ert_init();
+  ert_setTerminationHook(onceHooked);
+  throw ert_Error("cycle");
+}
+
+TEST(ErtTerminationDeathTest, HandlerInstalledBeforeInitRunsOnce) {
+  // A fresh process: in this one ert_init may have run already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(escape(throwUncaughtAfterOwnHandler), "^once<ert_Error cycle>$");
 }
 
 TEST(ErtTerminationDeathTest, UncaughtErrorPrintsTermination) {

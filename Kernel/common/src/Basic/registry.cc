@@ -297,9 +297,11 @@ bool ebs_isRegisteredClassId(uint32 idA) {
   uint32 position = idA & 0xfff;
   if (branch >= static_cast<uint32>(kBranchCount)) return false;
   const ebs_BranchId& b = g_branches[branch];
-  if (b.libs == nullptr || lib >= static_cast<uint32>(b.size)) return false;
+  // A size below 0 (registered as such, or a branch size past the int32
+  // range) holds no records: taken unsigned it passed every index.
+  if (b.libs == nullptr || b.size <= 0 || lib >= static_cast<uint32>(b.size)) return false;
   const ebs_LibId& l = b.libs[lib];
-  return l.classes != nullptr && position < static_cast<uint32>(l.size);
+  return l.classes != nullptr && l.size > 0 && position < static_cast<uint32>(l.size);
 }
 
 bool ebs_isValidClassId(uint32 idA) {

@@ -171,6 +171,35 @@ TEST_F(RegistryTest, RegistrationErrors) {
             errorOf([] { bases[1].init(bases[1].lib); }));
 }
 
+// A library or branch registered with a negative size (or a branch size
+// past the int32 range) holds no records: the checked lookups read no
+// record beside its table. Each row in a child: the read is a sanitizer
+// report.
+TEST_F(RegistryTest, NegativeSizesHoldNoRecords) {
+  static ebs_ClassId one[1] = {{0x1a000, "eau_NoClass", "eau_NoClass"}};
+  static const ebs_LibId libs[1] = {{0x200, "Lib0", "zz"}};
+  struct Row {
+    const char* name;
+    void (*registerA)();
+    uint32 number;
+  } rows[] = {
+      {"library of size -1", [] { ebs_registerLib(26, one, -1, nullptr); }, 0x1a005u},
+      {"branch of size 2^31", [] { ebs_registerBranch(2, libs, 0x80000000u); }, (2u << 22) | (5u << 12) | 1u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          row.registerA();
+          bool ok = !ebs_isValidClassId(row.number) &&
+                    errorOf([&] { ebs_ClassId record(row.number); }).find("names no registered class") !=
+                        std::string::npos;
+          exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(RegistryTest, CreateFunctions) {
   ebs_Object* created = ebs_create(ebs_CID_FloatObj);
   EXPECT_EQ(1, created->refCount);
