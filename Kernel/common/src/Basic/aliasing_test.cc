@@ -14,13 +14,16 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/stringarr.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
 using fa_test::errorOf;
+using fa_test::formOf;
 
 const char kStreamsOwnBlock[] =
     "ert_Error bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA lies in the "
@@ -77,6 +80,20 @@ bool byteArrReadsItsOwnForm(esm_IOType ioTypeA, bool fitMemoryA) {
   return arr == hundred;
 }
 
+// A pointer that holds a byte array of formA reads a new object through
+// readA from a stream over those very bytes: the array must outlive the read.
+template <class Ptr>
+bool readsFromItsHeldBytes(const std::string& formA, const std::function<void(Ptr&, esm_InStream&)>& readA,
+                           const std::function<bool(const Ptr&)>& checkA) {
+  ebs_ByteArr* bytes = new ebs_ByteArr(static_cast<int32>(formA.size()));
+  memcpy(bytes->data, formA.data(), formA.size());
+  Ptr ptr;
+  ptr.adopt(bytes);
+  esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
+  readA(ptr, in);
+  return checkA(ptr);
+}
+
 TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
   ebs_init();
   fa_test::expectEachHoldsInChild({
@@ -118,6 +135,34 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
          holdRefHolder(outer, holder);
          outer = holder->ref.ptr();
          return refHoldsNamedFive(outer);
+       }},
+      {"boxed value read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_IntObj(42)), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_IntObj::readNew(p, in); },
+             [](const ebs_ObjectPtr& p) { return static_cast<const ebs_IntObj&>(*p).value == 42; });
+       }},
+      {"string object read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_StringObj("abc")), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_StringObj::load(p, in); },
+             [](const ebs_ObjectPtr& p) { return static_cast<const ebs_StringObj&>(*p).value == "abc"; });
+       }},
+      {"file list read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_ObjectFList()), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_ObjectFList::load(p, in); },
+             [](const ebs_ObjectPtr& p) { return p->isA(ebs_basicClassId(ebs_CID_ObjectFList)); });
+       }},
+      {"typed pointer loading from the bytes of its pointee",
+       [] {
+         ebs_ByteArr three(3);
+         three[0] = 7;
+         three[1] = 8;
+         three[2] = 9;
+         return readsFromItsHeldBytes<ert_TmplPtr<ebs_ByteArr>>(
+             formOf(three), [](ert_TmplPtr<ebs_ByteArr>& p, esm_InStream& in) { p.load(in); },
+             [&three](const ert_TmplPtr<ebs_ByteArr>& p) { return *p == three; });
        }},
   });
 }
