@@ -13,9 +13,11 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/familyptr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -94,6 +96,24 @@ bool readsFromItsHeldBytes(const std::string& formA, const std::function<void(Pt
   return checkA(ptr);
 }
 
+const ebs_ClassId& basicClassOf(uint32 idA) { return ebs_basicClassId(static_cast<int32>(idA & 0xfff)); }
+typedef ebs_FamilyPtr<ebs_ByteArr, ebs_CID_ByteArr, basicClassOf, false> ByteArrFamilyPtr;
+
+// A collection pointer holding a list whose only element is a byte array of
+// an empty list's form loads a list from a stream over those bytes.
+bool collectionLoadsFromBytesItsListKeeps() {
+  const std::string form = formOf(ebs_ObjectList());
+  ebs_ObjectList* list = new ebs_ObjectList();
+  list->append().assign(ebs_ByteArr(static_cast<int32>(form.size())));
+  ebs_ByteArr* bytes = static_cast<ebs_ByteArr*>(list->ref(0).get());
+  memcpy(bytes->data, form.data(), form.size());
+  ebs_ObjectCollectionPtr ptr;
+  ptr.adopt(list);
+  esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
+  ptr.load(in);
+  return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
+}
+
 TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
   ebs_init();
   fa_test::expectEachHoldsInChild({
@@ -164,6 +184,16 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
              formOf(three), [](ert_TmplPtr<ebs_ByteArr>& p, esm_InStream& in) { p.load(in); },
              [&three](const ert_TmplPtr<ebs_ByteArr>& p) { return *p == three; });
        }},
+      {"family pointer reading from the bytes of its pointee",
+       [] {
+         ebs_ByteArr two(2);
+         two[0] = 5;
+         two[1] = 6;
+         return readsFromItsHeldBytes<ByteArrFamilyPtr>(
+             formOf(two), [](ByteArrFamilyPtr& p, esm_InStream& in) { p.read(in); },
+             [&two](const ByteArrFamilyPtr& p) { return *p.get() == two; });
+       }},
+      {"collection pointer loading from bytes its collection keeps", [] { return collectionLoadsFromBytesItsListKeeps(); }},
   });
 }
 
