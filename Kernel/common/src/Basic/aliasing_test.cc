@@ -14,10 +14,12 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/familyptr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -114,6 +116,35 @@ bool collectionLoadsFromBytesItsListKeeps() {
   return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
 }
 
+// viewA borrows countA elements of ownerA's block from fromA on, as views
+// of a part of an array are made (the block stays ownerA's).
+template <class Arr>
+void borrowPart(Arr& viewA, Arr& ownerA, int32 fromA, int32 countA) {
+  viewA.data = ownerA.data + fromA;
+  viewA.sizeE = viewA.allocatedSize = countA;
+  viewA.ownData = false;
+}
+
+// An array of tenA elements 0, 1, 2, ... (fitMemory as given) takes opA with
+// a view of its elements 2 to 6 and must hold what it holds after the same
+// operation with a copy of that view.
+template <class Arr>
+bool takesViewOfOwnBlock(bool fitMemoryA, const std::function<void(Arr&, const Arr&)>& opA) {
+  Arr arr;
+  arr.size(10);
+  for (int32 i = 0; i < 10; ++i) arr[i] = static_cast<decltype(arr[0] + 0)>(i);
+  Arr expected(arr);
+  Arr part;
+  part.size(5);
+  for (int32 i = 0; i < 5; ++i) part[i] = arr[i + 2];
+  opA(expected, part);
+  arr.fitMemory = fitMemoryA;
+  Arr view;
+  borrowPart(view, arr, 2, 5);
+  opA(arr, view);
+  return arr == expected;
+}
+
 TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
   ebs_init();
   fa_test::expectEachHoldsInChild({
@@ -194,6 +225,34 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
              [&two](const ByteArrFamilyPtr& p) { return *p.get() == two; });
        }},
       {"collection pointer loading from bytes its collection keeps", [] { return collectionLoadsFromBytesItsListKeeps(); }},
+      {"array assigned a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
+      {"fitted array assigned a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(true, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
+      {"full array appending a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a.append(v); }); }},
+      {"array selecting from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(false, [](ebs_FloatArr& a, const ebs_FloatArr& v) {
+           ebs_IntArr index;
+           index.size(12);
+           for (int32 i = 0; i < 12; ++i) index[i] = i % 5;
+           a.select(v, index);
+         });
+       }},
+      {"fitted array reordered from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(true, [](ebs_FloatArr& a, const ebs_FloatArr& v) {
+           ebs_IntArr index;
+           index.size(5);
+           for (int32 i = 0; i < 5; ++i) index[i] = 4 - i;
+           a.reorder(v, index);
+         });
+       }},
+      {"fitted array cut from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(true, [](ebs_FloatArr& a, const ebs_FloatArr& v) { a.subArr(v, 1, 3); });
+       }},
   });
 }
 
