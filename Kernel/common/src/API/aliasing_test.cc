@@ -15,6 +15,8 @@
 #include "Kernel/common/src/API/visualcuecnv.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Basic/aliasing_test_util.h"
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/API/apilib.h"
 
@@ -33,10 +35,44 @@ bool takesFromOwnFRef(const std::function<ebs_ObjectFRef&(Type&)>& memberA) {
   return fa_test::formOf(outer) == expected;
 }
 
+// A module pointer holds a motion correction module whose process module
+// reference keeps, in a byte array, the stored form readA then reads from:
+// the module must outlive the read.
+bool readsFromBytesItsModuleKeeps(esm_IOType typeA, const std::function<void(epi_ModulePtr&, esm_InStream&)>& readA) {
+  std::string form;
+  if (typeA != esm_IO_ASCII) form.push_back(1);  // the pointer's presence byte
+  form += fa_test::formOf(epi_MotionCor(), typeA);
+  epi_MotionCor* module = new epi_MotionCor();
+  ebs_ByteArr bytes;
+  bytes.size(static_cast<int32>(form.size()));
+  memcpy(bytes.data, form.data(), form.size());
+  module->processModuleE.assign(bytes);
+  ebs_ByteArr* kept = dynamic_cast<ebs_ByteArr*>(module->processModuleE.ptr().object());
+  if (kept == nullptr) return false;
+  epi_ModulePtr ptr;
+  ptr.adopt(module);
+  esm_InMemStream in(kept->data, kept->size(), typeA);
+  readA(ptr, in);
+  return !ptr.isNull() && ptr->isA(epi_MotionCor().classId()) &&
+         fa_test::formOf(*ptr, typeA) == fa_test::formOf(epi_MotionCor(), typeA);
+}
+
 class APIAliasing : public testing::Test {
  protected:
   static void SetUpTestSuite() { epi_init(); }
 };
+
+TEST_F(APIAliasing, ReadFromBytesTheirModuleKeeps) {
+  fa_test::expectEachHoldsInChild({
+      {"new module read into the pointer",
+       [] {
+         return readsFromBytesItsModuleKeeps(esm_IO_ASCII,
+                                             [](epi_ModulePtr& p, esm_InStream& in) { epi_readMotionCor(p, in); });
+       }},
+      {"module pointer read as a field",
+       [] { return readsFromBytesItsModuleKeeps(esm_IO_BINARY, [](epi_ModulePtr& p, esm_InStream& in) { p.read(in); }); }},
+  });
+}
 
 TEST_F(APIAliasing, AssignedAnObjectTheyHold) {
   fa_test::expectEachHoldsInChild({

@@ -88,6 +88,10 @@ esm_OutStream& epi_ModulePtr::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_ModulePtr::read(esm_InStream& inA) {
+  // The module held before goes only once the read is done: the stream may
+  // read a block that it alone keeps (freed under the stream when it went
+  // first).
+  const epi_ModulePtr held(*this);
   release();
   if (inA.ioType() == esm_IO_ASCII) {
     if (ebs_ClassId::peek(inA).isA(moduleClass())) load(inA);

@@ -41,6 +41,10 @@ class epi_ModulePtr : public ert_TmplPtr<epi_Module> {
 // name is the empty name; failures to open are the file stream's).
 template <class Module>
 esm_InStream& epi_readNewModule(epi_ModulePtr& ptrA, esm_InStream& inA) {
+  // The module held before goes only once the read is done: the stream may
+  // read a block that it alone keeps (freed under the stream when it went
+  // first).
+  const epi_ModulePtr held(ptrA);
   ptrA.adopt(new Module());
   return ptrA->read(inA);
 }

@@ -13,14 +13,21 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/familyptr.h"
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
 using fa_test::errorOf;
+using fa_test::formOf;
 
 const char kStreamsOwnBlock[] =
     "ert_Error bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA lies in the "
@@ -77,6 +84,67 @@ bool byteArrReadsItsOwnForm(esm_IOType ioTypeA, bool fitMemoryA) {
   return arr == hundred;
 }
 
+// A pointer that holds a byte array of formA reads a new object through
+// readA from a stream over those very bytes: the array must outlive the read.
+template <class Ptr>
+bool readsFromItsHeldBytes(const std::string& formA, const std::function<void(Ptr&, esm_InStream&)>& readA,
+                           const std::function<bool(const Ptr&)>& checkA) {
+  ebs_ByteArr* bytes = new ebs_ByteArr(static_cast<int32>(formA.size()));
+  memcpy(bytes->data, formA.data(), formA.size());
+  Ptr ptr;
+  ptr.adopt(bytes);
+  esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
+  readA(ptr, in);
+  return checkA(ptr);
+}
+
+const ebs_ClassId& basicClassOf(uint32 idA) { return ebs_basicClassId(static_cast<int32>(idA & 0xfff)); }
+typedef ebs_FamilyPtr<ebs_ByteArr, ebs_CID_ByteArr, basicClassOf, false> ByteArrFamilyPtr;
+
+// A collection pointer holding a list whose only element is a byte array of
+// an empty list's form loads a list from a stream over those bytes.
+bool collectionLoadsFromBytesItsListKeeps() {
+  const std::string form = formOf(ebs_ObjectList());
+  ebs_ObjectList* list = new ebs_ObjectList();
+  list->append().assign(ebs_ByteArr(static_cast<int32>(form.size())));
+  ebs_ByteArr* bytes = static_cast<ebs_ByteArr*>(list->ref(0).get());
+  memcpy(bytes->data, form.data(), form.size());
+  ebs_ObjectCollectionPtr ptr;
+  ptr.adopt(list);
+  esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
+  ptr.load(in);
+  return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
+}
+
+// viewA borrows countA elements of ownerA's block from fromA on, as views
+// of a part of an array are made (the block stays ownerA's).
+template <class Arr>
+void borrowPart(Arr& viewA, Arr& ownerA, int32 fromA, int32 countA) {
+  viewA.data = ownerA.data + fromA;
+  viewA.sizeE = viewA.allocatedSize = countA;
+  viewA.ownData = false;
+}
+
+// An array of tenA elements 0, 1, 2, ... (fitMemory as given) takes opA with
+// a view of its elements 2 to 6 and must hold what it holds after the same
+// operation with a copy of that view.
+template <class Arr>
+bool takesViewOfOwnBlock(bool fitMemoryA, const std::function<void(Arr&, const Arr&)>& opA) {
+  Arr arr;
+  arr.size(10);
+  for (int32 i = 0; i < 10; ++i) arr[i] = static_cast<decltype(arr[0] + 0)>(i);
+  Arr expected(arr);
+  Arr part;
+  part.size(5);
+  for (int32 i = 0; i < 5; ++i) part[i] = arr[i + 2];
+  opA(expected, part);
+  arr.fitMemory = fitMemoryA;
+  Arr view;
+  borrowPart(view, arr, 2, 5);
+  opA(arr, view);
+  return arr == expected;
+}
+
 TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
   ebs_init();
   fa_test::expectEachHoldsInChild({
@@ -118,6 +186,72 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
          holdRefHolder(outer, holder);
          outer = holder->ref.ptr();
          return refHoldsNamedFive(outer);
+       }},
+      {"boxed value read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_IntObj(42)), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_IntObj::readNew(p, in); },
+             [](const ebs_ObjectPtr& p) { return static_cast<const ebs_IntObj&>(*p).value == 42; });
+       }},
+      {"string object read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_StringObj("abc")), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_StringObj::load(p, in); },
+             [](const ebs_ObjectPtr& p) { return static_cast<const ebs_StringObj&>(*p).value == "abc"; });
+       }},
+      {"file list read into the pointer that holds its bytes",
+       [] {
+         return readsFromItsHeldBytes<ebs_ObjectPtr>(
+             formOf(ebs_ObjectFList()), [](ebs_ObjectPtr& p, esm_InStream& in) { ebs_ObjectFList::load(p, in); },
+             [](const ebs_ObjectPtr& p) { return p->isA(ebs_basicClassId(ebs_CID_ObjectFList)); });
+       }},
+      {"typed pointer loading from the bytes of its pointee",
+       [] {
+         ebs_ByteArr three(3);
+         three[0] = 7;
+         three[1] = 8;
+         three[2] = 9;
+         return readsFromItsHeldBytes<ert_TmplPtr<ebs_ByteArr>>(
+             formOf(three), [](ert_TmplPtr<ebs_ByteArr>& p, esm_InStream& in) { p.load(in); },
+             [&three](const ert_TmplPtr<ebs_ByteArr>& p) { return *p == three; });
+       }},
+      {"family pointer reading from the bytes of its pointee",
+       [] {
+         ebs_ByteArr two(2);
+         two[0] = 5;
+         two[1] = 6;
+         return readsFromItsHeldBytes<ByteArrFamilyPtr>(
+             formOf(two), [](ByteArrFamilyPtr& p, esm_InStream& in) { p.read(in); },
+             [&two](const ByteArrFamilyPtr& p) { return *p.get() == two; });
+       }},
+      {"collection pointer loading from bytes its collection keeps", [] { return collectionLoadsFromBytesItsListKeeps(); }},
+      {"array assigned a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
+      {"fitted array assigned a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(true, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
+      {"full array appending a view of its own block",
+       [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a.append(v); }); }},
+      {"array selecting from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(false, [](ebs_FloatArr& a, const ebs_FloatArr& v) {
+           ebs_IntArr index;
+           index.size(12);
+           for (int32 i = 0; i < 12; ++i) index[i] = i % 5;
+           a.select(v, index);
+         });
+       }},
+      {"fitted array reordered from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(true, [](ebs_FloatArr& a, const ebs_FloatArr& v) {
+           ebs_IntArr index;
+           index.size(5);
+           for (int32 i = 0; i < 5; ++i) index[i] = 4 - i;
+           a.reorder(v, index);
+         });
+       }},
+      {"fitted array cut from a view of its own block",
+       [] {
+         return takesViewOfOwnBlock<ebs_FloatArr>(true, [](ebs_FloatArr& a, const ebs_FloatArr& v) { a.subArr(v, 1, 3); });
        }},
   });
 }

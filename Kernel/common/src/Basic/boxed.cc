@@ -28,8 +28,12 @@ int64 ebs_truncToInt64(float valueA) {
 
 namespace {
 
+// The stream may read the block of the object the pointer held (a byte array
+// of the stored form): that object is kept until the read is done. Released
+// first, it was freed under the stream still reading it.
 template <class Boxed>
 esm_InStream& readNewBoxed(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
+  const ebs_ObjectPtr held(ptrA);
   ptrA.adopt(new Boxed());
   return ptrA->read(inA);
 }

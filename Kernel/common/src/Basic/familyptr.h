@@ -58,6 +58,10 @@ class ebs_FamilyPtr : public ebs_ObjectPtr {
   }
 
   esm_InStream& read(esm_InStream& inA) {
+    // The object held before goes only once the read is done: the stream may
+    // read a block that it alone keeps (freed under the stream when it went
+    // first).
+    const ebs_ObjectPtr held(*this);
     if (kPeekA) {
       create(ebs_ClassId::peek(inA));
     } else {

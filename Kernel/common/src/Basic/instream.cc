@@ -689,7 +689,12 @@ void esm_InStream::read(float& floatA) {
     floatA = static_cast<float>(readDoubleAscii());
     return;
   }
-  readBinary(&floatA, sizeof(floatA), "void esm_InStream::read( float& floatA ): could not read binary value");
+  // Read into a value of its own like the other typed reads: a float cut
+  // short after one to three bytes was left holding those bytes over its old
+  // ones (2.5 read from a 3-byte cut gave 4).
+  float stored;
+  readBinary(&stored, sizeof(stored), "void esm_InStream::read( float& floatA ): could not read binary value");
+  floatA = stored;
 }
 
 void esm_InStream::parseError(const char* formatA, ...) {

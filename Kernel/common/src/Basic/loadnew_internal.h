@@ -9,8 +9,11 @@
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/object.h"
 
+// The object held before is let go only once the read is done: the stream may
+// read its block (released first, it was freed under the stream reading it).
 template <class Class>
 esm_InStream& ebs_loadNew(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
+  const ebs_ObjectPtr held(ptrA);
   ptrA.adopt(new Class());
   ptrA->read(inA);
   return inA;

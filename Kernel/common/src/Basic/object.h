@@ -91,8 +91,11 @@ class esm_InStreamPtr : public ert_TmplPtr<esm_InStream> {
   }
 };
 
+// The pointee held before is let go only once the read is done: the stream
+// may read its block (released first, it was freed under the stream).
 template <class Type>
 esm_InStream& ert_TmplPtr<Type>::load(esm_InStream& inA) {
+  const ert_TmplPtr<Type> held(*this);
   adopt(new Type());
   return ptr->read(inA);
 }

@@ -489,7 +489,10 @@ void ebs_ObjectFList::unload(int32 indexA, bool recursiveA) {
 // The pointer takes the new list (letting go of what it held) before the
 // list reads itself, so a read that fails leaves it holding the elements
 // read so far, as the collection pointer's load does.
+// The list held before goes only once the new one is read: the stream may
+// read its block, freed under it when it went first.
 ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
+  const ebs_ObjectPtr held(ptrA);
   ptrA.adopt(new ebs_ObjectFList());
   ptrA->read(inA);
   return ptrA;

@@ -53,10 +53,14 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
   // read into a pointer of its own and taken only once whole: a read that
   // fails part way leaves the pointer holding the object it held. The
   // abstract collection's pointer instead holds the collection the stream
-  // names (the old one released) before it reads itself, so a failed read
+  // names before it reads itself (the old one released after), so a failed read
   // leaves that collection as far as it was read.
   ebs_TypedObjectPtr& load(esm_InStream& inA) {
     if (kClassNumber == ebs_CID_ObjectCollection) {
+      // The collection held before goes only once the read is done: the
+      // stream may read a block that it alone keeps (freed under the stream
+      // when it went first).
+      const ebs_ObjectPtr held(*this);
       create(ebs_ClassId::peek(inA));
       get()->read(inA);
       return *this;

@@ -57,7 +57,7 @@ class ert_TmplPtr {
   }
 
   // A new, default-made pointee held alone (the one held before is
-  // released), which then reads itself from inA, or from the named file,
+  // released once the read is done), which then reads itself from inA, or from the named file,
   // its form detected on opening (a null name is the empty name; failures
   // to open are the file stream's). A failed read leaves the new pointee
   // held. For pointees with a default constructor and a virtual read;

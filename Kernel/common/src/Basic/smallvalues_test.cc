@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +226,47 @@ TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
     expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x1f\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
                                             std::string("\x10\x00\x00\x00", 4)},
                                       false);
+  }
+}
+
+// A four-byte file "0X" and two hexadecimal digits loads as the text of a
+// word 0x10 to 0xFF, or under a picture's extension as the binary form of
+// another word: the save that load would not give back is refused and the
+// file kept; the other one loads back.
+TEST_F(SmallValues, BitFieldSavesThatLoadBackAsAnotherWordAreRefused) {
+  struct Row {
+    const char* name;
+    uint32 word;
+    esm_IOType type;
+    bool refused;
+  } rows[] = {
+      {"flags", 0x46315830, esm_IO_BINARY, true},  // bytes "0X1F"
+      {"flags", 0x30305830, esm_IO_BINARY, true},  // bytes "0X00"
+      {"flags.bmp", 0x1F, esm_IO_ASCII, true},
+      {"flags.TIF", 0xFF, esm_IO_ASCII, true},
+      {"flags.bmp", 0x46315830, esm_IO_BINARY, false},
+      {"flags", 0x1F, esm_IO_ASCII, false},
+      {"flags", 0x46317830, esm_IO_BINARY, false},  // bytes "0x1F"
+      {"flags.bmp", 0x100, esm_IO_ASCII, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name << " 0x" << std::hex << row.word);
+    const std::string name = dir + row.name;
+    writeFile(row.name, "old");
+    const std::string error = errorOf([&] { ebs_BitField(row.word).save(name.c_str(), row.type); });
+    if (row.refused) {
+      std::ostringstream hex;
+      hex << std::uppercase << std::hex << row.word;
+      EXPECT_EQ("ert_Error void ebs_BitField::save( const char* fileA, esm_IOType ioTypeA ) const: 0X" + hex.str() +
+                    " saved in this form under the name '" + name + "' loads back as another word",
+                error);
+      EXPECT_EQ("old", readFile(row.name));
+      continue;
+    }
+    EXPECT_EQ("(no error)", error);
+    ebs_BitField back(0);
+    back.load(name.c_str());
+    EXPECT_EQ(row.word, back.word);
   }
 }
 

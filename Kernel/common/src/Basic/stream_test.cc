@@ -350,6 +350,27 @@ TEST(EsmInStream, BinaryReadsAndShortData) {
   EXPECT_EQ(-1, l);  // a stored long is 4 bytes, sign-extended
 }
 
+// A binary float that the data ends inside fails and leaves its target as it
+// was, as every wider typed read does: the float took the bytes that came over
+// its old ones (2.5 under three bytes 11 22 33 read as another number).
+TEST(EsmInStream, ShortBinaryFloatLeavesItsTarget) {
+  const uint8 bytes[] = {0x11, 0x22, 0x33, 0x44};
+  for (int64 cut = 0; cut < 4; ++cut) {
+    SCOPED_TRACE(cut);
+    esm_InMemStream in(bytes, cut, esm_IO_BINARY);
+    float v = 2.5f;
+    EXPECT_EQ("ert_Error esm_InStream parse error:\nvoid esm_InStream::read( float& floatA ): could not read binary value\n",
+              errorOf([&] { in.read(v); }));
+    EXPECT_EQ(2.5f, v);
+  }
+  esm_InMemStream whole(bytes, 4, esm_IO_BINARY);
+  float v = 0;
+  whole.read(v);
+  uint32 bits = 0;
+  memcpy(&bits, &v, 4);
+  EXPECT_EQ(0x44332211u, bits);
+}
+
 TEST(EsmInStream, DetectionAndPictureTypes) {
   struct Row {
     std::vector<uint8> bytes;

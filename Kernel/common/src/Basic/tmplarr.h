@@ -7,6 +7,7 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLARR_H_
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -58,6 +59,13 @@ class ert_TmplArr {
 
   ert_TmplArr& operator=(const ert_TmplArr& arrA) {
     if (this == &arrA) return *this;
+    // A view of this array's own block (a borrowed part of it) was copied
+    // over itself, or, where the resize replaced the block, read after the
+    // block was freed: it is copied aside first.
+    if (holdsPartOf(arrA)) {
+      const ert_TmplArr aside(arrA);
+      return operator=(aside);
+    }
     size(arrA.sizeE);
     if constexpr (std::is_trivially_copyable_v<Type>) {
       if (sizeE > 0) memcpy(static_cast<void*>(data), arrA.data, sizeof(Type) * sizeE);
@@ -74,6 +82,16 @@ class ert_TmplArr {
     size(arrA.sizeE);
     for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
     return *this;
+  }
+
+  // Whether elements of arrA lie in this array's block: arrA is this array,
+  // or a view that borrows a part of its block.
+  bool holdsPartOf(const ert_TmplArr& arrA) const {
+    if (arrA.sizeE <= 0 || arrA.data == nullptr || data == nullptr || allocatedSize <= 0) return false;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t end = begin + sizeof(Type) * static_cast<size_t>(allocatedSize);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(arrA.data);
+    return from < end && from + sizeof(Type) * static_cast<size_t>(arrA.sizeE) > begin;
   }
 
   Type& operator[](int32 indexA) { return data[indexA]; }

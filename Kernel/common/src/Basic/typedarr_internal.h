@@ -60,11 +60,12 @@ void pushBack(ert_TmplArr<T>& arrA, T valueA) {
   ebs_pushBackValue(arrA, valueA);
 }
 
-// Appends every element of sourceA by addA; the array itself is appended
+// Appends every element of sourceA by addA; the array itself, or a view of a
+// part of its block (which a growth freed under the reading), is appended
 // through a snapshot, so its contents double once.
 template <class T, class Add>
 void appendAll(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, Add addA) {
-  if (&arrA == &sourceA) {
+  if (arrA.holdsPartOf(sourceA)) {
     ert_TmplArr<T> snapshot(sourceA);
     appendAll(arrA, snapshot, addA);
     return;
@@ -89,7 +90,8 @@ void checkIndices(const ert_TmplArr<I>& indexA, int32 countA, int32 sourceSizeA,
 template <class T, class I>
 void select(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, const ert_TmplArr<I>& indexA, const char* sigA) {
   checkIndices(indexA, indexA.sizeE, sourceA.sizeE, sigA);
-  if (&arrA == &sourceA) {
+  // The array itself or a view of its block: the resize may free what is read.
+  if (arrA.holdsPartOf(sourceA)) {
     ert_TmplArr<T> snapshot(sourceA);
     select(arrA, snapshot, indexA, sigA);
     return;
@@ -105,7 +107,7 @@ void reorder(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, const ert_Tmpl
   int32 n = sourceA.sizeE;
   int32 m = indexA.sizeE < n ? indexA.sizeE : n;
   checkIndices(indexA, m, n, sigA);
-  if (&arrA == &sourceA) {
+  if (arrA.holdsPartOf(sourceA)) {
     ert_TmplArr<T> snapshot(sourceA);
     reorder(arrA, snapshot, indexA, sigA);
     return;
@@ -132,6 +134,12 @@ void subArr(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, int64 positionA
   }
   int32 length = static_cast<int32>(lengthA < n - positionA ? lengthA : n - positionA);
   int32 position = static_cast<int32>(positionA);
+  // A view of a part of this array's block: the resize may free what is read.
+  if (&arrA != &sourceA && arrA.holdsPartOf(sourceA)) {
+    ert_TmplArr<T> snapshot(sourceA);
+    subArr(arrA, snapshot, positionA, lengthA);
+    return;
+  }
   if (&arrA != &sourceA) {
     arrA.size(length);
     copyElements(arrA.data, sourceA.data + position, length);

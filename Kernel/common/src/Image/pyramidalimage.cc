@@ -319,6 +319,9 @@ esm_InStream& eim_PyramidalImage::read(esm_InStream& inA) {
 }
 
 void eim_PyramidalImage::load(eim_ImagePtr& imagePtrA, esm_InStream& inA) {
+  // The image held before goes only once the read is done: the stream may
+  // read its pixels (freed under the stream when it went first).
+  const eim_ImagePtr held(imagePtrA);
   imagePtrA.adopt(new eim_PyramidalImage());
   imagePtrA->read(inA);
 }

@@ -6,6 +6,7 @@
 // a create() that stays inside levels a caller resized.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -523,6 +524,19 @@ TEST_F(PyramidalImageTest, StreamsRefuseAfterTagAndVersion) {
   EXPECT_EQ("ert_NotImplementedError read( esm_InStream& inA ) not yet implemented",
             errorOf([&] { eim_PyramidalImage::load(loaded, binaryIn); }));
   EXPECT_EQ(eim_CID_PyramidalImage, loaded->classId().number);
+  // Loaded into a pointer whose image keeps the form in its pixels: the read
+  // reaches the refusal on pixels that are still there (in a child, where
+  // freed ones end it).
+  fa_test::expectEachHoldsInChild({{"form in the held image's pixels", [] {
+    eim_ByteImage* held = new eim_ByteImage();
+    held->size(24, 1);
+    memcpy(held->data, "eim_PyramidalImage 1.00 ", 24);
+    eim_ImagePtr ptr;
+    ptr.adopt(held);
+    esm_InMemStream in(held->data, 24, esm_IO_ASCII);
+    return errorOf([&] { eim_PyramidalImage::load(ptr, in); }) ==
+           "ert_NotImplementedError read(esm_InStream& inA) not yet implemented";
+  }}});
   esm_InMemStream newer("eim_PyramidalImage 1.01 ", 24, esm_IO_ASCII);
   std::string refusal = errorOf([&] { pyramid.read(newer); });
   EXPECT_EQ(0u, refusal.find("ert_Error ")) << refusal;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,23 @@ TEST_F(DoubleVecArrFiles, PointerLoadsTheFamilyFromFilesAndStreams) {
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(in); }));
   ASSERT_FALSE(ptr.isNull());
   EXPECT_EQ(2, ptr->size());
+}
+
+// The pointer holds an array whose one vector keeps, in its doubles' bytes,
+// the binary form it then loads from: the array must outlive the read (in a
+// child, where the freed block ends it).
+TEST_F(DoubleVecArrFiles, PointerLoadsFromBytesItsArrayKeeps) {
+  fa_test::expectEachHoldsInChild({{"form in the held array's vector", [] {
+    const std::string form = streamOf(dmat({{1, 2}, {3, 4}}), esm_IO_BINARY);
+    ets_DoubleVecArr* held = new ets_DoubleVecArr(1);
+    (*held)[0].size(static_cast<int32>(form.size() / sizeof(double) + 1));
+    memcpy((*held)[0].data, form.data(), form.size());
+    ets_DoubleVecArrPtr ptr;
+    ptr.adopt(held);
+    esm_InMemStream in((*held)[0].data, static_cast<int64>(form.size()), esm_IO_BINARY);
+    ptr.load(in);
+    return rows(*ptr) == DoubleRows{{1, 2}, {3, 4}};
+  }}});
 }
 
 class DoubleMat : public ets_test::TensorTest {};

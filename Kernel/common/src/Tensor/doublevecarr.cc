@@ -162,7 +162,10 @@ ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=(const ebs_ObjectPtr& objectP
   return *this;
 }
 
+// The array held before goes only once the read is done: the stream may read
+// a block that it alone keeps (freed under the stream when it went first).
 ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::load(esm_InStream& inA) {
+  const ebs_ObjectPtr held(*this);
   adopt(new ets_DoubleVecArr());
   get()->read(inA);
   return *this;
