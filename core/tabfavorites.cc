@@ -122,7 +122,9 @@ void TPluginTestForm::AddFavorite() {
     if (Localize(u"msg_add")) dialog.Caption = LocalizedText;
     dialog.Title->Caption = RemoveInvalidFileNameChars(name);
     dialog.Url->Caption = url;
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) return;
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     name = RemoveInvalidFileNameChars(TrimW(dialog.Title->Caption));
     std::u16string target = TrimW(dialog.Url->Caption);
     if (name.empty() || HasControlCharacter(target)) return;

@@ -275,6 +275,82 @@ TEST_F(TabFormTest, RequestsWaitForTheFormAndOpenByMode) {
   EXPECT_EQ(f.CurrentPage()->wb1().LocationURL, before);
 }
 
+// The host may close the tab, and so free the form, while one of the form's
+// modal dialogs runs (the dialog's run pumps messages). Whatever the dialog
+// answers, the form is not touched once it returns. In a child each, so a
+// sanitizer report ends only it.
+using TabFormDeathTest = TabFormTest;
+TEST_F(TabFormDeathTest, AFormFreedWhileItsDialogRunsIsLeftAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto menu = [](const char16_t* item) {
+    return [item](TPluginTestForm& f) { f.MenuItem(item)->OnClick(nullptr); };
+  };
+  struct Row {
+    const char* name;
+    const char16_t* caption;  // a part of the dialog's caption ("": the dialog has none)
+    int answer;
+    std::function<void(TPluginTestForm&)> open;
+  } rows[] = {
+      {"navigation request offering the system browser", u"Kestrel cookies", IDCANCEL,
+       [](TPluginTestForm& f) { f.AddNavigateRequest(u"http://site.test/ie", u"a=1", 0, u"", 1, u""); }},
+      {"reopen with cookies, answered", u"Kestrel cookies", IDOK,
+       [](TPluginTestForm& f) { f.ReopenWithCookies(u"getcookie", u"http://site.test/\nsid=1"); }},
+      {"add favourite", u"Add Favorites", IDOK,
+       [this](TPluginTestForm& f) {
+         f.CurrentPage()->wb1().Navigate(u"file:///C:/Root/core/default.ico");
+         Run(50);
+         f.AddFavorite();
+       }},
+      {"bookmark in the host browser", u"", IDOK, menu(u"TBXItem21")},
+      {"auto refresh", u"Auto refresh", IDOK, menu(u"TBXItem65")},
+      {"application shortcut", u"Create Kestrel application shortcuts", IDOK, menu(u"TBXItem64")},
+      {"add login data", u"Add login data", IDOK, menu(u"TBXItem24")},
+      {"choice of login data", u"Fill login data", IDOK,
+       [](TPluginTestForm& f) { f.FillLoginFromAnswer(u"T\tsite.test\tbob\tpw\t0\nT\tsite.test\tcarol\tpw\t1"); }},
+      {"import program data", u"Import program data", IDOK, menu(u"TBXItem33")},
+      {"export program data", u"Export program data", IDOK,
+       [this](TPluginTestForm& f) {
+         f.Channel().HandleExtensionAnswer(u"export_kestreldata:ext data");
+         Run(20);
+       }},
+      {"options", u"Options", IDOK, menu(u"TBItem20")},
+      {"screenshot of the entire page", u"Screenshot", IDOK,
+       [this](TPluginTestForm& f) {
+         std::ofstream(sandbox_ / "web" / "site.test" / "long.html")
+             << "<html><body data-scroll=\"300,500\"></body></html>";
+         f.CurrentPage()->wb1().Navigate(u"http://site.test/long.html");
+         Run(50);
+         ForceDirectoriesW(u"C:\\Windows\\System32");
+         WriteFileBytes(u"C:\\Windows\\System32\\mspaint.exe", "MZ");
+         f.MenuItem(u"TBXItem55")->OnClick(nullptr);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto free_during_dialog = [&] {
+      TPluginTestForm& f = Form();
+      ForceDirectoriesW(u"C:\\Root\\core");
+      WriteFileBytes(u"C:\\Root\\core\\default.ico", "ICON");
+      f.SetRootDir(u"C:\\Root\\core");
+      f.FormShow();
+      Run(100);
+      f.CurrentPage()->wb1().Navigate(u"http://site.test/index.html");
+      Run(50);
+      int shown = 0;
+      ExpectModalForm(r.caption, [&](TForm& dialog) {
+        ++shown;
+        dialog.ModalResult = r.answer;
+        form_.reset();  // the host closes the tab
+      });
+      r.open(f);
+      Run(1200);
+      // and the host's windows are enabled again
+      return shown == 1 && !form_ && IsWindowEnabled(container_);
+    };
+    EXPECT_EXIT(std::exit(free_during_dialog() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(TabFormTest, FileUrlsAreDecodedOnArrival) {
   struct Row {
     const char16_t* in;

@@ -333,7 +333,9 @@ void TPluginTestForm::TBXItem21Click() {
     if (Localize(u"msg_add")) dialog.Caption = LocalizedText;
     dialog.Title->Caption = page->Title;
     dialog.Url->Caption = page->wb1().LocationURL;
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) return;
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     std::u16string url = dialog.Url->Caption, title = dialog.Title->Caption;
     if (title.empty()) title = page->wb1().LocationName;
     if (title.empty()) title = url;
@@ -355,7 +357,9 @@ void TPluginTestForm::TBXItem65Click() {
     std::u16string caption;
     LocalizeOr(u"msg_autorefresh", u"Auto refresh", &caption);
     dialog.Caption = caption;
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) return;
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     int seconds = std::max(3, dialog.Value());
     config_->WriteInteger(u"c_lastinterval", seconds);
     page->SetAutoRefresh(true, static_cast<uint32_t>(seconds) * 1000u);
@@ -409,7 +413,9 @@ void TPluginTestForm::TBXItem64Click() {
         c->Caption += u" (In Windows XP, Long URL might not work.)";
         break;
       }
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) return;
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     std::u16string args;
     for (const std::u16string& a : CommandLineToArgvW(host_params_)) {
       std::u16string t = TrimW(a);

@@ -168,6 +168,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
 }
 
 TPluginTestForm::~TPluginTestForm() {
+  life_.reset();
   --g_forms;
   Enlist(this, false);
   if (mouse_hook_) UnhookWindowsHookEx(mouse_hook_);
@@ -778,6 +779,7 @@ void TPluginTestForm::Timer3Timer() {
     request = queue_.front();
     queue_.erase(queue_.begin());
   }
+  std::weak_ptr<void> life = LifeToken();
   try {
     if (request.dialog != 1) {
       OpenUrl(request.url, request.cookies, request.mode);
@@ -786,6 +788,7 @@ void TPluginTestForm::Timer3Timer() {
     }
   } catch (...) {
   }
+  if (life.expired()) return;  // the tab was closed while the offer was open
   timer3_busy_ = false;
 }
 
@@ -806,10 +809,13 @@ void TPluginTestForm::OfferSystemBrowser(const std::u16string& url, const std::u
   dialog.UserAgent->Tag = config_->c_useragent;
   dialog.UserAgent->Enabled = false;
   dialog.AlwaysClose = true;
+  std::weak_ptr<void> life = LifeToken();
   if (ShowModalDialog(this, &dialog) != IDOK && dialog.OpenedBrowserWindow) {
     BringWindowToTop(dialog.OpenedBrowserWindow);
     SetForegroundWindow(dialog.OpenedBrowserWindow);
   }
+  // The host closed the tab meanwhile: there is no page left to ask.
+  if (life.expired()) return;
   // Timer 6 then asks the page to close the host tab.
   SetTimer(handle_, 6, dialog.ButtonUsed ? 1000 : 100, nullptr);
 }

@@ -114,6 +114,10 @@ class TPluginTestForm {
   TPluginTestForm& operator=(const TPluginTestForm&) = delete;
 
   win::HWND Handle() const { return handle_; }
+  // Expires when the form goes. A modal dialog's run pumps messages, and the
+  // host may close the tab, freeing the form, before the dialog returns:
+  // whoever opened the dialog checks it before touching the form again.
+  std::weak_ptr<void> LifeToken() const { return life_; }
   bool Standalone() const { return standalone_; }
   TSimpleConfig& Config() { return *config_; }
   TMDITab& Tabs() { return tabs_; }
@@ -474,6 +478,7 @@ class TPluginTestForm {
   win::HWND handle_ = 0;
   uintptr_t mouse_hook_ = 0, getmessage_hook_ = 0;
   bool closing_handlers_ = false;
+  std::shared_ptr<char> life_ = std::make_shared<char>();
   std::shared_ptr<TSimpleConfig> config_;
   TMDITab tabs_;
   TPageChannel channel_;

@@ -74,13 +74,16 @@ const char16_t kRemoveScroll[] =
     u"oldoverflow = capturehtml.style.overflow;\r\ncapturehtml.style.overflow = \"hidden\";\r\n"
     u"function scrollrestore() { capturehtml.style.overflow = oldoverflow; }";
 
-// The capture size dialog: false when cancelled.
+// The capture size dialog: false when cancelled or when the page went.
 bool AskCaptureSize(Tfrmwb* page, int64_t* width, int64_t* height) {
   TPluginTestForm* form = page->Form();
   Tfrmcapture dialog(form, form->Handle());
   dialog.WidthSpin->Caption = AsciiToWide(std::to_string(*width));
   dialog.HeightSpin->Caption = AsciiToWide(std::to_string(*height));
+  std::weak_ptr<void> life = form->LifeToken();
   if (ShowModalDialog(form, &dialog) != IDOK) return false;
+  // The tab was closed while the dialog was open: the page went with it.
+  if (life.expired()) return false;
   *width = Tfrmcapture::SpinValue(dialog.WidthSpin);
   *height = Tfrmcapture::SpinValue(dialog.HeightSpin);
   return true;

@@ -65,7 +65,15 @@ void TPluginTestForm::ShowExportData(const std::u16string& value) {
     dialog.Form().Caption = EntryCaption(this, u"TBXItem54", u"Export program data");
     dialog.Memo().Caption = AnsiToWide(text);
     auto disabled = DisableProcessWindows(handle_, 0);
+    std::weak_ptr<void> life = LifeToken();
     dialog.ShowModal();
+    if (life.expired()) {
+      // The tab was closed while the dialog was open: only the windows
+      // disabled here can be given back.
+      for (HWND w : disabled)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+      return;
+    }
     EnableProcessWindows(handle_, 0);
   } catch (...) {
   }
@@ -80,7 +88,15 @@ void TPluginTestForm::TBXItem33Click() {
     Tfrmdata dialog(this, true);
     dialog.Form().Caption = EntryCaption(this, u"TBXItem33", u"Import program data");
     auto disabled = DisableProcessWindows(handle_, 0);
+    std::weak_ptr<void> life = LifeToken();
     int result = dialog.ShowModal();
+    if (life.expired()) {
+      // The tab was closed while the dialog was open: only the windows
+      // disabled here can be given back.
+      for (HWND w : disabled)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+      return;
+    }
     EnableProcessWindows(handle_, 0);
     if (result != IDOK) return;
     std::u16string extension_part;
@@ -136,6 +152,7 @@ void TPluginTestForm::ReopenWithCookies(const std::u16string& word, const std::u
     }
     dialog.Caption = caption;
     dialog.Cookies->Caption = cookies;
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) {
       if (dialog.OpenedBrowserWindow) {
         BringWindowToTop(dialog.OpenedBrowserWindow);
@@ -143,6 +160,7 @@ void TPluginTestForm::ReopenWithCookies(const std::u16string& word, const std::u
       }
       return;
     }
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     config_->c_useragent = GetBrowserMajorVersion() < 8 ? 0 : dialog.UserAgent->Tag;
     config_->WriteInteger(u"c_useragent", config_->c_useragent);
     ApplyUserAgent();

@@ -77,7 +77,11 @@ TLoginChoice ChooseLogin(TPluginTestForm* form, const std::u16string& caption, c
   std::vector<bool> defaults;
   for (Tloginrec* r : records) defaults.push_back(r->is_default);
   TLoginChoice choice;
+  std::weak_ptr<void> life = form->LifeToken();
   int result = ShowModalDialog(form, &dialog);
+  // The tab was closed meanwhile: the records may have gone with its store,
+  // and no choice is made.
+  if (life.expired()) return choice;
   for (size_t i = 0; i < records.size(); ++i) records[i]->is_default = defaults[i];
   if (result != IDOK || !dialog.Chosen()) return choice;
   choice.chosen = dialog.Ids->Tag;
@@ -173,7 +177,9 @@ void TPluginTestForm::AddLoginData() {
     TControl* item = MenuItem(u"TBXItem24");
     dialog.Caption = item ? item->Caption : u"Add login data";
     site->Caption = WithoutWww(HostOfUrlOrText(page->wb1().LocationURL));
+    std::weak_ptr<void> life = LifeToken();
     if (ShowModalDialog(this, &dialog) != IDOK) return;
+    if (life.expired()) return;  // the tab was closed while the dialog was open
     if (config_->c_autologin_quillmoss) {
       // The extension's record is the three lines of the command, and it
       // answers its records as TAB-joined lines: a line break or a TAB in a

@@ -275,6 +275,9 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
 // Windows near the ends of the int range: the centre and the edge tests
 // overflowed (a sanitizer report), so each row runs in a child.
 TEST(WindowRoutinesTest, CenteringNearTheEndsOfTheRange) {
+  // A child of its own: a process that took part in a window session
+  // earlier shares it with a forked child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Row {
     const char* name;
     int window_left, form_width, left;

@@ -707,12 +707,18 @@ void Tfrmoption::FormClose() {
 
 void TPluginTestForm::ShowOptions(int page) {
   try {
+    // The host may close the tab, freeing the form (and with the last form
+    // the settings), while the dialog runs: neither is touched after that.
+    std::weak_ptr<void> life = LifeToken();
     Tfrmoption dialog(this, handle_, config_.get());
     OptionsDialog = &dialog;
     struct Cleared {
       TPluginTestForm* form;
-      ~Cleared() { form->OptionsDialog = nullptr; }
-    } cleared{this};
+      std::weak_ptr<void> life;
+      ~Cleared() {
+        if (!life.expired()) form->OptionsDialog = nullptr;
+      }
+    } cleared{this, life};
     if (!OptionsWord.empty()) dialog.Caption = ProductTitle + u" " + OptionsWord;
     auto set = [&](std::u16string_view key, std::u16string_view name, std::u16string_view prefix = u"",
                    std::u16string_view suffix = u"") {
@@ -835,7 +841,8 @@ void TPluginTestForm::ShowOptions(int page) {
     Tgesture& gesture = Gesture();
     dialog.GestureDefinitions = gesture.Definitions;
     dialog.GestureValues = gesture.Values;
-    dialog.OnSyncGestures = [this](TSimpleConfig& c) {
+    dialog.OnSyncGestures = [this, life](TSimpleConfig& c) {
+      if (life.expired()) return;
       Tgesture& g = Gesture();
       g.StrokeWidth = c.c_gesture_strokewidth;
       g.StrokeColor = static_cast<COLORREF>(c.c_gesture_strokestyle);
@@ -856,6 +863,7 @@ void TPluginTestForm::ShowOptions(int page) {
     };
     dialog.OnApply = [this] { ApplySettings(); };
     ShowModalDialog(this, &dialog);
+    if (life.expired()) dialog.Config = nullptr;  // its going stores nothing then
   } catch (...) {
   }
 }
