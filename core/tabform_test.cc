@@ -1077,11 +1077,17 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
   // Two starts within one tick, before either process has read its values:
   // each keeps its own page under an id of its own.
   RegDeleteTree(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp");
+  // Each started program is waited for: left running, it still wrote its
+  // record while the sandbox was being removed, and the tear-down failed.
   UseManualClock(5000);
+  std::filesystem::remove(stub.string() + ".args");
   f.TBXItem83Click(1);
+  EXPECT_NE(StubArgs(stub), "");
   page->wb1().Navigate(u"http://other.test/");
   PumpPendingMessages();
+  std::filesystem::remove(stub.string() + ".args");
   f.TBXItem83Click(1);
+  EXPECT_NE(StubArgs(stub), "");
   UseRealClock();
   EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(u"5000-url", u""))), u"http://site.test/");
   EXPECT_EQ(DecryptExchangeValue(WideToAnsi(ReadTempValue(u"5001-url", u""))), u"http://other.test/");
