@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/standard_input.h"
 #include "yuv/cpu_id.h"
 #include "yuv/rotate.h"
 #include "yuv/scale.h"
@@ -20,7 +21,8 @@
 namespace {
 
 std::vector<uint8_t> ReadAll() {
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
+  const std::string bytes = me_testing::readStandardInput();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 int Fail(const char* why) {

@@ -82,6 +82,7 @@
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -89,7 +90,7 @@ namespace {
 void PrintFaces(const vlf_AdvancedDetector& detector, const eim_ByteImage& image, int32 windowA);
 void PrintRoad(const facemodels_test::RoadAnswer& a);
 
-std::string Stdin() { return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()); }
+std::string Stdin() { return me_testing::readStandardInput(); }
 
 int Windows(const facemodels::TranslatedCascade& cA, facemodels::StageForm formA) {
   const std::string text = facemodels::TranslatedFeatureText(cA, 0, static_cast<int32>(cA.stages.size()), formA);

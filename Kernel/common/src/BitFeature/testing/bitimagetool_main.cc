@@ -24,6 +24,7 @@
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -59,7 +60,7 @@ int localMain(int argc, char** argv) {
   scanner.patchWidthE = scanner.patchHeightE = 2;
   scanner.scaleExpE = atoi(argv[6]);
   const int32 offsets = atoi(argv[7]);
-  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string pixels = me_testing::readStandardInput();
   if (static_cast<int64>(pixels.size()) != static_cast<int64>(w) * h) return 2;
   eim_ByteImage image(w, h);
   for (int32 y = 0; y < h; ++y) memcpy(image.row(y), pixels.data() + static_cast<size_t>(y) * w, w);
@@ -105,7 +106,7 @@ int toolMain(int argc, char** argv) {
   std::vector<float> scales;
   std::stringstream list(argv[8]);
   for (std::string item; std::getline(list, item, ',');) scales.push_back(strtof(item.c_str(), nullptr));
-  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string pixels = me_testing::readStandardInput();
   if (scales.empty() || static_cast<int64>(pixels.size()) != static_cast<int64>(w) * h) {
     fprintf(stderr, "bad case\n");
     return 2;

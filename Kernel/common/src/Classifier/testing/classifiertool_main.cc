@@ -31,6 +31,7 @@
 #include "Kernel/common/src/Classifier/switches.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -78,7 +79,7 @@ int attributes(int argc, char** argv) {
 }
 
 int toolMain(int argc, char** argv) {
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string input = me_testing::readStandardInput();
   try {
     if (argc != 2 || std::string(argv[1]) != "read") return argc < 2 ? 2 : attributes(argc, argv);
     esm_InMemStream in(input.data(), static_cast<int64>(input.size()), esm_IO_BINARY);

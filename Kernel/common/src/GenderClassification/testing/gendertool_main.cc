@@ -32,6 +32,7 @@
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 #include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -137,7 +138,7 @@ void printJets(const egc_APhHomCueArr& jetsA) {
 }
 
 int toolMain(int argc, char** argv) {
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string input = me_testing::readStandardInput();
   const std::string command = argc > 1 ? argv[1] : "";
   Args args(argc, argv, 2);
   try {

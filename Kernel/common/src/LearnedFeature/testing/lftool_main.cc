@@ -66,6 +66,7 @@
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -401,7 +402,7 @@ int faces(const std::string& inA) {
 }
 
 int run(int argc, char** argv) {
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string input = me_testing::readStandardInput();
   try {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "tables" && argc == 5) return tables(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), input);

@@ -46,6 +46,7 @@
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -80,7 +81,7 @@ int scan(int argc, char** argv) {
   scanner.borderWidthE = atoi(argv[9]);
   scanner.borderHeightE = atoi(argv[10]);
   const ets_IntRect region(atoi(argv[11]), atoi(argv[12]), atoi(argv[13]), atoi(argv[14]));
-  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string pixels = me_testing::readStandardInput();
   if (static_cast<int64>(pixels.size()) != static_cast<int64>(w) * h) {
     fprintf(stderr, "expected %d bytes, got %zu\n", w * h, pixels.size());
     return 2;
@@ -106,7 +107,7 @@ int eigen(int argc, char** argv) {
   if (argc != 5) return 2;
   const int32 n = atoi(argv[2]);
   const int32 m = atoi(argv[3]);
-  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string bytes = me_testing::readStandardInput();
   if (n < 0 || m < 0 || static_cast<int64>(bytes.size()) != 4 * 2 * static_cast<int64>(n) * (m + 3)) return 2;
   const float* values = reinterpret_cast<const float*>(bytes.data());
   auto graphOf = [&](const float* xyA) {
@@ -139,7 +140,7 @@ int eigen(int argc, char** argv) {
 int satdet(int argc, char** argv) {
   if (argc != 3) return 2;
   uint32 seed = static_cast<uint32>(strtoul(argv[2], nullptr, 10));
-  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string bytes = me_testing::readStandardInput();
   esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_DETECT);
   ebs_ObjectPtr object;
   ebs_readObject(in, object);
@@ -176,7 +177,7 @@ int fourier(int argc, char** argv) {
   }
   vpf_FourierFeature f;
   f.setSize(atoi(argv[2]), atoi(argv[3]), 1);
-  std::string pixels((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string pixels = me_testing::readStandardInput();
   if (static_cast<int64>(pixels.size()) != static_cast<int64>(f.patchWidthE) * f.patchHeightE) return 2;
   f.activity(reinterpret_cast<const uint8*>(pixels.data()), f.patchWidthE, 0.0f, 0.0f);
   put(f.patchImage().data, 4 * static_cast<size_t>(f.patchImage().size()));
@@ -187,7 +188,7 @@ int fourier(int argc, char** argv) {
 int rect(int argc, char** argv) {
   if (argc != 3) return 2;
   uint32 seed = static_cast<uint32>(strtoul(argv[2], nullptr, 10));
-  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string bytes = me_testing::readStandardInput();
   esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_DETECT);
   ebs_ObjectPtr object;
   ebs_readObject(in, object);

@@ -21,12 +21,13 @@
 #include "Kernel/common/src/Searcher/searcherlib.h"
 #include "Kernel/common/src/Searcher/searchers.h"
 #include "Kernel/common/src/Searcher/testing/valuecue.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
 
 int toolMain(int argc, char** argv) {
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string input = me_testing::readStandardInput();
   try {
     if (argc == 3 && std::string(argv[1]) == "search") {
       std::vector<float> sims(input.size() / 4);

@@ -42,6 +42,7 @@
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/Topology/topologylib.h"
+#include "testing/standard_input.h"
 #include "testing/toolserver.h"
 
 namespace {
@@ -60,7 +61,7 @@ struct Input {
 };
 
 Input readInput() {
-  std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string all = me_testing::readStandardInput();
   Input in;
   uint32 length = 0;
   if (all.size() < 4) throw ert_Error("short input");
@@ -93,7 +94,7 @@ std::string formOf(const ebs_Object& objectA, esm_IOType typeA) {
 }
 
 vtp_Mesh readMesh(std::string& restA) {
-  std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string all = me_testing::readStandardInput();
   size_t at = 0;
   auto take = [&](void* outA, size_t sizeA) {
     if (at + sizeA > all.size()) throw ert_Error("short mesh input");
@@ -177,7 +178,7 @@ int runMesh(const std::string& commandA, int argc, char** argv) {
 }
 
 int runEdges() {
-  std::string all((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string all = me_testing::readStandardInput();
   std::vector<int32> v(all.size() / 4);
   if (!v.empty()) memcpy(v.data(), all.data(), v.size() * 4);
   size_t at = 0;
