@@ -369,7 +369,11 @@ TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
 // the toggles empty indexes, an effect named by one ssrc also sits in a
 // stream of ssrc 0, a remove may name a stream the init did not, and a call
 // whose participants come and go names a new ssrc every cycle. No log is
-// kept: composing every line would take most of the time.
+// kept: composing every line would take most of the time. What a cycle left
+// behind shows from the second cycle on (a kept record or handle a cycle);
+// a hundred make it plain, and the long run's flatness is the soak
+// benchmark's (bench/soak_bench): ten thousand cycles of each kind took a
+// minute under ThreadSanitizer.
 TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
   std::atomic<int> destroyed{0};
   std::vector<InvertEffect*> made;
@@ -404,7 +408,7 @@ TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
       {"voice and video, a new ssrc each cycle", "both", R"("voice_ssrc":7,"video_ssrc":7)",
        nullptr, true, "{}"},
   };
-  constexpr int kCycles = 10000;
+  constexpr int kCycles = 100;
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const std::string prefix = std::to_string(&kind - kKinds) + "-";
