@@ -276,9 +276,15 @@ TEST_F(LocalScannerTest, WeightedPositionOfActivitiesBeyondTheFloatRange) {
       {{0, 17}, {3e38f, 3e38f}, -most, 1.0f + 4.0f},
       {{0, 17}, {1e20f, 1e20f}, -most, 1.0f + 4.0f},
       {{0, 17, 17}, {1e20f, 1e20f, 1.0f}, 1.0f, 1.0f + 4.0f},
+      // A subnormal sum has no float inverse: one candidate of activity
+      // 1e-45 was placed at infinity.
+      {{17}, {1e-45f}, 0.0f, 2.0f + 4.0f},
+      // Margins that cancel to a sum of 1e-38: the mean, beyond the float
+      // range, is held at its end.
+      {{17, 0, 0}, {3e38f, -3e38f, 1e-38f}, most, most},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.act[0] << ", " << c.act[1]);
+    SCOPED_TRACE(testing::Message() << c.act[0] << " on " << c.act.size());
     ets_Float2DVec pos;
     const float score = w.weightedPosition(vbf_test::arrOf<ebs_IntArr>(c.index), vbf_test::arrOf<ebs_FloatArr>(c.act), pos);
     EXPECT_EQ(c.score, score);
