@@ -96,6 +96,10 @@ void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& b
   if (scaleExpE == 0) {
     scaledWidthE = w;
     scaledHeightE = h;
+    // The copy reduced for an earlier image goes: with the exponent raised
+    // before nextOffset, that image was reduced and scanned as this one.
+    imageE.clear();
+    imageWidthE = imageHeightE = 0;
   } else {
     imageWidthE = w;
     imageHeightE = h;
@@ -151,9 +155,13 @@ bool vbf_LocalScanner::nextOffset() const {
   checkExp("bool vbf_LocalScanner::nextOffset() const");
   const int32 n = 1 << scaleExpE;
   if (offsetYE >= n) return false;
-  if (++offsetXE >= n) {
+  // Compared before the step: the offsets are public, and one at INT32_MAX
+  // overflowed when it was stepped first.
+  if (offsetXE >= n - 1) {
     offsetXE = 0;
     if (++offsetYE >= n) return false;
+  } else {
+    ++offsetXE;
   }
   reduceImage();
   createBitImage();

@@ -352,4 +352,43 @@ TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
   EXPECT_TRUE(back == f);
 }
 
+
+// What a call leaves for the next: a second assign, or offsets the owner
+// stepped itself, are met by the next nextOffset.
+TEST_F(LocalScannerTest, NextOffsetAfterEarlierCalls) {
+  const struct {
+    const char* name;
+    std::function<void(vbf_LocalScanner&)> setUp;  // after the assign of a 40 x 40 image with exponent 1
+    const char* error;                              // of the nextOffset that follows; nullptr: none
+    int32 offsetX, offsetY;
+  } kCases[] = {
+      // An image assigned unreduced left the one reduced before in place,
+      // and a raised exponent scanned that earlier image as the current one.
+      {"unreduced assign after a reduced one",
+       [](vbf_LocalScanner& sA) {
+         sA.scaleExpE = 0;
+         sA.assign(imageOf(12, 12, 0), vbf_BitParam());
+         sA.scaleExpE = 1;
+       },
+       "image is too small", 1, 0},
+      // Stepped first, an offset at INT32_MAX overflowed.
+      {"offset at INT32_MAX", [](vbf_LocalScanner& sA) { sA.offsetXE = INT32_MAX; }, nullptr, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          vbf_LocalScanner s;
+          s.patchWidthE = s.patchHeightE = 2;
+          s.scaleExpE = 1;
+          s.assign(imageOf(40, 40, 200), vbf_BitParam());
+          c.setUp(s);
+          const std::string error = errorOf([&] { s.nextOffset(); });
+          const bool errorAsExpected = c.error == nullptr ? error == "(no error)" : error.find(c.error) != std::string::npos;
+          exit(errorAsExpected && s.offsetXE == c.offsetX && s.offsetYE == c.offsetY ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
