@@ -179,6 +179,27 @@ TEST_F(ColorPatchTest, Refusals) {
   EXPECT_EQ(nullptr, patch.sqrE);
   EXPECT_EQ(12, patch.intWidthE);
   EXPECT_NE(std::string::npos, errorOf([&] { patch.invDev(0); }).find("no integral images"));
+  // Probes that read past the sums run in a child, one for each kind: a
+  // channel outside 0 to 3 read corners beside the window's (before the
+  // buffer or past its end), and a read that failed after the window grew
+  // kept the pointers into the sums of the smaller window before it.
+  patch.create(image, vcf_YRGB, buf);
+  EXPECT_EXIT(
+      {
+        bool refused = true;
+        for (int32 channel : {4, -1, INT32_MIN, INT32_MAX}) {
+          refused = refused && errorOf([&] { patch.invDev(channel); })
+                                       .find("channel " + std::to_string(channel) + " is not 0 to 3") != std::string::npos;
+        }
+        exit(refused ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        errorOf([&] { patch.readFromString("vcf_Patch 1.00\nwidth = 1000\nheight = 1000\nimg width = 1000\n"); });
+        exit(errorOf([&] { patch.invDev(0); }).find("no integral images") != std::string::npos ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ColorPatchTest, InvDevAndBorderDistance) {
