@@ -54,6 +54,12 @@ vcf_Patch& vcf_Patch::operator=(const vcf_Patch& patchA) {
 void vcf_Patch::init() { *this = vcf_Patch(); }
 
 void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA) {
+  // The sizes change, and the buffers may move, before the image and the
+  // format are checked: a refused create kept the pointers into the block
+  // the buffers released (or into sums of another size), and the sums were
+  // read there. They are set again once the sums are built.
+  linE = nullptr;
+  sqrE = nullptr;
   widthE = imgWidthE = patchA.width();
   heightE = imgHeightE = patchA.height();
   int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
