@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -286,12 +287,14 @@ void vbf_LocalScanInfo::update(int32 levelA, int32 entryA, float actA) {
 }
 
 void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
+  const char* sig = "void vbf_LocalScanInfo::finish( int32 levelA, const vbf_LocalScanner& scannerA )";
+  // The levels evaluated are levelA + 1, which int32 cannot hold for the last level.
+  if (levelA == INT32_MAX) vbf_internal::refuse(sig, "no level follows level %i", levelA);
   if (levelA > 0) {
     // The arrays are open to their owner: activities cut shorter than the
     // indices would be read past by the compaction.
     if (actArrE.size() < idxArrE.size()) {
-      vbf_internal::refuse("void vbf_LocalScanInfo::finish( int32 levelA, const vbf_LocalScanner& scannerA )",
-                           "%i activities for %i indices", actArrE.size(), idxArrE.size());
+      vbf_internal::refuse(sig, "%i activities for %i indices", actArrE.size(), idxArrE.size());
     }
     int32 kept = 0;
     for (int32 i = 0; i < idxArrE.size(); ++i) {

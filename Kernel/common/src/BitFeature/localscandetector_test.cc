@@ -496,6 +496,16 @@ TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   back.actArrE.size(0);
   EXPECT_NE(std::string::npos, errorOf([&] { back.finish(1, scanner); }).find("0 activities for 1 indices"));
   EXPECT_EQ(0u, formOf(vbf_LocalScanInfo()).find("vbf_LocalScanInfo 1.00\nidx arr =  "));
+  // The level after INT32_MAX has no count: levels overflowed. Refused
+  // before the compaction, the record as it was.
+  EXPECT_EXIT(
+      {
+        vbf_LocalScanInfo last = info;
+        const std::string error = errorOf([&] { last.finish(INT32_MAX, scanner); });
+        exit(error.find("no level follows level 2147483647") != std::string::npos && last.levelsE == info.levelsE ? 0
+                                                                                                                  : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

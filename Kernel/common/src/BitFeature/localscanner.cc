@@ -40,13 +40,13 @@ void halveInto(const uint8* srcA, int32 wA, int32 hA, int32 oxA, int32 oyA, uint
 // A step of the product of (1 - a) in double, stored as float: activities
 // above 2 make it grow by their size at every step, and one of 1e20 on two
 // candidates passed the float range (the combined score 1 - P became -inf,
-// and a later factor of 0 made it NaN). A product beyond the range is held
-// at the largest float of its sign.
-float productInFloat(double productA) {
+// and a later factor of 0 made it NaN). A product (or a mean) beyond the
+// range is held at the largest float of its sign.
+float heldInFloat(double valueA) {
   const double most = std::numeric_limits<float>::max();
-  if (productA > most) return std::numeric_limits<float>::max();
-  if (productA < -most) return -std::numeric_limits<float>::max();
-  return static_cast<float>(productA);
+  if (valueA > most) return std::numeric_limits<float>::max();
+  if (valueA < -most) return -std::numeric_limits<float>::max();
+  return static_cast<float>(valueA);
 }
 
 }  // namespace
@@ -96,6 +96,10 @@ void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& b
   if (scaleExpE == 0) {
     scaledWidthE = w;
     scaledHeightE = h;
+    // The copy reduced for an earlier image goes: with the exponent raised
+    // before nextOffset, that image was reduced and scanned as this one.
+    imageE.clear();
+    imageWidthE = imageHeightE = 0;
   } else {
     imageWidthE = w;
     imageHeightE = h;
@@ -151,9 +155,13 @@ bool vbf_LocalScanner::nextOffset() const {
   checkExp("bool vbf_LocalScanner::nextOffset() const");
   const int32 n = 1 << scaleExpE;
   if (offsetYE >= n) return false;
-  if (++offsetXE >= n) {
+  // Compared before the step: the offsets are public, and one at INT32_MAX
+  // overflowed when it was stepped first.
+  if (offsetXE >= n - 1) {
     offsetXE = 0;
     if (++offsetYE >= n) return false;
+  } else {
+    ++offsetXE;
   }
   reduceImage();
   createBitImage();
@@ -308,15 +316,20 @@ float vbf_LocalScanner::weightedPosition(const ebs_IntArr& indexArrA, const ebs_
     sx = sx + a * q.x;
     sy = sy + a * q.y;
     sum = sum + a;
-    p = productInFloat((1.0 - static_cast<double>(a)) * static_cast<double>(p));
+    p = heldInFloat((1.0 - static_cast<double>(a)) * static_cast<double>(p));
   }
   const int64 n = int64{1} << scaleExpE;
   const float halfW = static_cast<float>(patchWidthE * n) * 0.5f;
   const float halfH = static_cast<float>(patchHeightE * n) * 0.5f;
-  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sum)) {
+  const float inv = 1.0f / sum;
+  const bool meanInFloat = std::isfinite(sx * inv) && std::isfinite(sy * inv);
+  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sum) || (sum > 0.0f && !meanInFloat)) {
     // Finite activities whose float sums passed the float range (two of
     // 3e38, or 1e37 at x = 100) gave a NaN or infinite position: the
-    // weighted mean, a mean of the positions, is taken in double.
+    // weighted mean, a mean of the positions, is taken in double. So is a
+    // sum without a float inverse (one activity of 1e-45) or one that
+    // margins of both signs cancelled to nearly 0, whose float mean was
+    // infinite: a mean beyond the float range is held at its end.
     double dx = 0.0, dy = 0.0, dsum = 0.0;
     for (int32 i = 0; i < m; ++i) {
       const double a = actArrA[i];
@@ -329,14 +342,13 @@ float vbf_LocalScanner::weightedPosition(const ebs_IntArr& indexArrA, const ebs_
       posA = ets_Float2DVec(0.0f, 0.0f);
       return 0.0f;
     }
-    posA = ets_Float2DVec(static_cast<float>(dx / dsum) + halfW, static_cast<float>(dy / dsum) + halfH);
+    posA = ets_Float2DVec(heldInFloat(dx / dsum) + halfW, heldInFloat(dy / dsum) + halfH);
     return 1.0f - p;
   }
   if (!(sum > 0.0f)) {
     posA = ets_Float2DVec(0.0f, 0.0f);
     return 0.0f;
   }
-  const float inv = 1.0f / sum;
   posA = ets_Float2DVec(sx * inv + halfW, sy * inv + halfH);
   return 1.0f - p;
 }

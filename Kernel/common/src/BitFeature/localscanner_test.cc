@@ -276,9 +276,15 @@ TEST_F(LocalScannerTest, WeightedPositionOfActivitiesBeyondTheFloatRange) {
       {{0, 17}, {3e38f, 3e38f}, -most, 1.0f + 4.0f},
       {{0, 17}, {1e20f, 1e20f}, -most, 1.0f + 4.0f},
       {{0, 17, 17}, {1e20f, 1e20f, 1.0f}, 1.0f, 1.0f + 4.0f},
+      // A subnormal sum has no float inverse: one candidate of activity
+      // 1e-45 was placed at infinity.
+      {{17}, {1e-45f}, 0.0f, 2.0f + 4.0f},
+      // Margins that cancel to a sum of 1e-38: the mean, beyond the float
+      // range, is held at its end.
+      {{17, 0, 0}, {3e38f, -3e38f, 1e-38f}, most, most},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.act[0] << ", " << c.act[1]);
+    SCOPED_TRACE(testing::Message() << c.act[0] << " on " << c.act.size());
     ets_Float2DVec pos;
     const float score = w.weightedPosition(vbf_test::arrOf<ebs_IntArr>(c.index), vbf_test::arrOf<ebs_FloatArr>(c.act), pos);
     EXPECT_EQ(c.score, score);
@@ -344,6 +350,45 @@ TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
   vbf_test::readFrom(back, "vbf_LocalScanner 1.00\npatch width = 12\npatch height = 24\nscale exp = 2\n");
   EXPECT_EQ(formOf(f), formOf(back));
   EXPECT_TRUE(back == f);
+}
+
+
+// What a call leaves for the next: a second assign, or offsets the owner
+// stepped itself, are met by the next nextOffset.
+TEST_F(LocalScannerTest, NextOffsetAfterEarlierCalls) {
+  const struct {
+    const char* name;
+    std::function<void(vbf_LocalScanner&)> setUp;  // after the assign of a 40 x 40 image with exponent 1
+    const char* error;                              // of the nextOffset that follows; nullptr: none
+    int32 offsetX, offsetY;
+  } kCases[] = {
+      // An image assigned unreduced left the one reduced before in place,
+      // and a raised exponent scanned that earlier image as the current one.
+      {"unreduced assign after a reduced one",
+       [](vbf_LocalScanner& sA) {
+         sA.scaleExpE = 0;
+         sA.assign(imageOf(12, 12, 0), vbf_BitParam());
+         sA.scaleExpE = 1;
+       },
+       "image is too small", 1, 0},
+      // Stepped first, an offset at INT32_MAX overflowed.
+      {"offset at INT32_MAX", [](vbf_LocalScanner& sA) { sA.offsetXE = INT32_MAX; }, nullptr, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          vbf_LocalScanner s;
+          s.patchWidthE = s.patchHeightE = 2;
+          s.scaleExpE = 1;
+          s.assign(imageOf(40, 40, 200), vbf_BitParam());
+          c.setUp(s);
+          const std::string error = errorOf([&] { s.nextOffset(); });
+          const bool errorAsExpected = c.error == nullptr ? error == "(no error)" : error.find(c.error) != std::string::npos;
+          exit(errorAsExpected && s.offsetXE == c.offsetX && s.offsetYE == c.offsetY ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

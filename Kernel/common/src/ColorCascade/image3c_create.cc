@@ -136,6 +136,10 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
   // Such a product is refused at the largest count.
   const int64 pixels = height > 0 && width > INT64_MAX / 3 / height ? INT64_MAX / 3 : width * height;
   int32 bytes = vcf_internal::checkedCount(3 * pixels, 1);
+  // A side beyond int32 around no pixel (pads at the ends of int32 beside a
+  // block that rounds to no row) passed the pixel count, and its width was
+  // kept cut to 32 bits: refused as the row (or column) it asks for.
+  vcf_internal::checkedCount(std::max(width, height), 3);
   widthE = static_cast<int32>(width);
   heightE = static_cast<int32>(height);
   dataE.size(bytes);

@@ -71,6 +71,18 @@ TEST_F(Image3CCreateTest, Refusals) {
                                      .find("Failed to allocate"))
         << scale;
   }
+  // Pads of rectangles at the ends of int32 around a block that rounds to
+  // no row (or column): the other side passed int32 while the image held no
+  // pixel, and the width kept was cut to 32 bits (a negative one). Refused
+  // as the allocation of that side, the image as it was.
+  for (const ets_IntRect& r : {ets_IntRect(INT32_MIN, 0, INT32_MAX, 1), ets_IntRect(0, INT32_MIN, 1, INT32_MAX)}) {
+    SCOPED_TRACE(testing::Message() << r.vecMin.x << ", " << r.vecMin.y);
+    vcf_Image3C target;
+    EXPECT_NE(std::string::npos, errorOf([&] { target.create(lc, 0, 1.1111112f, 0, 0, 0, r, vcf_YUV0, buf); })
+                                     .find("Failed to allocate"));
+    EXPECT_EQ(0, target.widthE);
+    EXPECT_EQ(0, target.heightE);
+  }
   // An infinite scale: 1 / s is 0, every pad and side 0, an empty image.
   for (const ets_IntRect& r : {rect, ets_IntRect(-20, -9, 30, 7)}) {
     ets_Float3DVec at;

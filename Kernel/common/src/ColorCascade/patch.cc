@@ -54,6 +54,12 @@ vcf_Patch& vcf_Patch::operator=(const vcf_Patch& patchA) {
 void vcf_Patch::init() { *this = vcf_Patch(); }
 
 void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA) {
+  // The sizes change, and the buffers may move, before the image and the
+  // format are checked: a refused create kept the pointers into the block
+  // the buffers released (or into sums of another size), and the sums were
+  // read there. They are set again once the sums are built.
+  linE = nullptr;
+  sqrE = nullptr;
   widthE = imgWidthE = patchA.width();
   heightE = imgHeightE = patchA.height();
   int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
@@ -116,6 +122,11 @@ float vcf_Patch::invDev(int32 channelA) const {
   if (linE == nullptr || sqrE == nullptr) {
     throw ert_Error("float vcf_Patch::invDev( int32 channelA ) const:\npatch has no integral images");
   }
+  // A corner holds four channels: another index read the corners beside
+  // the window's, before the sums or past their end.
+  if (channelA < 0 || channelA > 3) {
+    throw ert_Error("float vcf_Patch::invDev( int32 channelA ) const:\nchannel %i is not 0 to 3", channelA);
+  }
   float n = static_cast<float>(static_cast<int32>(static_cast<uint32>(widthE) * static_cast<uint32>(heightE)));
   float s = static_cast<float>(linSum(0, 0, widthE, heightE, channelA));
   float q = static_cast<float>(sqrSum(0, 0, widthE, heightE, channelA));
@@ -138,6 +149,11 @@ esm_OutStream& vcf_Patch::write(esm_OutStream& outA) const {
 
 esm_InStream& vcf_Patch::read(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
+  // The pointers go before the first field: a read failing after the window
+  // grew kept them into the sums of the window before, and the sums of the
+  // grown window were read past them.
+  linE = nullptr;
+  sqrE = nullptr;
   expectKey(inA, "width =");
   inA.read(widthE);
   expectKey(inA, "height =");

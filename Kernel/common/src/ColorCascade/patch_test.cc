@@ -159,7 +159,8 @@ TEST_F(ColorPatchTest, Refusals) {
   EXPECT_EQ("ert_Error void vcf_Patch::create( const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& "
             "bufA ):\nunsupported image type eim_ByteImage",
             errorOf([&] { patch.create(gray, vcf_YRGB, buf); }));
-  // The sizes and the arrays have changed; the position and pointers not.
+  // The sizes and the arrays have changed, the position not; the pointers
+  // are dropped (they pointed into what the arrays may have released).
   EXPECT_EQ(3, patch.widthE);
   EXPECT_EQ(2, patch.imgHeightE);
   EXPECT_EQ(48, buf.linE.size());
@@ -179,6 +180,32 @@ TEST_F(ColorPatchTest, Refusals) {
   EXPECT_EQ(nullptr, patch.sqrE);
   EXPECT_EQ(12, patch.intWidthE);
   EXPECT_NE(std::string::npos, errorOf([&] { patch.invDev(0); }).find("no integral images"));
+  // Probes that read past the sums run in a child, one for each kind: a
+  // channel outside 0 to 3 read corners beside the window's (before the
+  // buffer or past its end); a read that failed after the window grew kept
+  // the pointers into the sums of the smaller window before it, and a create
+  // refused after the buffers grew kept them into the block they released.
+  patch.create(image, vcf_YRGB, buf);
+  EXPECT_EXIT(
+      {
+        bool refused = true;
+        for (int32 channel : {4, -1, INT32_MIN, INT32_MAX}) {
+          refused = refused && errorOf([&] { patch.invDev(channel); })
+                                       .find("channel " + std::to_string(channel) + " is not 0 to 3") != std::string::npos;
+        }
+        exit(refused ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        errorOf([&] { patch.readFromString("vcf_Patch 1.00\nwidth = 1000\nheight = 1000\nimg width = 1000\n"); });
+        const bool readLeftNone = errorOf([&] { patch.invDev(0); }).find("no integral images") != std::string::npos;
+        patch.create(image, vcf_YRGB, buf);
+        errorOf([&] { patch.create(eim_ByteImage(30, 30), vcf_YRGB, buf); });
+        const bool createLeftNone = errorOf([&] { patch.invDev(0); }).find("no integral images") != std::string::npos;
+        exit(readLeftNone && createLeftNone ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ColorPatchTest, InvDevAndBorderDistance) {
