@@ -143,6 +143,13 @@ const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
                     "is below in nodes '%i'",
                     in.size(), inNodesE);
   }
+  // An input the hidden outputs hold (the working array itself) was
+  // overwritten while the hidden nodes after the first still read it: it is
+  // recalled from a copy.
+  if (hiddenArrE.holdsPartOf(in)) {
+    const ebs_FloatArr input(in);
+    return recall(input);
+  }
   const float* rows = weightArrE.data;
   layerStep(rows, in.data, inNodesE, hiddenArrE.data, hiddenNodesE);
   rows += static_cast<int64>(hiddenNodesE) * (inNodesE + 1);

@@ -27,6 +27,16 @@ const char kLearnValueSig[] =
 
 bool isFloatArr(const ebs_Object& objectA) { return objectA.isA(ebs_basicClassId(ebs_CID_FloatArr)); }
 
+// Whether arrA lies in an array of the net's layers that recall (outputs)
+// or adapt (errors) writes.
+bool heldByLayers(const ert_TmplList<enn_MlpLayer>& layersA, const ebs_FloatArr& arrA, bool outputsA) {
+  for (int32 i = 0; i < layersA.size(); ++i) {
+    const enn_MlpLayer& layer = layersA.element(i);
+    if ((outputsA && layer.outArrE.holdsPartOf(arrA)) || layer.errorArrE.holdsPartOf(arrA)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ebs_Object& enn_MlpNet::operator=(const ebs_Object& objectA) {
@@ -140,6 +150,14 @@ const ebs_FloatArr& enn_MlpNet::adapt(const ebs_FloatArr& inArrA, const ebs_Floa
   if (!learnParamA.isA(enn_classIdOf(enn_CID_MlpLearnParam))) {
     throw ert_Error("%s: learnParamA '%s' is of wrong type", kAdaptSig, learnParamA.classId().name);
   }
+  // An input or error array that a layer's error array holds (what adapt
+  // answered last) was overwritten by that layer's adapt before the layers
+  // below read it: it is adapted from a copy.
+  if (heldByLayers(layerListE, inArrA, false) || heldByLayers(layerListE, bpArrA, false)) {
+    const ebs_FloatArr input(inArrA);
+    const ebs_FloatArr bp(bpArrA);
+    return adapt(input, bp, learnParamA);
+  }
   const ebs_FloatArr* error = &bpArrA;
   for (int32 i = layerListE.size() - 1; i >= 1; --i) {
     const ebs_FloatArr& input = layerListE.element(i - 1).outArrE;
@@ -164,6 +182,16 @@ const ebs_FloatArr& enn_MlpNet::learn(const ebs_Object& inObjA, const ebs_FloatA
                                       const enn_LearnParam& learnParamA) {
   if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
   if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnArrSig, inObjA.classId().name);
+  // An input or reference that is one of the net's own outputs (what recall
+  // answered last) was overwritten by the recall below: the update then
+  // learned from the new outputs (a reference equal to them: nothing). Such
+  // arrays are learned from copies.
+  const ebs_FloatArr& in = static_cast<const ebs_FloatArr&>(inObjA);
+  if (heldByLayers(layerListE, in, true) || heldByLayers(layerListE, refArrA, true)) {
+    const ebs_FloatArr input(in);
+    const ebs_FloatArr ref(refArrA);
+    return learn(input, ref, learnParamA);
+  }
   if (outNodes() == 0 && refArrA.size() > 0) layerListE.element(layerListE.size() - 1).outNodes(refArrA.size());
   const ebs_FloatArr& out = recall(inObjA);
   if (out.size() != refArrA.size()) {
@@ -181,6 +209,11 @@ float enn_MlpNet::learn(const ebs_Object& inObjA, float refActivityA, const enn_
   if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
   if (outNodes() != 1) throw ert_Error("%s: number of output nodes '%i' is not 1", kLearnValueSig, outNodes());
   if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnValueSig, inObjA.classId().name);
+  // As above: an input the recall overwrites is learned from a copy.
+  if (heldByLayers(layerListE, static_cast<const ebs_FloatArr&>(inObjA), true)) {
+    const ebs_FloatArr input(static_cast<const ebs_FloatArr&>(inObjA));
+    return learn(input, refActivityA, learnParamA);
+  }
   float y = activity(inObjA);
   adapt(static_cast<const ebs_FloatArr&>(inObjA), refActivityA - y, learnParamA);
   return y;
