@@ -270,12 +270,16 @@ esm_OutStream& enn_MlpNet::write(esm_OutStream& outA) const {
     // the output count of the layer before, and a prenatal layer its output
     // count, through the layers' setters, which refuse a negative count; a
     // binary form takes counts as stored. A net read from one with such
-    // counts wrote a text that its reader then refused: refused here.
+    // counts wrote a text that its reader then refused: refused here. So is
+    // a prenatal layer whose own input count is not the one the reader
+    // gives it (a layer's output count changed after the next was added):
+    // its line holds no input count, and it read back with another one.
     for (int32 i = 0; i < n; ++i) {
       const enn_MlpLayer& current = layerListE.element(i);
       const int32 in = i == 0 ? inNodesE : layerListE.element(i - 1).outNodes();
       const bool prenatal = current.nodeArrE.size() == 0;
-      if (in < 0 || (prenatal && (current.outNodes() < 0 || !enn_mlpLayerFits(in, current.outNodes())))) {
+      if (in < 0 || (prenatal && (current.inNodes() != in || current.outNodes() < 0 ||
+                                  !enn_mlpLayerFits(in, current.outNodes())))) {
         throw ert_Error(
             "esm_OutStream& enn_MlpNet::write( esm_OutStream& outA ) const: layer %i with %i inputs and %i outputs "
             "does not read back in the text form",

@@ -370,6 +370,10 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
       {"negative net input count", -3, 1, 1, "layer 0 with -3 inputs and 1 outputs"},
       {"prenatal layer with negative outputs", 2, 2, -2, "layer 0 with 2 inputs and -2 outputs"},
       {"prenatal layer past the bound with the net's inputs", 2000, 1, 1024, "layer 0 with 2000 inputs and 1024"},
+      // A prenatal line holds no input count: the reader gives the net's
+      // (or the layer before's outputs), and these read back with another.
+      {"prenatal layer with other inputs than the net's", 2, 3, 1, "layer 0 with 2 inputs and 1 outputs"},
+      {"prenatal layer with other inputs than the outputs before", 2, 2, 4, "layer 1 with 4 inputs and 1 outputs"},
       {"counts that read back", 2, 2, 1, nullptr},
   };
   for (const Counts& c : counts) {
@@ -391,6 +395,7 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
     ASSERT_EQ("(no error)", written);
     enn_MlpNet back;
     EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(target)); }));
+    EXPECT_EQ(fa_test::formOf(back, esm_IO_BINARY), fa_test::formOf(target, esm_IO_BINARY));
   }
   // A layer without nodes whose counts exceed the layer bound is refused in
   // either form before its first recall could make the nodes; one at the
