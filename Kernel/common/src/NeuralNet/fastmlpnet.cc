@@ -177,6 +177,14 @@ float enn_FastMlpNet::learn(const ebs_Object&, float, const enn_LearnParam&) {
 }
 
 esm_OutStream& enn_FastMlpNet::write(esm_OutStream& outA) const {
+  // The reader refuses counts below 0 and a weight array shorter than the
+  // counts need (counts set apart from the array): such a net is not written.
+  int64 expected = enn_fastWeightCount(inNodesE, hiddenNodesE, outNodesE);
+  if (expected < 0 || weightArrE.size() < expected) {
+    throw ert_Error("esm_OutStream& enn_FastMlpNet::write( esm_OutStream& outA ) const: counts %i, %i, %i need %lli "
+                    "weights, the array holds %i",
+                    inNodesE, hiddenNodesE, outNodesE, expected, weightArrE.size());
+  }
   enn_Net::write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("enn_FastMlpNet version = ");

@@ -168,6 +168,15 @@ esm_OutStream& enn_MlpLayer::write(esm_OutStream& outA) const {
                     "outNodesE '%i'",
                     nodes, outNodesE);
   }
+  // The reader refuses a node whose weights are not the input count (a
+  // node resized in place): such a layer is not written.
+  for (int32 k = 0; k < nodes; ++k) {
+    if (nodeArrE[k].inNodes() != inNodesE) {
+      throw ert_Error("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: node %i has %i weights, not "
+                      "the input count %i",
+                      k, nodeArrE[k].inNodes(), inNodesE);
+    }
+  }
   if (outA.ioType() == esm_IO_ASCII) {
     ebs_Version(kLayerVersion).write(outA);
     outA.write(" innodes = ");

@@ -183,6 +183,13 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_EQ(2, target.nodeArrE.size());
   }
 
+  // The writer refuses what the reader refuses: nodes that are not the
+  // output count, a node whose weights are not the input count.
+  enn_MlpLayer resized = full;
+  resized.nodeArrE[1].inNodes(3);
+  EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: node 1 has 3 weights, not the "
+                "input count 2"),
+            errorOf([&] { formOf(resized); }));
   full.nodeArrE.size(1);
   EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '1' != outNodesE "
                 "'2'"),
