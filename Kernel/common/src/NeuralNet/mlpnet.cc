@@ -96,23 +96,42 @@ void enn_MlpNet::setNewLayerInput(enn_MlpLayer& layerA) {
   layerA.inNodes(in);
 }
 
-enn_MlpLayer& enn_MlpNet::addLayer() {
-  enn_MlpLayer& added = layerListE.append();
-  setNewLayerInput(added);
+namespace {
+
+// A layer whose counts its setters refused is taken out again: left at the
+// end with 0 outputs, it made the net's output count 0, and the net refused
+// every recall after one refused addLayer (an output count past the layer
+// bound, an input count below 1).
+template <class Fill>
+enn_MlpLayer& appendFilled(ert_TmplList<enn_MlpLayer>& layersA, Fill fillA) {
+  enn_MlpLayer& added = layersA.append();
+  try {
+    fillA(added);
+  } catch (...) {
+    layersA.remove(layersA.size() - 1);
+    throw;
+  }
   return added;
+}
+
+}  // namespace
+
+enn_MlpLayer& enn_MlpNet::addLayer() {
+  return appendFilled(layerListE, [this](enn_MlpLayer& addedA) { setNewLayerInput(addedA); });
 }
 
 enn_MlpLayer& enn_MlpNet::addLayer(int32 outNodesA) {
-  enn_MlpLayer& added = addLayer();
-  added.outNodes(outNodesA);
-  return added;
+  return appendFilled(layerListE, [&](enn_MlpLayer& addedA) {
+    setNewLayerInput(addedA);
+    addedA.outNodes(outNodesA);
+  });
 }
 
 enn_MlpLayer& enn_MlpNet::addLayer(const enn_MlpLayer& layerA) {
-  enn_MlpLayer& added = layerListE.append();
-  added = layerA;
-  setNewLayerInput(added);
-  return added;
+  return appendFilled(layerListE, [&](enn_MlpLayer& addedA) {
+    addedA = layerA;
+    setNewLayerInput(addedA);
+  });
 }
 
 int32 enn_MlpNet::layerOutNodes(int32 layerIndexA) const {

@@ -96,6 +96,45 @@ TEST_F(MlpNet, LayerCountsAndFixedSeed) {
   EXPECT_NE(w00, a.nodeArrE[0].weightArrE[0]);
 }
 
+// A refused addLayer leaves the net as it was: the layer appended before its
+// counts were refused stayed at the end with 0 outputs, and the net then
+// refused every recall ("no output nodes").
+TEST_F(MlpNet, RefusedAddLayerLeavesTheNet) {
+  struct Row {
+    const char* name;
+    int32 netIn;  // the net's input count (no layer when 0 outputs below)
+    int32 firstOut;
+    std::function<void(enn_MlpNet&)> add;
+  };
+  const Row rows[] = {
+      {"negative outputs", 2, 3, [](enn_MlpNet& netA) { netA.addLayer(-1); }},
+      {"outputs past the layer bound", 2, 3, [](enn_MlpNet& netA) { netA.addLayer(2000000); }},
+      {"a copy past the layer bound", 1, 1100, [](enn_MlpNet& netA) { netA.addLayer(layerOf(1023, 1024)); }},
+      {"a first layer for a negative input count", -3, 0, [](enn_MlpNet& netA) { netA.addLayer(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    enn_MlpNet net;
+    if (row.firstOut > 0) {
+      net.inNodes(row.netIn);
+      net.addLayer(row.firstOut);
+    } else {
+      net.inNodes(row.netIn);
+    }
+    const std::string before = formOf(net, esm_IO_BINARY);
+    EXPECT_NE("(no error)", errorOf([&] { row.add(net); }));
+    EXPECT_EQ(before, formOf(net, esm_IO_BINARY));
+    if (row.firstOut > 0) {
+      ebs_FloatArr in;
+      in.size(row.netIn);
+      for (int32 i = 0; i < in.size(); ++i) in[i] = 0.5f;
+      int32 outputs = 0;
+      EXPECT_EQ("(no error)", errorOf([&] { outputs = net.recall(in).size(); }));
+      EXPECT_EQ(row.firstOut, outputs);
+    }
+  }
+}
+
 TEST_F(MlpNet, LayerStoredForms) {
   enn_MlpLayer prenatal = layerOf(3, 2);
   std::string text = formOf(prenatal);
