@@ -155,6 +155,18 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
                                         const ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA) {
   enn_AdaBoostParam settings;
   static_cast<ebs_Object&>(settings) = learnParamA;
+  // Weights or references this classifier's own arrays hold (training again
+  // from the last sample weights) changed under the training: the answer was
+  // the error with the final sample weights, and weights held by the weight
+  // array were cut to the nets kept and refused. They are trained from copies.
+  const auto held = [this](const ebs_FloatArr& arrA) {
+    return sampleWeightArrE.holdsPartOf(arrA) || weightArrE.holdsPartOf(arrA);
+  };
+  if (held(refActivityArrA) || held(weightArrA)) {
+    const ebs_FloatArr references(refActivityArrA);
+    const ebs_FloatArr weights(weightArrA);
+    return batchLearn(inObjA, references, weights, learnParamA);
+  }
   // Everything the iterations rely on is checked before the classifier
   // changes (a negative max classifiers is refused by the arrays' sizing,
   // which comes first).

@@ -143,6 +143,13 @@ const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
                     "is below in nodes '%i'",
                     in.size(), inNodesE);
   }
+  // An input the hidden outputs hold (the working array itself) was
+  // overwritten while the hidden nodes after the first still read it: it is
+  // recalled from a copy.
+  if (hiddenArrE.holdsPartOf(in)) {
+    const ebs_FloatArr input(in);
+    return recall(input);
+  }
   const float* rows = weightArrE.data;
   layerStep(rows, in.data, inNodesE, hiddenArrE.data, hiddenNodesE);
   rows += static_cast<int64>(hiddenNodesE) * (inNodesE + 1);
@@ -170,6 +177,14 @@ float enn_FastMlpNet::learn(const ebs_Object&, float, const enn_LearnParam&) {
 }
 
 esm_OutStream& enn_FastMlpNet::write(esm_OutStream& outA) const {
+  // The reader refuses counts below 0 and a weight array shorter than the
+  // counts need (counts set apart from the array): such a net is not written.
+  int64 expected = enn_fastWeightCount(inNodesE, hiddenNodesE, outNodesE);
+  if (expected < 0 || weightArrE.size() < expected) {
+    throw ert_Error("esm_OutStream& enn_FastMlpNet::write( esm_OutStream& outA ) const: counts %i, %i, %i need %lli "
+                    "weights, the array holds %i",
+                    inNodesE, hiddenNodesE, outNodesE, expected, weightArrE.size());
+  }
   enn_Net::write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("enn_FastMlpNet version = ");

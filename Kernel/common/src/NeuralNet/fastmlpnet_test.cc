@@ -186,6 +186,31 @@ TEST_F(FastMlpNet, StoredForms) {
   std::string negative = text;
   negative.replace(negative.find("in nodes =     2"), 16, "in nodes =     -2");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(target, negative); }));
+  // The writer refuses what the reader refuses: counts the weight array
+  // does not hold, negative counts.
+  struct Counts {
+    int32 in, hidden, out;
+    const char* error;
+  };
+  const Counts counts[] = {
+      {2, 4, 1, "counts 2, 4, 1 need 17 weights, the array holds 13"},
+      {-2, 3, 1, "counts -2, 3, 1 need -1 weights, the array holds 13"},
+      {2, 2, 1, nullptr},
+  };
+  for (const Counts& c : counts) {
+    SCOPED_TRACE(c.hidden);
+    enn_FastMlpNet changed = fast;
+    changed.inNodesE = c.in;
+    changed.hiddenNodesE = c.hidden;
+    changed.outNodesE = c.out;
+    const std::string written = errorOf([&] { formOf(changed); });
+    if (c.error == nullptr) {
+      EXPECT_EQ("(no error)", written);
+      continue;
+    }
+    EXPECT_EQ(err(std::string("esm_OutStream& enn_FastMlpNet::write( esm_OutStream& outA ) const: ") + c.error),
+              written);
+  }
   // A form cut inside its weight array is refused and leaves an empty net:
   // with the counts read and the arrays short of them, recalling the partly
   // read net (a pointer's load keeps it) wrote past the working arrays.

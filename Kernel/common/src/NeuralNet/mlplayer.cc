@@ -119,6 +119,13 @@ const ebs_FloatArr& enn_MlpLayer::recall(const ebs_FloatArr& inArrA) const {
                     "differs from inNodesE '%i'",
                     inArrA.size(), inNodesE);
   }
+  // The input may be this layer's own outputs (a square layer recalled on
+  // what it answered last): each output written was then read as an input
+  // by the nodes after it. Such an input is recalled from a copy.
+  if (outArrE.holdsPartOf(inArrA)) {
+    const ebs_FloatArr input(inArrA);
+    return recall(input);
+  }
   if (nodeArrE.size() != outNodesE) randomizeNodes(kLayerSeed);
   for (int32 k = 0; k < outNodesE; ++k) outArrE[k] = nodeArrE[k].recall(inArrA);
   return outArrE;
@@ -139,6 +146,14 @@ const ebs_FloatArr& enn_MlpLayer::adapt(const ebs_FloatArr& inArrA, const ebs_Fl
     throw ert_Error("%s:learnParamA '%s' is of wrong type", kAdaptSig, learnParamA.classId().name);
   }
   const enn_MlpLearnParam& param = static_cast<const enn_MlpLearnParam&>(learnParamA);
+  // An input or error array that is this layer's own error array (what the
+  // last adapt answered) was zeroed below before the nodes read it: it is
+  // adapted from a copy.
+  if (errorArrE.holdsPartOf(inArrA) || errorArrE.holdsPartOf(bpArrA)) {
+    const ebs_FloatArr input(inArrA);
+    const ebs_FloatArr bp(bpArrA);
+    return adapt(input, bp, learnParamA);
+  }
   errorArrE.size(inNodesE);
   for (int32 i = 0; i < inNodesE; ++i) errorArrE[i] = 0.0f;
   for (int32 k = 0; k < outNodesE; ++k) nodeArrE[k].adapt(inArrA, param, errorArrE, bpArrA[k]);
@@ -152,6 +167,15 @@ esm_OutStream& enn_MlpLayer::write(esm_OutStream& outA) const {
     throw ert_Error("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '%i' != "
                     "outNodesE '%i'",
                     nodes, outNodesE);
+  }
+  // The reader refuses a node whose weights are not the input count (a
+  // node resized in place): such a layer is not written.
+  for (int32 k = 0; k < nodes; ++k) {
+    if (nodeArrE[k].inNodes() != inNodesE) {
+      throw ert_Error("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: node %i has %i weights, not "
+                      "the input count %i",
+                      k, nodeArrE[k].inNodes(), inNodesE);
+    }
   }
   if (outA.ioType() == esm_IO_ASCII) {
     ebs_Version(kLayerVersion).write(outA);

@@ -27,6 +27,16 @@ const char kLearnValueSig[] =
 
 bool isFloatArr(const ebs_Object& objectA) { return objectA.isA(ebs_basicClassId(ebs_CID_FloatArr)); }
 
+// Whether arrA lies in an array of the net's layers that recall (outputs)
+// or adapt (errors) writes.
+bool heldByLayers(const ert_TmplList<enn_MlpLayer>& layersA, const ebs_FloatArr& arrA, bool outputsA) {
+  for (int32 i = 0; i < layersA.size(); ++i) {
+    const enn_MlpLayer& layer = layersA.element(i);
+    if ((outputsA && layer.outArrE.holdsPartOf(arrA)) || layer.errorArrE.holdsPartOf(arrA)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ebs_Object& enn_MlpNet::operator=(const ebs_Object& objectA) {
@@ -86,23 +96,42 @@ void enn_MlpNet::setNewLayerInput(enn_MlpLayer& layerA) {
   layerA.inNodes(in);
 }
 
-enn_MlpLayer& enn_MlpNet::addLayer() {
-  enn_MlpLayer& added = layerListE.append();
-  setNewLayerInput(added);
+namespace {
+
+// A layer whose counts its setters refused is taken out again: left at the
+// end with 0 outputs, it made the net's output count 0, and the net refused
+// every recall after one refused addLayer (an output count past the layer
+// bound, an input count below 1).
+template <class Fill>
+enn_MlpLayer& appendFilled(ert_TmplList<enn_MlpLayer>& layersA, Fill fillA) {
+  enn_MlpLayer& added = layersA.append();
+  try {
+    fillA(added);
+  } catch (...) {
+    layersA.remove(layersA.size() - 1);
+    throw;
+  }
   return added;
+}
+
+}  // namespace
+
+enn_MlpLayer& enn_MlpNet::addLayer() {
+  return appendFilled(layerListE, [this](enn_MlpLayer& addedA) { setNewLayerInput(addedA); });
 }
 
 enn_MlpLayer& enn_MlpNet::addLayer(int32 outNodesA) {
-  enn_MlpLayer& added = addLayer();
-  added.outNodes(outNodesA);
-  return added;
+  return appendFilled(layerListE, [&](enn_MlpLayer& addedA) {
+    setNewLayerInput(addedA);
+    addedA.outNodes(outNodesA);
+  });
 }
 
 enn_MlpLayer& enn_MlpNet::addLayer(const enn_MlpLayer& layerA) {
-  enn_MlpLayer& added = layerListE.append();
-  added = layerA;
-  setNewLayerInput(added);
-  return added;
+  return appendFilled(layerListE, [&](enn_MlpLayer& addedA) {
+    addedA = layerA;
+    setNewLayerInput(addedA);
+  });
 }
 
 int32 enn_MlpNet::layerOutNodes(int32 layerIndexA) const {
@@ -140,6 +169,14 @@ const ebs_FloatArr& enn_MlpNet::adapt(const ebs_FloatArr& inArrA, const ebs_Floa
   if (!learnParamA.isA(enn_classIdOf(enn_CID_MlpLearnParam))) {
     throw ert_Error("%s: learnParamA '%s' is of wrong type", kAdaptSig, learnParamA.classId().name);
   }
+  // An input or error array that a layer's error array holds (what adapt
+  // answered last) was overwritten by that layer's adapt before the layers
+  // below read it: it is adapted from a copy.
+  if (heldByLayers(layerListE, inArrA, false) || heldByLayers(layerListE, bpArrA, false)) {
+    const ebs_FloatArr input(inArrA);
+    const ebs_FloatArr bp(bpArrA);
+    return adapt(input, bp, learnParamA);
+  }
   const ebs_FloatArr* error = &bpArrA;
   for (int32 i = layerListE.size() - 1; i >= 1; --i) {
     const ebs_FloatArr& input = layerListE.element(i - 1).outArrE;
@@ -164,6 +201,16 @@ const ebs_FloatArr& enn_MlpNet::learn(const ebs_Object& inObjA, const ebs_FloatA
                                       const enn_LearnParam& learnParamA) {
   if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
   if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnArrSig, inObjA.classId().name);
+  // An input or reference that is one of the net's own outputs (what recall
+  // answered last) was overwritten by the recall below: the update then
+  // learned from the new outputs (a reference equal to them: nothing). Such
+  // arrays are learned from copies.
+  const ebs_FloatArr& in = static_cast<const ebs_FloatArr&>(inObjA);
+  if (heldByLayers(layerListE, in, true) || heldByLayers(layerListE, refArrA, true)) {
+    const ebs_FloatArr input(in);
+    const ebs_FloatArr ref(refArrA);
+    return learn(input, ref, learnParamA);
+  }
   if (outNodes() == 0 && refArrA.size() > 0) layerListE.element(layerListE.size() - 1).outNodes(refArrA.size());
   const ebs_FloatArr& out = recall(inObjA);
   if (out.size() != refArrA.size()) {
@@ -181,6 +228,11 @@ float enn_MlpNet::learn(const ebs_Object& inObjA, float refActivityA, const enn_
   if (layerListE.size() == 0) throw ert_Error("%s: network has no layers", kRecallSig);
   if (outNodes() != 1) throw ert_Error("%s: number of output nodes '%i' is not 1", kLearnValueSig, outNodes());
   if (!isFloatArr(inObjA)) throw ert_Error("%sinObjA '%s' mut be ebs_FloatArr", kLearnValueSig, inObjA.classId().name);
+  // As above: an input the recall overwrites is learned from a copy.
+  if (heldByLayers(layerListE, static_cast<const ebs_FloatArr&>(inObjA), true)) {
+    const ebs_FloatArr input(static_cast<const ebs_FloatArr&>(inObjA));
+    return learn(input, refActivityA, learnParamA);
+  }
   float y = activity(inObjA);
   adapt(static_cast<const ebs_FloatArr&>(inObjA), refActivityA - y, learnParamA);
   return y;
@@ -237,12 +289,16 @@ esm_OutStream& enn_MlpNet::write(esm_OutStream& outA) const {
     // the output count of the layer before, and a prenatal layer its output
     // count, through the layers' setters, which refuse a negative count; a
     // binary form takes counts as stored. A net read from one with such
-    // counts wrote a text that its reader then refused: refused here.
+    // counts wrote a text that its reader then refused: refused here. So is
+    // a prenatal layer whose own input count is not the one the reader
+    // gives it (a layer's output count changed after the next was added):
+    // its line holds no input count, and it read back with another one.
     for (int32 i = 0; i < n; ++i) {
       const enn_MlpLayer& current = layerListE.element(i);
       const int32 in = i == 0 ? inNodesE : layerListE.element(i - 1).outNodes();
       const bool prenatal = current.nodeArrE.size() == 0;
-      if (in < 0 || (prenatal && (current.outNodes() < 0 || !enn_mlpLayerFits(in, current.outNodes())))) {
+      if (in < 0 || (prenatal && (current.inNodes() != in || current.outNodes() < 0 ||
+                                  !enn_mlpLayerFits(in, current.outNodes())))) {
         throw ert_Error(
             "esm_OutStream& enn_MlpNet::write( esm_OutStream& outA ) const: layer %i with %i inputs and %i outputs "
             "does not read back in the text form",

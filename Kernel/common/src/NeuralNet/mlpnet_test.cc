@@ -96,6 +96,45 @@ TEST_F(MlpNet, LayerCountsAndFixedSeed) {
   EXPECT_NE(w00, a.nodeArrE[0].weightArrE[0]);
 }
 
+// A refused addLayer leaves the net as it was: the layer appended before its
+// counts were refused stayed at the end with 0 outputs, and the net then
+// refused every recall ("no output nodes").
+TEST_F(MlpNet, RefusedAddLayerLeavesTheNet) {
+  struct Row {
+    const char* name;
+    int32 netIn;  // the net's input count (no layer when 0 outputs below)
+    int32 firstOut;
+    std::function<void(enn_MlpNet&)> add;
+  };
+  const Row rows[] = {
+      {"negative outputs", 2, 3, [](enn_MlpNet& netA) { netA.addLayer(-1); }},
+      {"outputs past the layer bound", 2, 3, [](enn_MlpNet& netA) { netA.addLayer(2000000); }},
+      {"a copy past the layer bound", 1, 1100, [](enn_MlpNet& netA) { netA.addLayer(layerOf(1023, 1024)); }},
+      {"a first layer for a negative input count", -3, 0, [](enn_MlpNet& netA) { netA.addLayer(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    enn_MlpNet net;
+    if (row.firstOut > 0) {
+      net.inNodes(row.netIn);
+      net.addLayer(row.firstOut);
+    } else {
+      net.inNodes(row.netIn);
+    }
+    const std::string before = formOf(net, esm_IO_BINARY);
+    EXPECT_NE("(no error)", errorOf([&] { row.add(net); }));
+    EXPECT_EQ(before, formOf(net, esm_IO_BINARY));
+    if (row.firstOut > 0) {
+      ebs_FloatArr in;
+      in.size(row.netIn);
+      for (int32 i = 0; i < in.size(); ++i) in[i] = 0.5f;
+      int32 outputs = 0;
+      EXPECT_EQ("(no error)", errorOf([&] { outputs = net.recall(in).size(); }));
+      EXPECT_EQ(row.firstOut, outputs);
+    }
+  }
+}
+
 TEST_F(MlpNet, LayerStoredForms) {
   enn_MlpLayer prenatal = layerOf(3, 2);
   std::string text = formOf(prenatal);
@@ -183,6 +222,13 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_EQ(2, target.nodeArrE.size());
   }
 
+  // The writer refuses what the reader refuses: nodes that are not the
+  // output count, a node whose weights are not the input count.
+  enn_MlpLayer resized = full;
+  resized.nodeArrE[1].inNodes(3);
+  EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: node 1 has 3 weights, not the "
+                "input count 2"),
+            errorOf([&] { formOf(resized); }));
   full.nodeArrE.size(1);
   EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '1' != outNodesE "
                 "'2'"),
@@ -370,6 +416,10 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
       {"negative net input count", -3, 1, 1, "layer 0 with -3 inputs and 1 outputs"},
       {"prenatal layer with negative outputs", 2, 2, -2, "layer 0 with 2 inputs and -2 outputs"},
       {"prenatal layer past the bound with the net's inputs", 2000, 1, 1024, "layer 0 with 2000 inputs and 1024"},
+      // A prenatal line holds no input count: the reader gives the net's
+      // (or the layer before's outputs), and these read back with another.
+      {"prenatal layer with other inputs than the net's", 2, 3, 1, "layer 0 with 2 inputs and 1 outputs"},
+      {"prenatal layer with other inputs than the outputs before", 2, 2, 4, "layer 1 with 4 inputs and 1 outputs"},
       {"counts that read back", 2, 2, 1, nullptr},
   };
   for (const Counts& c : counts) {
@@ -391,6 +441,7 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
     ASSERT_EQ("(no error)", written);
     enn_MlpNet back;
     EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(target)); }));
+    EXPECT_EQ(fa_test::formOf(back, esm_IO_BINARY), fa_test::formOf(target, esm_IO_BINARY));
   }
   // A layer without nodes whose counts exceed the layer bound is refused in
   // either form before its first recall could make the nodes; one at the

@@ -284,8 +284,12 @@ int32 evc_CompactCue::importArr(const uint32* arrA, int32 arrSizeA) {
     throw ert_Error("%s:\nCorrupt data", kImportSig);
   }
   int32 dataWords = static_cast<int32>(packedWords(size, bits)) - 10;
-  dataArrE.size(2 * dataWords);
-  uint16* data = reinterpret_cast<uint16*>(dataArrE.data);
+  // The words may lie in this cue's own data block: sized in place, the
+  // data overwrote the header words still to be read (a wrong format id),
+  // and a block the sizing replaced was read after it was freed. The units
+  // are gathered apart and the header read before the cue changes.
+  ebs_ShortArr dataArr(2 * dataWords);
+  uint16* data = reinterpret_cast<uint16*>(dataArr.data);
   for (int32 j = 0; j < dataWords; ++j) {
     data[2 * j] = static_cast<uint16>(arrA[10 + j]);
     data[2 * j + 1] = static_cast<uint16>(arrA[10 + j] >> 16);
@@ -294,6 +298,7 @@ int32 evc_CompactCue::importArr(const uint32* arrA, int32 arrSizeA) {
   fermiCenterE = static_cast<float>(static_cast<int32>(arrA[4])) * 1.52587890625e-05f;
   fermiFactorE = static_cast<float>(static_cast<int32>(arrA[5])) * 1.52587890625e-05f;
   invNormE = static_cast<float>(arrA[6]) * 2.3283064365386963e-10f;
+  dataArrE = dataArr;
   sizeE = size;
   bitsE = bits;
   return static_cast<int32>(words);

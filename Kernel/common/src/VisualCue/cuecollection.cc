@@ -1,6 +1,7 @@
 #include "Kernel/common/src/VisualCue/cuecollection.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
@@ -235,6 +236,12 @@ int32 evc_CueArr::importArr(const uint32* arrA, int32 arrSizeA) {
   // no cue leaves the members before it imported and the rest empty.
   evc_internal::forEachMember(arrA, arrSizeA, [](const uint32*, int32) {}, dataCorrupt);
   const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
+  // The words may lie in a block one of the present members holds (a
+  // compact cue's data): freeing the members freed the words still to be
+  // read. The members stay alive, out of the array, until the import ends.
+  std::vector<ebs_ObjectPtr> former;
+  former.reserve(static_cast<size_t>(cueArrE.size()));
+  for (int32 i = 0; i < cueArrE.size(); ++i) former.push_back(cueArrE[i].ptr());
   cueArrE.free();
   cueArrE.size(static_cast<int32>(arrA[2]) > 0 ? static_cast<int32>(arrA[2]) : 0);
   int32 index = 0;

@@ -295,8 +295,11 @@ evc_CueGraph& evc_CueGraph::import(const egp_SpatialGraph& graphA) {
 evc_CueGraph& evc_CueGraph::create(const egp_SpatialGraph& graphA, const evc_CueCollection& cueCollectionA) {
   // import frees first, once graphA is known to fit: a refused graph leaves
   // this one as it was.
+  // cueCollectionA may be the collection this graph holds, which import's
+  // free deleted before it was cloned: it is cloned first.
+  ebs_ObjectPtr collection = cueCollectionA.clone();
   import(graphA);
-  cueCollectionRefE.ptr() = cueCollectionA.clone();
+  cueCollectionRefE.ptr() = collection;
   return *this;
 }
 
