@@ -484,9 +484,14 @@ void checkGraph(const egp_SpatialGraph& graphA, const char* whatA, Findings& fin
   }
 }
 
+// A detector scans a 48 x 36 picture: more than one scale of a 24 x 20
+// patch and, where a stored distance asks for it, every scale down to a
+// fifth (a 240 x 180 work image). The scan is nearly all of the sweep's
+// time, most of it at the cases that upscale; the scanners' 64 x 48
+// picture doubled it.
 void driveDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vde_Detector&>(objectA);
-  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(48, 36), picture(1, 1)}) {
     vde_DetInfoArr info;
     try {
       detector.process(image, info);
