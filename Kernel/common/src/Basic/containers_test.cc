@@ -628,6 +628,22 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
          list.copy(list.object(3));
          return holdsSource(list);
        }},
+      {"file list copy, the source's only holder past numbers copied in place", [&] {
+         // the source 1, an empty list, 3; element 1 a list whose one
+         // element is the source, emptied by the copy of element 1 before
+         // element 2 is read
+         ebs_ObjectList sourceElements = intList({1});
+         sourceElements.pushBack(ebs_ObjectList());
+         sourceElements.pushBack(ebs_IntObj(3));
+         ebs_ObjectList holder;
+         holder.pushBack(ebs_ObjectFList(sourceElements));
+         ebs_ObjectList elements = intList({0});
+         elements.pushBack(holder);
+         elements.pushBack(ebs_IntObj(0));
+         ebs_ObjectFList list(elements);
+         list.copy(static_cast<ebs_ObjectList&>(list.object(1)).object(0));
+         return holdsSource(list);
+       }},
       {"file list copyFrom", [&] {
          ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
          list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)));

@@ -318,22 +318,28 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
   int32 common = size() < n ? size() : n;
-  // Where no element of the source names a file, no object of the source
-  // may hold others (this list among them) and no object copied into may
-  // hold others (the source among them), the copy lets go of nothing the
-  // source needs and changes nothing it reads: it is read as it stands.
-  bool direct = true;
-  for (int32 i = 0; direct && i < n; ++i) {
+  // A source that names a file, or holds this very list, is held whole
+  // before this list changes. Any other is read as it stands while the
+  // objects copied from hold only a value and the objects copied into do
+  // too: such a copy lets go of nothing the source needs and changes
+  // nothing it reads. From the first element where that ends, the rest of
+  // the source's objects are held. (Deciding it element by element spares a
+  // second walk through both lists, which cost a third of the copy.)
+  bool named = false;
+  bool holdsThis = false;
+  for (int32 i = 0; i < n; ++i) {
     const ebs_ObjectFRPtr& from = source.listE.element(i).ptr();
-    direct = from.fileName().length == 0 && !ebs_mayHoldOthers(from.get()) &&
-             (i >= common || !ebs_mayHoldOthers(listE.element(i).ptr().get()));
+    named = named || from.fileName().length > 0;
+    holdsThis = holdsThis || from.get() == this;
   }
   ebs_HeldObjects objects;
-  bool named = false;
-  for (int32 i = 0; !direct && i < n; ++i) {
-    objects.add() = source.loadedObject(i);
-    named = named || source.listE.element(i).ptr().fileName().length > 0;
-  }
+  bool held = false;
+  const auto holdFrom = [&objects, &held, &source, n](int32 firstA) {
+    for (int32 i = firstA; i < n; ++i) objects.add() = source.loadedObject(i);
+    objects.rewind();
+    held = true;
+  };
+  if (named || holdsThis) holdFrom(0);
   std::vector<ebs_ObjectFRPtr> sources(named ? static_cast<size_t>(n) : 0);
   for (int32 i = 0; named && i < n; ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
   const ebs_ObjectFRPtr unnamed;
@@ -345,17 +351,16 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // copied this list half-copied. Such an element copies a copy of this
   // list as it was.
   ebs_ObjectFList before;
-  objects.rewind();
-  for (int32 i = 0; !direct && i < n; ++i) {
-    if (objects.next().get() == this) {
-      before.copy(*this);
-      break;
-    }
-  }
+  if (holdsThis) before.copy(*this);
   // Read once each, in order.
-  objects.rewind();
-  auto sourceAt = [&objects, &before, &source, direct, this](int32 iA) -> const ebs_Object* {
-    if (direct) return source.listE.element(iA).ptr().get();
+  auto sourceAt = [&objects, &before, &source, &held, &holdFrom, common, this](int32 iA) -> const ebs_Object* {
+    if (!held) {
+      const ebs_Object* from = source.listE.element(iA).ptr().get();
+      if (!ebs_mayHoldOthers(from) && (iA >= common || !ebs_mayHoldOthers(listE.element(iA).ptr().get()))) {
+        return from;
+      }
+      holdFrom(iA);
+    }
     const ebs_Object* from = objects.next().get();
     return from == this ? &before : from;
   };
