@@ -442,22 +442,57 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
   float sumAct = 0;
   // A caller's hit counts near INT32_MAX overflowed an int32 sum: held there.
   int64 sumHit = 0;
+  // The count per channel number is an array up to the largest number while
+  // that is below the member count; a caller's channel numbers beyond it (a
+  // size of INT32_MAX + 1 overflowed, 2e9 asked for 8 GB) are counted among
+  // the members themselves, with the same answer.
+  const bool byArray = g < sizeA;
   ert_TmplArr<int32> counts;
-  counts.size(g + 1);
-  for (int32 i = 0; i <= g; ++i) counts[i] = 0;
+  ert_TmplArr<int32> channels;
+  int32 numbered = 0;
+  bool finiteActs = true;
+  counts.size(byArray ? g + 1 : 0);
+  channels.size(byArray ? 0 : sizeA);
+  for (int32 i = 0; i < counts.size(); ++i) counts[i] = 0;
   for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
     const vde_DetInfo& m = hitsA[orderA[i]];
     float d, l, cx, cy;
     if (!kept(m, d, l, cx, cy)) continue;
     sumAct += m.act;
+    finiteActs = finiteActs && std::isfinite(m.act);
     sumHit += m.hit;
-    if (m.gdx >= 0) ++counts[m.gdx];
+    if (m.gdx < 0) continue;
+    if (byArray) {
+      ++counts[m.gdx];
+    } else {
+      channels[numbered++] = m.gdx;
+    }
   }
+  // Finite activities near the float end (two of 2e38) summed to an
+  // infinity: such a sum is held to the float range, as a stage margin is.
+  if (std::isinf(sumAct) && finiteActs) sumAct = std::copysign(FLT_MAX, sumAct);
   out.act = sumAct;
   out.hit = static_cast<int32>(std::min<int64>(std::max<int64>(sumHit, INT32_MIN), INT32_MAX));
   int32 best = 0;
-  for (int32 i = 1; i <= g; ++i) {
-    if (counts[i] > counts[best]) best = i;
+  if (byArray) {
+    for (int32 i = 1; i <= g; ++i) {
+      if (counts[i] > counts[best]) best = i;
+    }
+  } else {
+    // The most frequent number, the lowest of equals (0 when none counts).
+    auto countOf = [&](int32 channelA) {
+      int32 n = 0;
+      for (int32 k = 0; k < numbered; ++k) n += channels[k] == channelA ? 1 : 0;
+      return n;
+    };
+    int32 bestCount = countOf(0);
+    for (int32 k = 0; k < numbered; ++k) {
+      int32 n = countOf(channels[k]);
+      if (n > bestCount || (n == bestCount && channels[k] < best)) {
+        best = channels[k];
+        bestCount = n;
+      }
+    }
   }
   out.gdx = best;
   return out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -339,14 +340,16 @@ TEST_F(PrecisionDetectorTest, Merging) {
   // Weights near the float range overflowed the weighted sums (the
   // detection came back NaN): weights 2e38 and 2e38 average as 1 and 1,
   // an infinite weight (a summed confidence past the range) outweighs the
-  // finite one.
+  // finite one. The summed activity of finite ones is held to the float
+  // range (it came back infinite).
   struct Heavy {
     float act0, act1;
-    float x, tilt;
+    float x, tilt, act;
   } heavy[] = {
-      {2e38f, 2e38f, 12.0f, 6.0f},
-      {3e38f, 1e38f, 11.0f, 5.0f},
-      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f},
+      {2e38f, 2e38f, 12.0f, 6.0f, FLT_MAX},
+      {3e38f, 1e38f, 11.0f, 5.0f, FLT_MAX},
+      {-3e38f, -1e38f, 12.0f, 6.0f, -FLT_MAX},
+      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f, std::numeric_limits<float>::infinity()},
   };
   for (const Heavy& c : heavy) {
     SCOPED_TRACE(c.act1);
@@ -356,6 +359,7 @@ TEST_F(PrecisionDetectorTest, Merging) {
     EXPECT_FLOAT_EQ(2.0f, a.uls.z);
     EXPECT_FLOAT_EQ(c.tilt, a.tilt);
     EXPECT_EQ(0.0f, a.roll);
+    EXPECT_EQ(c.act, a.act);
   }
   // Negative outlier deviations keep the reference, which lies at no
   // distance from itself: the detection is its window, not (-4, -4) at
@@ -379,6 +383,22 @@ TEST_F(PrecisionDetectorTest, Merging) {
   many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
   fa_test::expectEachHoldsInChild({
       {"hits INT32_MAX twice", [&] { return d.weightedAverage(many, order, 0, 2).hit == 0x7fffffff; }},
+      // A caller's channel numbers near the int32 end: the count per
+      // channel number was an array up to the largest (its size overflowed
+      // at INT32_MAX, and 2e9 asked for 8 GB).
+      {"channels INT32_MAX twice",
+       [&] {
+         vde_DetInfoArr top = twoHits(1.0f, 3.0f);
+         top[0].gdx = top[1].gdx = 0x7fffffff;
+         return d.weightedAverage(top, order, 0, 2).gdx == 0x7fffffff;
+       }},
+      {"channels INT32_MAX and 5, the lower of equal counts",
+       [&] {
+         vde_DetInfoArr top = twoHits(1.0f, 3.0f);
+         top[0].gdx = 0x7fffffff;
+         top[1].gdx = 5;
+         return d.weightedAverage(top, order, 0, 2).gdx == 5;
+       }},
   });
 }
 
