@@ -200,6 +200,11 @@ void vcf_PrecisionDetector::scanTile(const eim_SegmLCByteImage& sourceA, int32 x
 int32 vcf_PrecisionDetector::process(const eim_Image& imageA, const ets_IntRect& regionA,
                                      vde_DetInfoArr& infoArrA) const {
   init();
+  // Also when prepared by an earlier call: settings written since then
+  // bypassed the checks (a patch smaller than the channels' ran windows past
+  // the tile, a split size of 0 billions of tiles).
+  checkSettings();
+  checkChannels();
   if (!imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) {
     throw ert_Error("%s:\nColor image required.\nInput image (%s) must be eim_SegmLCByteImage", kProcessSignature,
                     imageA.classId().name);

@@ -241,6 +241,22 @@ TEST_F(PrecisionDetectorTest, InitRefusesWhatTheScanCannotRun) {
     EXPECT_NE("(no error)", errorOf([&] { d.init(); }));
     EXPECT_FALSE(d.prepared());
   }
+  // The settings are public: written after a first run, while prepared, the
+  // scan refuses them too (it ran them: windows past the tile, tiles of
+  // gigabytes, billions of tiles).
+  const eim_SegmLCByteImage image = noise(12, 12, 3);
+  for (const Case& c : cases) {
+    // (Without a new init no channel is turned: the one channel has the
+    // window's new size and scans safely.)
+    if (std::string(c.name) == "turned non-square channel") continue;
+    SCOPED_TRACE(c.name);
+    vcf_PrecisionDetector d = constantDetector(1.0f);
+    vde_DetInfoArr out;
+    ASSERT_EQ(1, d.process(image, ets_IntRect(), out));
+    ASSERT_TRUE(d.prepared());
+    c.spoil(d);
+    EXPECT_NE("(no error)", errorOf([&] { d.process(image, ets_IntRect(), out); }));
+  }
   vcf_PrecisionDetector d = constantDetector(1.0f);
   d.patchSizeE = vcf_PatchSize(8, 7);
   EXPECT_EQ("ert_Error void vcf_PrecisionDetector::init() const:\npatch size mismatch", errorOf([&] { d.init(); }));
