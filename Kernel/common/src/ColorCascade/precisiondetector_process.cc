@@ -41,9 +41,13 @@ int64 ceil64(float valueA) { return vcf_internal::nearestInt32(std::ceil(valueA)
 void vcf_PrecisionDetector::halveImage(const eim_SegmLCByteImage& srcA, const ets_IntRect& rectA,
                                        eim_SegmLCByteImage& dstA) {
   int32 w = srcA.width();
-  int32 x0 = rectA.vecMin.x, y0 = rectA.vecMin.y;
-  int32 dw = (rectA.vecMax.x - rectA.vecMin.x) / 2;
-  int32 dh = (rectA.vecMax.y - rectA.vecMin.y) / 2;
+  // The part of rectA inside the source: a caller's rectangle reaching past
+  // it was read past the planes (the scan's own lie inside).
+  ets_IntRect rect;
+  rect.intersect(rectA, ets_IntRect(0, 0, srcA.width(), srcA.height()));
+  int32 x0 = rect.vecMin.x, y0 = rect.vecMin.y;
+  int32 dw = static_cast<int32>((static_cast<int64>(rect.vecMax.x) - rect.vecMin.x) / 2);
+  int32 dh = static_cast<int32>((static_cast<int64>(rect.vecMax.y) - rect.vecMin.y) / 2);
   if (dw < 0) dw = 0;
   if (dh < 0) dh = 0;
   const uint8* sy = srcA.yImage().data;
@@ -78,6 +82,11 @@ void vcf_PrecisionDetector::halveImage(const eim_SegmLCByteImage& srcA, const et
 
 ets_IntRect vcf_PrecisionDetector::tileRect(const ets_IntRect& regionA, int32 txA, int32 tyA, int32 nxA, int32 nyA,
                                             float scaleA) const {
+  // No tiles cut nothing (a count of 0 divided by 0).
+  if (nxA < 1 || nyA < 1) {
+    throw ert_Error("%s:\ntile counts %i x %i below 1", "ets_IntRect vcf_PrecisionDetector::tileRect( .... ) const",
+                    nxA, nyA);
+  }
   auto part = [](int64 startA, int64 lengthA, int64 iA, int64 nA, int64& fromA, int64& toA) {
     int64 q = lengthA / nA, r = lengthA % nA;
     fromA = startA + q * iA + (iA < r ? iA : r);

@@ -418,6 +418,41 @@ TEST_F(PrecisionDetectorTest, Merging) {
   });
 }
 
+// The scan's public steps at the ends of what a caller passes: no tiles
+// (a division by 0), a rectangle reaching past the image (the halving read
+// past it); in a child, where either ended the process.
+TEST_F(PrecisionDetectorTest, ScanStepsAtTheirEnds) {
+  const vcf_PrecisionDetector d = constantDetector(1.0f);
+  const eim_SegmLCByteImage image = noise(10, 6, 9);
+  fa_test::expectEachHoldsInChild({
+      {"no tile columns",
+       [&] { return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 0, 1, 1.0f); }) != "(no error)"; }},
+      {"no tile rows",
+       [&] { return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 1, 0, 1.0f); }) != "(no error)"; }},
+      {"INT32_MIN tiles",
+       [&] {
+         return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, INT32_MIN, INT32_MIN, 1.0f); }) !=
+                "(no error)";
+       }},
+      {"halving past the image",
+       [&] {
+         eim_SegmLCByteImage half;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(6, 2, 40, 30), half);
+         eim_SegmLCByteImage inside;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(6, 2, 10, 6), inside);
+         return half.width() == 2 && half.height() == 2 && half.yImage().data[3] == inside.yImage().data[3];
+       }},
+      {"halving before the image",
+       [&] {
+         eim_SegmLCByteImage half;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(INT32_MIN, -4, 4, 4), half);
+         return half.width() == 2 && half.height() == 2;
+       }},
+  });
+  // Inside the image and with tiles, as before.
+  EXPECT_EQ(ets_IntRect(0, 0, 9, 10), d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 2, 1, 1.0f));
+}
+
 TEST_F(PrecisionDetectorTest, ProcessEdges) {
   // A gray image is refused through either byte-image form.
   vcf_PrecisionDetector d = constantDetector(1.0f);
