@@ -90,6 +90,14 @@ void vcl_internal::moduleImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtr
 }
 
 void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
+  // outSetA may be the carrier's own free attributes: emptied first, they
+  // were lost before they were copied back. Such a set is read from a copy.
+  ebs_ObjectSSet ownAttributes;
+  const ebs_Object* more = dcrA.heldObject(epi_ATTRIBUTES);
+  if (more == &outSetA) {
+    ownAttributes = outSetA;
+    more = &ownAttributes;
+  }
   outSetA.free();
   if (dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
     const egp_SpatialGraph& g = dcrA.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
@@ -132,7 +140,7 @@ void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
     vcl_setFloatAttribute(outSetA, "light-a", v[3]);
   }
   if (const ebs_Object* age = dcrA.heldObject(epi_AGE)) vcl_setFloatAttribute(outSetA, "age", vcl_toFloat(*age));
-  if (const ebs_Object* more = dcrA.heldObject(epi_ATTRIBUTES)) {
+  if (more != nullptr) {
     if (isA(*more, ebs_CID_ObjectSSet)) {
       const ebs_ObjectSSet& attributes = static_cast<const ebs_ObjectSSet&>(*more);
       for (int32 i = 0; i < attributes.size(); ++i) {

@@ -171,6 +171,13 @@ TEST_F(DcrFunctionsTest, AttributesOfTheCarrier) {
   EXPECT_LT(out.index(ebs_String("eye-dist")), 0);
   EXPECT_EQ(70.0f, attribute(out, "age"));
   EXPECT_EQ(0.5f, attribute(out, "smile"));
+  // Into the carrier's own free attributes: they are read before the set is
+  // emptied (emptied first, they were lost).
+  ebs_ObjectSSet& own = static_cast<ebs_ObjectSSet&>(*dcr.set(epi_ATTRIBUTES).get());
+  vcl_getAllAttributes(dcr, own);
+  EXPECT_EQ(70.0f, attribute(own, "age"));
+  EXPECT_EQ(0.5f, attribute(own, "smile"));
+  EXPECT_EQ(angles.x, attribute(own, "tilt"));
 
   // Eyes at finite positions further apart than the float range: the
   // distance rounded to an infinity and is refused; one just inside reads.

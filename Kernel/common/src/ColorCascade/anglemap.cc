@@ -23,7 +23,9 @@ vcf_AngleMap& vcf_AngleMap::operator=(const vcf_AngleMap& mapA) {
 }
 
 float vcf_AngleMap::map(float angleA) const {
-  int32 n = srcArrE.size();
+  // The anchors that have an output: the lists are public, and a caller's
+  // output list shorter than the inputs was read past its end.
+  int32 n = srcArrE.size() < dstArrE.size() ? srcArrE.size() : dstArrE.size();
   if (n == 0) return angleA;
   const float* in = srcArrE.data;
   const float* out = dstArrE.data;
@@ -64,6 +66,12 @@ float vcf_AngleMap::map(float angleA) const {
 }
 
 esm_OutStream& vcf_AngleMap::write(esm_OutStream& outA) const {
+  // The reader refuses a form with fewer outputs than inputs: such a map is
+  // refused before anything is written rather than stored unreadable.
+  if (dstArrE.size() < srcArrE.size()) {
+    throw ert_Error("%s:\ndst arr holds %i anchors for %i in src arr",
+                    "esm_OutStream& vcf_AngleMap::write( esm_OutStream& outA ) const", dstArrE.size(), srcArrE.size());
+  }
   vcf_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "src arr = ", 0, [&] { srcArrE.write(outA); });
   writeField(outA, "dst arr = ", 0, [&] { dstArrE.write(outA); });

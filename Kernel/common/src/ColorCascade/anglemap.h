@@ -4,7 +4,8 @@
 // pan and tilt of its detections through one. The text form also reads a
 // compact "anchor list: a -> b ... end_of_list". A stored map whose output
 // list is shorter than its inputs is refused on reading; the input order is
-// not checked. A failed read leaves the map as it was. map only reads, so
+// not checked. A failed read leaves the map as it was; such a map is not
+// written, and map takes only the anchors with an output. map only reads, so
 // one map may serve several threads.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_ANGLEMAP_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_ANGLEMAP_H_

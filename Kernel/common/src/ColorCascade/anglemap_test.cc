@@ -3,6 +3,7 @@
 // the inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -95,11 +96,26 @@ TEST_F(AngleMapTest, AnchorListAndStoredForms) {
     EXPECT_NE("(no error)", errorOf([&] { vcf_AngleMap().readFromString(bad); }));
   }
   // A stored output list shorter than the inputs would be read past its end.
-  vcf_AngleMap shortMap = anchors({{10, 12}, {50, 45}});
-  shortMap.dstArrE.size(1);
+  // (The writer refuses such a map: the stored form is that of a full map
+  // with its last list cut to one output.)
+  const vcf_AngleMap full = anchors({{10, 12}, {50, 45}});
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> whole, fullOut, oneOut;
+    full.writeToByteArr(whole, type);
+    full.dstArrE.writeToByteArr(fullOut, type);
+    ebs_FloatArr one;
+    one.pushBack(12);
+    one.writeToByteArr(oneOut, type);
+    const std::string wholeText(reinterpret_cast<const char*>(whole.data), whole.size());
+    const std::string fullText(reinterpret_cast<const char*>(fullOut.data), fullOut.size());
+    const size_t at = wholeText.rfind(fullText);
+    ASSERT_NE(std::string::npos, at);
+    const std::string shortText = wholeText.substr(0, at) +
+                                  std::string(reinterpret_cast<const char*>(oneOut.data), oneOut.size()) +
+                                  wholeText.substr(at + fullText.size());
     ert_TmplArr<uint8> bytes;
-    shortMap.writeToByteArr(bytes, type);
+    bytes.size(static_cast<int32>(shortText.size()));
+    std::copy(shortText.begin(), shortText.end(), bytes.data);
     EXPECT_NE(std::string::npos,
               errorOf([&] { vcf_AngleMap().readFromByteArr(bytes, type); }).find("dst arr holds 1 anchors for 2"));
     // The refused map is left as it was: it kept the two lists read, and
@@ -109,6 +125,18 @@ TEST_F(AngleMapTest, AnchorListAndStoredForms) {
     EXPECT_EQ(1, kept.srcArrE.size());
     EXPECT_EQ(30.0f, kept.srcArrE[0]);
     EXPECT_EQ(1, kept.dstArrE.size());
+  }
+  // Set so by a caller: the map takes the anchors that have an output (it
+  // read past the outputs), and the writer refuses the form its reader
+  // refuses (it wrote it).
+  vcf_AngleMap longer = anchors({{30, 40}});
+  longer.srcArrE.pushBack(60);
+  fa_test::expectEachHoldsInChild({
+      {"map(60) through (30, 40) alone", [&] { return longer.map(60) == 65.0f && longer.map(-15) == -20.0f; }},
+  });
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ert_TmplArr<uint8> bytes;
+    EXPECT_NE(std::string::npos, errorOf([&] { longer.writeToByteArr(bytes, type); }).find("dst arr holds 1 anchors for 2"));
   }
   EXPECT_EQ("ert_Error ebs_Object& vcf_AngleMap::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ebs_FloatArr&' into 'vcf_AngleMap&'",

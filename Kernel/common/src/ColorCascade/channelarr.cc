@@ -98,7 +98,13 @@ void vcf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
       throw ert_Error("%s:\ninconsistent feature patch size", kInitSignature);
     }
     vcf_Specs s = feature.specs();
-    if (overlaps(s)) append(&feature);
+    if (overlaps(s)) {
+      // The stored feature itself, also held among the copies: the list is
+      // public, and one replaced after init released the features its
+      // channels pointed to (the next evaluation used them after free).
+      channelCopiesE.append() = featureListE.ref(f).ptr();
+      append(&feature);
+    }
     for (int32 q = 1; q <= 3; ++q) {
       s.roll(90.0f);
       if (overlaps(s)) copyOf(feature, 90.0f * static_cast<float>(q));
@@ -143,11 +149,20 @@ int32 vcf_ChannelArr::preSelect(const vcf_Patch& patchA, float minVarianceA) con
 }
 
 void vcf_ChannelArr::selectMatching(const vcf_ChannelArr& preA) const {
+  // Matched against itself: against the selection it held, which emptying
+  // it first had made empty (and filling it would overwrite).
+  ebs_IntArr held;
+  int32 heldSize = preA.selectionSizeE;
+  const ebs_IntArr* preSelection = &preA.selectionE;
+  if (&preA == this) {
+    held = selectionE;
+    preSelection = &held;
+  }
   selectionSizeE = 0;
   for (int32 i = 0; i < activeE.size(); ++i) {
     const vcf_Specs& own = activeE[i]->specs();
-    for (int32 j = 0; j < preA.selectionSizeE; ++j) {
-      if (preA.activeE[preA.selectionE[j]]->specs().contains(own.tiltE, own.panE, own.rollE, 0.1f)) {
+    for (int32 j = 0; j < heldSize; ++j) {
+      if (preA.activeE[(*preSelection)[j]]->specs().contains(own.tiltE, own.panE, own.rollE, 0.1f)) {
         selectionE[selectionSizeE++] = i;
         break;
       }

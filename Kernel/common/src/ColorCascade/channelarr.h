@@ -8,8 +8,9 @@
 // evaluated channel to the detector (evaluateAll, evaluateSelected).
 // Only the feature list is stored. The active channels point into the list
 // and into the turned copies, so reading and assigning empty them together
-// with the selection: nothing dangles, and init must run before the next
-// scan. Working data changes in const operations: one caller at a time.
+// with the selection, and init must run before the next scan; the copies
+// also hold the listed features the channels use, so a list a caller
+// replaces leaves nothing dangling either. Working data changes in const operations: one caller at a time.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_CHANNELARR_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_CHANNELARR_H_
 

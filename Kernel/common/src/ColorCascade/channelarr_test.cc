@@ -149,6 +149,16 @@ TEST_F(ChannelArrTest, SelectionsAndReports) {
   ASSERT_EQ(picked.size(), selected.calls.size());
   for (size_t k = 0; k < picked.size(); ++k) EXPECT_EQ(static_cast<int32>(k), selected.calls[k].number);
 
+  // The pre channels matched against themselves: against the selection they
+  // held (emptied first, it was matched against nothing). Channel 1's pose
+  // lies in channel 0's.
+  vcf_ChannelArr self = pre;
+  self.init(-45.0f, 90.0f, 8, 6);
+  ASSERT_EQ(3, self.preSelect(busy.patch, 0.0f));
+  self.selectMatching(self);
+  ASSERT_EQ(4, self.selectionSize());
+  for (int32 k = 0; k < 4; ++k) EXPECT_EQ(k, self.selection()[k]);
+
   vcf_ChannelArr none;
   none.init(-45.0f, 90.0f, 8, 6);
   main.selectMatching(none);
@@ -216,6 +226,33 @@ TEST_F(ChannelArrTest, ElementsPutInTheListAreCheckedAtUse) {
   EXPECT_EQ("ert_Error int32 vcf_ChannelArr::patchHeight() const:\nmissing feature",
             errorOf([&] { empty.patchHeight(); }));
   EXPECT_EQ(init + "missing feature", errorOf([&] { empty.init(-180.0f, 360.0f, 8, 6); }));
+  // A list replaced after init: the channels it left still run (they
+  // pointed into the released features), until the next init takes the new
+  // list (in a child: a use after free ends the process).
+  vcf_test::PatchOf busy(vcf_test::randomImage(8, 6, 17), vcf_YRGB);
+  fa_test::expectEachHoldsInChild({
+      {"list replaced",
+       [&] {
+         vcf_ChannelArr arr;
+         arr.featureListE.pushBack(poseFeature(0.0f, 10.0f, 0.0f));
+         arr.init(-45.0f, 90.0f, 8, 6);
+         arr.featureListE = ebs_ObjectList();
+         arr.reduceActiveStages(0);
+         Recorder calls;
+         arr.evaluateAll(busy.patch, calls);
+         return arr.preSelect(busy.patch, 0.0f) == 1 && calls.calls.size() == 1 && calls.calls[0].status == 0;
+       }},
+      {"element replaced",
+       [&] {
+         vcf_ChannelArr arr;
+         arr.featureListE.pushBack(poseFeature(0.0f, 10.0f, 0.0f));
+         arr.init(-45.0f, 90.0f, 8, 6);
+         arr.featureListE.ref(0).assign(poseFeature(0.0f, 10.0f, 0.0f, -1.0f));
+         Recorder calls;
+         arr.evaluateAll(busy.patch, calls);
+         return calls.calls.size() == 1 && calls.calls[0].status == 0;
+       }},
+  });
 }
 
 }  // namespace

@@ -170,8 +170,7 @@ bool vcf_PrecisionDetector::createGraph(const vde_DetInfo& infoA, egp_SpatialGra
   return true;
 }
 
-void vcf_PrecisionDetector::init() const {
-  if (preparedE) return;
+void vcf_PrecisionDetector::checkSettings() const {
   int32 pw = patchWidth(), ph = patchHeight();
   if (pw < 1 || ph < 1 || static_cast<int64>(pw) * ph > kMaxPatchArea) {
     throw ert_Error("%s:\npatch size %i x %i outside 1 .. %lli pixels", kInitSignature, pw, ph,
@@ -190,6 +189,12 @@ void vcf_PrecisionDetector::init() const {
   if (downscaleExpE < -30 || downscaleExpE > 30) {
     throw ert_Error("%s:\ndownscale exp %i outside -30 .. 30", kInitSignature, downscaleExpE);
   }
+}
+
+void vcf_PrecisionDetector::init() const {
+  if (preparedE) return;
+  checkSettings();
+  int32 pw = patchWidth(), ph = patchHeight();
 
   // A reference distance of 0 gives infinite scales and scans nothing; the
   // scale loop starts at 0.2 or above and grows by a finite step above 1, so
@@ -209,6 +214,14 @@ void vcf_PrecisionDetector::init() const {
   // stored cascades themselves, whose stages an earlier init may have cut,
   // so every fine channel is set to its stages less max( s, 0 ).
   mainChannelsE.reduceActiveStages(static_cast<int32>(s <= 0 ? 0 : s < 0x7fffffff ? s : 0x7fffffff));
+  checkChannels();
+  // Marked prepared only after every check passed: a refused model is
+  // refused again on the next call rather than scanned half-prepared.
+  preparedE = true;
+}
+
+void vcf_PrecisionDetector::checkChannels() const {
+  const int32 pw = patchWidth(), ph = patchHeight();
   for (const vcf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
     if (arr->activeChannels() == 0) continue;
     if (arr->patchWidth() != pw || arr->patchHeight() != ph)
@@ -225,9 +238,6 @@ void vcf_PrecisionDetector::init() const {
   if (coarse.activeChannels() > 0 && coarse.activeChannel(0).step() < 1) {
     throw ert_Error("%s:\ncoarse step %i below 1", kInitSignature, coarse.activeChannel(0).step());
   }
-  // Marked prepared only after every check passed: a refused model is
-  // refused again on the next call rather than scanned half-prepared.
-  preparedE = true;
 }
 
 esm_OutStream& vcf_PrecisionDetector::write(esm_OutStream& outA) const {

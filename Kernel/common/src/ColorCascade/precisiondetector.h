@@ -116,6 +116,12 @@ class vcf_PrecisionDetector : public vde_Detector {
 
  private:
   void unprepare() const { preparedE = false; }
+  // What init refuses before it prepares (patch, borders, scale step, split
+  // size, downscale exponent) and after (the channels' patches and the
+  // coarse step). process checks both on every call: the settings are
+  // public and may be written after init.
+  void checkSettings() const;
+  void checkChannels() const;
   void scanTile(const eim_SegmLCByteImage& sourceA, int32 xOffA, int32 yOffA, const ets_IntRect& tileA, int32 formatA,
                 int32 stepA, int64 hitLimitA) const;
 

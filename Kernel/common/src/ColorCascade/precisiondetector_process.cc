@@ -41,9 +41,13 @@ int64 ceil64(float valueA) { return vcf_internal::nearestInt32(std::ceil(valueA)
 void vcf_PrecisionDetector::halveImage(const eim_SegmLCByteImage& srcA, const ets_IntRect& rectA,
                                        eim_SegmLCByteImage& dstA) {
   int32 w = srcA.width();
-  int32 x0 = rectA.vecMin.x, y0 = rectA.vecMin.y;
-  int32 dw = (rectA.vecMax.x - rectA.vecMin.x) / 2;
-  int32 dh = (rectA.vecMax.y - rectA.vecMin.y) / 2;
+  // The part of rectA inside the source: a caller's rectangle reaching past
+  // it was read past the planes (the scan's own lie inside).
+  ets_IntRect rect;
+  rect.intersect(rectA, ets_IntRect(0, 0, srcA.width(), srcA.height()));
+  int32 x0 = rect.vecMin.x, y0 = rect.vecMin.y;
+  int32 dw = static_cast<int32>((static_cast<int64>(rect.vecMax.x) - rect.vecMin.x) / 2);
+  int32 dh = static_cast<int32>((static_cast<int64>(rect.vecMax.y) - rect.vecMin.y) / 2);
   if (dw < 0) dw = 0;
   if (dh < 0) dh = 0;
   const uint8* sy = srcA.yImage().data;
@@ -78,6 +82,11 @@ void vcf_PrecisionDetector::halveImage(const eim_SegmLCByteImage& srcA, const et
 
 ets_IntRect vcf_PrecisionDetector::tileRect(const ets_IntRect& regionA, int32 txA, int32 tyA, int32 nxA, int32 nyA,
                                             float scaleA) const {
+  // No tiles cut nothing (a count of 0 divided by 0).
+  if (nxA < 1 || nyA < 1) {
+    throw ert_Error("%s:\ntile counts %i x %i below 1", "ets_IntRect vcf_PrecisionDetector::tileRect( .... ) const",
+                    nxA, nyA);
+  }
   auto part = [](int64 startA, int64 lengthA, int64 iA, int64 nA, int64& fromA, int64& toA) {
     int64 q = lengthA / nA, r = lengthA % nA;
     fromA = startA + q * iA + (iA < r ? iA : r);
@@ -200,6 +209,11 @@ void vcf_PrecisionDetector::scanTile(const eim_SegmLCByteImage& sourceA, int32 x
 int32 vcf_PrecisionDetector::process(const eim_Image& imageA, const ets_IntRect& regionA,
                                      vde_DetInfoArr& infoArrA) const {
   init();
+  // Also when prepared by an earlier call: settings written since then
+  // bypassed the checks (a patch smaller than the channels' ran windows past
+  // the tile, a split size of 0 billions of tiles).
+  checkSettings();
+  checkChannels();
   if (!imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) {
     throw ert_Error("%s:\nColor image required.\nInput image (%s) must be eim_SegmLCByteImage", kProcessSignature,
                     imageA.classId().name);
@@ -442,22 +456,57 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
   float sumAct = 0;
   // A caller's hit counts near INT32_MAX overflowed an int32 sum: held there.
   int64 sumHit = 0;
+  // The count per channel number is an array up to the largest number while
+  // that is below the member count; a caller's channel numbers beyond it (a
+  // size of INT32_MAX + 1 overflowed, 2e9 asked for 8 GB) are counted among
+  // the members themselves, with the same answer.
+  const bool byArray = g < sizeA;
   ert_TmplArr<int32> counts;
-  counts.size(g + 1);
-  for (int32 i = 0; i <= g; ++i) counts[i] = 0;
+  ert_TmplArr<int32> channels;
+  int32 numbered = 0;
+  bool finiteActs = true;
+  counts.size(byArray ? g + 1 : 0);
+  channels.size(byArray ? 0 : sizeA);
+  for (int32 i = 0; i < counts.size(); ++i) counts[i] = 0;
   for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
     const vde_DetInfo& m = hitsA[orderA[i]];
     float d, l, cx, cy;
     if (!kept(m, d, l, cx, cy)) continue;
     sumAct += m.act;
+    finiteActs = finiteActs && std::isfinite(m.act);
     sumHit += m.hit;
-    if (m.gdx >= 0) ++counts[m.gdx];
+    if (m.gdx < 0) continue;
+    if (byArray) {
+      ++counts[m.gdx];
+    } else {
+      channels[numbered++] = m.gdx;
+    }
   }
+  // Finite activities near the float end (two of 2e38) summed to an
+  // infinity: such a sum is held to the float range, as a stage margin is.
+  if (std::isinf(sumAct) && finiteActs) sumAct = std::copysign(FLT_MAX, sumAct);
   out.act = sumAct;
   out.hit = static_cast<int32>(std::min<int64>(std::max<int64>(sumHit, INT32_MIN), INT32_MAX));
   int32 best = 0;
-  for (int32 i = 1; i <= g; ++i) {
-    if (counts[i] > counts[best]) best = i;
+  if (byArray) {
+    for (int32 i = 1; i <= g; ++i) {
+      if (counts[i] > counts[best]) best = i;
+    }
+  } else {
+    // The most frequent number, the lowest of equals (0 when none counts).
+    auto countOf = [&](int32 channelA) {
+      int32 n = 0;
+      for (int32 k = 0; k < numbered; ++k) n += channels[k] == channelA ? 1 : 0;
+      return n;
+    };
+    int32 bestCount = countOf(0);
+    for (int32 k = 0; k < numbered; ++k) {
+      int32 n = countOf(channels[k]);
+      if (n > bestCount || (n == bestCount && channels[k] < best)) {
+        best = channels[k];
+        bestCount = n;
+      }
+    }
   }
   out.gdx = best;
   return out;

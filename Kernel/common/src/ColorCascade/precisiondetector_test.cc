@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -240,6 +241,22 @@ TEST_F(PrecisionDetectorTest, InitRefusesWhatTheScanCannotRun) {
     EXPECT_NE("(no error)", errorOf([&] { d.init(); }));
     EXPECT_FALSE(d.prepared());
   }
+  // The settings are public: written after a first run, while prepared, the
+  // scan refuses them too (it ran them: windows past the tile, tiles of
+  // gigabytes, billions of tiles).
+  const eim_SegmLCByteImage image = noise(12, 12, 3);
+  for (const Case& c : cases) {
+    // (Without a new init no channel is turned: the one channel has the
+    // window's new size and scans safely.)
+    if (std::string(c.name) == "turned non-square channel") continue;
+    SCOPED_TRACE(c.name);
+    vcf_PrecisionDetector d = constantDetector(1.0f);
+    vde_DetInfoArr out;
+    ASSERT_EQ(1, d.process(image, ets_IntRect(), out));
+    ASSERT_TRUE(d.prepared());
+    c.spoil(d);
+    EXPECT_NE("(no error)", errorOf([&] { d.process(image, ets_IntRect(), out); }));
+  }
   vcf_PrecisionDetector d = constantDetector(1.0f);
   d.patchSizeE = vcf_PatchSize(8, 7);
   EXPECT_EQ("ert_Error void vcf_PrecisionDetector::init() const:\npatch size mismatch", errorOf([&] { d.init(); }));
@@ -339,14 +356,16 @@ TEST_F(PrecisionDetectorTest, Merging) {
   // Weights near the float range overflowed the weighted sums (the
   // detection came back NaN): weights 2e38 and 2e38 average as 1 and 1,
   // an infinite weight (a summed confidence past the range) outweighs the
-  // finite one.
+  // finite one. The summed activity of finite ones is held to the float
+  // range (it came back infinite).
   struct Heavy {
     float act0, act1;
-    float x, tilt;
+    float x, tilt, act;
   } heavy[] = {
-      {2e38f, 2e38f, 12.0f, 6.0f},
-      {3e38f, 1e38f, 11.0f, 5.0f},
-      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f},
+      {2e38f, 2e38f, 12.0f, 6.0f, FLT_MAX},
+      {3e38f, 1e38f, 11.0f, 5.0f, FLT_MAX},
+      {-3e38f, -1e38f, 12.0f, 6.0f, -FLT_MAX},
+      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f, std::numeric_limits<float>::infinity()},
   };
   for (const Heavy& c : heavy) {
     SCOPED_TRACE(c.act1);
@@ -356,6 +375,7 @@ TEST_F(PrecisionDetectorTest, Merging) {
     EXPECT_FLOAT_EQ(2.0f, a.uls.z);
     EXPECT_FLOAT_EQ(c.tilt, a.tilt);
     EXPECT_EQ(0.0f, a.roll);
+    EXPECT_EQ(c.act, a.act);
   }
   // Negative outlier deviations keep the reference, which lies at no
   // distance from itself: the detection is its window, not (-4, -4) at
@@ -379,7 +399,58 @@ TEST_F(PrecisionDetectorTest, Merging) {
   many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
   fa_test::expectEachHoldsInChild({
       {"hits INT32_MAX twice", [&] { return d.weightedAverage(many, order, 0, 2).hit == 0x7fffffff; }},
+      // A caller's channel numbers near the int32 end: the count per
+      // channel number was an array up to the largest (its size overflowed
+      // at INT32_MAX, and 2e9 asked for 8 GB).
+      {"channels INT32_MAX twice",
+       [&] {
+         vde_DetInfoArr top = twoHits(1.0f, 3.0f);
+         top[0].gdx = top[1].gdx = 0x7fffffff;
+         return d.weightedAverage(top, order, 0, 2).gdx == 0x7fffffff;
+       }},
+      {"channels INT32_MAX and 5, the lower of equal counts",
+       [&] {
+         vde_DetInfoArr top = twoHits(1.0f, 3.0f);
+         top[0].gdx = 0x7fffffff;
+         top[1].gdx = 5;
+         return d.weightedAverage(top, order, 0, 2).gdx == 5;
+       }},
   });
+}
+
+// The scan's public steps at the ends of what a caller passes: no tiles
+// (a division by 0), a rectangle reaching past the image (the halving read
+// past it); in a child, where either ended the process.
+TEST_F(PrecisionDetectorTest, ScanStepsAtTheirEnds) {
+  const vcf_PrecisionDetector d = constantDetector(1.0f);
+  const eim_SegmLCByteImage image = noise(10, 6, 9);
+  fa_test::expectEachHoldsInChild({
+      {"no tile columns",
+       [&] { return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 0, 1, 1.0f); }) != "(no error)"; }},
+      {"no tile rows",
+       [&] { return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 1, 0, 1.0f); }) != "(no error)"; }},
+      {"INT32_MIN tiles",
+       [&] {
+         return errorOf([&] { d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, INT32_MIN, INT32_MIN, 1.0f); }) !=
+                "(no error)";
+       }},
+      {"halving past the image",
+       [&] {
+         eim_SegmLCByteImage half;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(6, 2, 40, 30), half);
+         eim_SegmLCByteImage inside;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(6, 2, 10, 6), inside);
+         return half.width() == 2 && half.height() == 2 && half.yImage().data[3] == inside.yImage().data[3];
+       }},
+      {"halving before the image",
+       [&] {
+         eim_SegmLCByteImage half;
+         vcf_PrecisionDetector::halveImage(image, ets_IntRect(INT32_MIN, -4, 4, 4), half);
+         return half.width() == 2 && half.height() == 2;
+       }},
+  });
+  // Inside the image and with tiles, as before.
+  EXPECT_EQ(ets_IntRect(0, 0, 9, 10), d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 2, 1, 1.0f));
 }
 
 TEST_F(PrecisionDetectorTest, ProcessEdges) {

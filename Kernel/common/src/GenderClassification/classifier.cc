@@ -148,8 +148,11 @@ void vgc_Classifier::inProcess() const {
   // confidences with it) though the weighted mean is finite. Those runs
   // take the mean in double; every other run keeps its float steps.
   if (!std::isfinite(floatScore) || std::isinf(weightSumE)) {
+    // Over the prepared weights, as the weight sum is: after a read that
+    // failed part-way the features read outnumber them, and the sum ran
+    // past the prepared weights.
     double wideSum = 0.0;
-    for (int32 i = 0; i < n; ++i) wideSum += weights[i];
+    for (int32 i = 0; i < weights.size(); ++i) wideSum += weights[i];
     if (std::isfinite(wideScore) && std::isfinite(wideSum)) {
       score = wideSum != 0.0 ? static_cast<float>(wideScore / wideSum) : 0.0f;
     }

@@ -179,6 +179,37 @@ TEST_F(GenderClassifierTest, WeightsNearTheFloatEnd) {
   }
 }
 
+// A read that failed part-way keeps the features it read and the weights
+// prepared before it: a run then takes as many features as there are
+// prepared weights, and so does the wide sum of weights near the float end
+// (it ran over every feature, past the prepared weights).
+TEST_F(GenderClassifierTest, ARunAfterAFailedReadStaysWithinTheWeights) {
+  vgc_Classifier two;
+  two.genderFeatureArrE.pushBack(feature(5, 2));
+  two.genderFeatureArrE.pushBack(feature(9, -7));
+  two.weightArrE.size(2);
+  two.weightArrE[0] = 3e38f;
+  two.weightArrE[1] = 3e38f;
+  vgc_Classifier c;
+  const std::string first = fa_test::formOf(two);
+  esm_InMemStream in(first.data(), static_cast<int64>(first.size()), esm_IO_ASCII);
+  c.read(in);
+  ASSERT_TRUE(c.prepared());
+  vgc_Classifier more = two;
+  for (int32 i = 0; i < 6; ++i) more.genderFeatureArrE.pushBack(feature(3, 1));
+  more.weightArrE.size(8);
+  std::string cut = fa_test::formOf(more);
+  cut = cut.substr(0, cut.find("weight arr ="));
+  esm_InMemStream in2(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { c.read(in2); }));
+  ASSERT_EQ(8, c.genderFeatureArrE.size());
+  carrier(c);
+  c.inProcess();
+  const float v1 = vgc_LogLossGaborFeature(feature(5, 2)).process(noise(), face());
+  const float v2 = vgc_LogLossGaborFeature(feature(9, -7)).process(noise(), face());
+  EXPECT_FLOAT_EQ((v1 + v2) / 2.0f, c.score());
+}
+
 TEST_F(GenderClassifierTest, PreparationOnEveryRead) {
   vgc_Classifier c;
   c.genderFeatureArrE.pushBack(feature(1, 1));
