@@ -305,4 +305,58 @@ TEST_F(CommonDCR, PaintsTheImageInformationBoxInThreeOutlines) {
   for (const std::string& call : recording.calls) EXPECT_EQ(call.find("drawLine 1 2"), std::string::npos);
 }
 
+// Arguments that are part of the carrier, each in a child process (the
+// sanitizer stopped them): user data set from a part of the stored block
+// (the copy overlapped it), user data copied out into the stored block, and
+// a carrier that holds itself, copied (it copied itself again for every
+// level until the stack was gone).
+void userDataFromItsOwnBlock() {
+  epi_CommonDCR dcr;
+  const uint8 bytes[] = {1, 2, 3, 4};
+  dcr.setUserData(bytes, 4);
+  const ebs_ByteArr& stored = static_cast<const ebs_ByteArr&>(*dcr.objectPtr(epi_USER_DATA));
+  dcr.setUserData(stored.data + 1, 3);
+  uint8 out[4] = {};
+  const uint32 n = dcr.userData(out, 4);
+  fprintf(stderr, "%u bytes: %d %d %d\n", n, out[0], out[1], out[2]);
+  exit(0);
+}
+
+void userDataIntoItsOwnBlock() {
+  epi_CommonDCR dcr;
+  const uint8 bytes[] = {1, 2, 3, 4};
+  dcr.setUserData(bytes, 4);
+  ebs_ByteArr& stored = static_cast<ebs_ByteArr&>(*dcr.objectPtr(epi_USER_DATA));
+  fprintf(stderr, "%u bytes: ", dcr.userData(stored.data + 1, 3));
+  fprintf(stderr, "%d %d %d %d\n", stored.data[0], stored.data[1], stored.data[2], stored.data[3]);
+  exit(0);
+}
+
+void copyOfACarrierHoldingItself() {
+  epi_CommonDCR* dcr = new epi_CommonDCR;
+  ebs_ObjectPtr held(dcr);
+  dcr->add(epi_USER1, held);
+  epi_CommonDCR copy;
+  fprintf(stderr, "%s\n", errorOf([&] { copy.copy(*dcr); }).c_str());
+  dcr->objectSet().remove(epi_USER1);
+  exit(0);
+}
+
+TEST_F(CommonDCR, ArgumentsThatArePartOfTheCarrier) {
+  const struct {
+    void (*run)();
+    const char* output;
+  } kCases[] = {
+      {userDataFromItsOwnBlock, "3 bytes: 2 3 4"},
+      {userDataIntoItsOwnBlock, "3 bytes: 1 1 2 3"},
+      {copyOfACarrierHoldingItself,
+       "ert_Error ebs_Object& epi_CommonDCR::copy\\( const ebs_Object& objectA \\): cannot copy object "
+       "'epi_CommonDCR' that holds itself"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EXIT(c.run(), testing::ExitedWithCode(0), c.output);
+  }
+}
+
 }  // namespace
