@@ -406,6 +406,9 @@ ets_Float2DVec epi_CommonDCR::nodePosition(int32 indexA) const {
 }
 
 void epi_CommonDCR::expandPreCue(const evc_PreCue& preCueA) {
+  // A pre-cue held in one of the entries replaced or removed here was
+  // deleted with it and then read: it is held until the end.
+  const ebs_ObjectPtr held(const_cast<evc_PreCue*>(&preCueA));
   if (preCueA.hasByteImage()) {
     preCueA.getByteImage(dynamic_cast<eim_ByteImage&>(set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))));
   } else {
