@@ -1,7 +1,10 @@
 #include "Kernel/common/src/API/commondcr.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -100,6 +103,20 @@ ebs_Object& epi_CommonDCR::copy(const ebs_Object& objectA) {
                     objectA.classId().name);
   }
   const epi_CommonDCR& source = static_cast<const epi_CommonDCR&>(objectA);
+  // A carrier that holds itself (directly, or through a carrier or set it
+  // holds) copied itself again for every level until the stack was gone.
+  // The carriers being copied on this thread are kept aside; meeting one of
+  // them again is refused.
+  thread_local std::vector<const epi_CommonDCR*> t_copying;
+  if (std::find(t_copying.begin(), t_copying.end(), &source) != t_copying.end()) {
+    throw ert_Error("ebs_Object& epi_CommonDCR::copy( const ebs_Object& objectA ): cannot copy object '%s' that holds "
+                    "itself",
+                    objectA.classId().name);
+  }
+  t_copying.push_back(&source);
+  struct Leave {
+    ~Leave() { t_copying.pop_back(); }
+  } leave;
   // Held here so that a source sharing this carrier's set keeps it while the
   // copy is made into a new set of this carrier's own.
   ebs_ObjectSetPtr sourceSet = source.setE;
@@ -325,8 +342,19 @@ void epi_CommonDCR::setUserData(const void* dataA, int32 sizeA) {
     throw ert_Error("void epi_CommonDCR::setUserData( const void* dataA, int32 sizeA ): sizeA = %i < 0", sizeA);
   }
   ebs_ByteArr& bytes = dynamic_cast<ebs_ByteArr&>(set(epi_USER_DATA, basic(ebs_CID_ByteArr)));
+  // Bytes from the block stored here (a part of it kept) overlapped the
+  // copy, or were freed by the resize before it: they are taken aside first.
+  std::vector<uint8> aside;
+  const uint8* from = static_cast<const uint8*>(dataA);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(from);
+  const uintptr_t block = reinterpret_cast<uintptr_t>(bytes.data);
+  if (sizeA > 0 && bytes.data != nullptr && at + static_cast<uintptr_t>(sizeA) > block &&
+      at < block + static_cast<uintptr_t>(bytes.size())) {
+    aside.assign(from, from + sizeA);
+    from = aside.data();
+  }
   bytes.ebs_ByteArr::Arr::size(sizeA);
-  if (sizeA > 0) memcpy(bytes.data, dataA, static_cast<size_t>(sizeA));
+  if (sizeA > 0) memcpy(bytes.data, from, static_cast<size_t>(sizeA));
   statusE.mask(kApproved, true);
 }
 
@@ -336,7 +364,8 @@ uint32 epi_CommonDCR::userData(void* dataA, uint32 maxSizeA) const {
   if (bytes == nullptr) return 0;
   uint32 size = bytes->size() > 0 ? static_cast<uint32>(bytes->size()) : 0;
   uint32 n = size < maxSizeA ? size : maxSizeA;
-  if (n > 0) memcpy(dataA, bytes->data, n);
+  // The caller's buffer may be the stored block itself.
+  if (n > 0) memmove(dataA, bytes->data, n);
   return n;
 }
 
@@ -377,6 +406,9 @@ ets_Float2DVec epi_CommonDCR::nodePosition(int32 indexA) const {
 }
 
 void epi_CommonDCR::expandPreCue(const evc_PreCue& preCueA) {
+  // A pre-cue held in one of the entries replaced or removed here was
+  // deleted with it and then read: it is held until the end.
+  const ebs_ObjectPtr held(const_cast<evc_PreCue*>(&preCueA));
   if (preCueA.hasByteImage()) {
     preCueA.getByteImage(dynamic_cast<eim_ByteImage&>(set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))));
   } else {

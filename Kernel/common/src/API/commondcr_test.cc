@@ -15,6 +15,7 @@
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
+#include "Kernel/common/src/VisualCue/precue.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
 namespace {
@@ -303,6 +304,88 @@ TEST_F(CommonDCR, PaintsTheImageInformationBoxInThreeOutlines) {
   recording.calls.clear();
   dcr.paint(graphics, 0, 0);
   for (const std::string& call : recording.calls) EXPECT_EQ(call.find("drawLine 1 2"), std::string::npos);
+}
+
+// Arguments that are part of the carrier, each in a child process (the
+// sanitizer stopped them): user data set from a part of the stored block
+// (the copy overlapped it), user data copied out into the stored block, and
+// a carrier that holds itself, copied (it copied itself again for every
+// level until the stack was gone), and a pre-cue expanded from an entry the
+// expansion removes.
+void userDataFromItsOwnBlock() {
+  epi_CommonDCR dcr;
+  const uint8 bytes[] = {1, 2, 3, 4};
+  dcr.setUserData(bytes, 4);
+  const ebs_ByteArr& stored = static_cast<const ebs_ByteArr&>(*dcr.objectPtr(epi_USER_DATA));
+  dcr.setUserData(stored.data + 1, 3);
+  uint8 out[4] = {};
+  const uint32 n = dcr.userData(out, 4);
+  fprintf(stderr, "%u bytes: %d %d %d\n", n, out[0], out[1], out[2]);
+  exit(0);
+}
+
+void userDataIntoItsOwnBlock() {
+  epi_CommonDCR dcr;
+  const uint8 bytes[] = {1, 2, 3, 4};
+  dcr.setUserData(bytes, 4);
+  ebs_ByteArr& stored = static_cast<ebs_ByteArr&>(*dcr.objectPtr(epi_USER_DATA));
+  fprintf(stderr, "%u bytes: ", dcr.userData(stored.data + 1, 3));
+  fprintf(stderr, "%d %d %d %d\n", stored.data[0], stored.data[1], stored.data[2], stored.data[3]);
+  exit(0);
+}
+
+// A pre-cue of a graph, nothing else: expanded from one of the entries it
+// replaces or removes, it was deleted there and then read.
+class GraphCue : public evc_PreCue {
+ public:
+  int32 width() const override { return 4; }
+  int32 height() const override { return 4; }
+  int32 binarySize() const override { return 0; }
+  int32 id() const override { return 0; }
+  bool hasGraph() const override { return true; }
+  void getGraph(egp_SpatialGraph& graphA) const override { graphA.numberOfNodes(2); }
+};
+
+void expandAPreCueHeldUnder(uint32 idA) {
+  epi_CommonDCR dcr;
+  ebs_ObjectPtr cue;
+  cue.adopt(new GraphCue);
+  dcr.add(idA, cue);
+  cue.release();
+  dcr.expandPreCue(dcr.preCue(idA));
+  fprintf(stderr, "%i nodes\n", dcr.numberOfNodes());
+  exit(0);
+}
+void expandFromTheMainImage() { expandAPreCueHeldUnder(epi_MAIN_BYTE_IMAGE); }
+void expandFromTheColourImage() { expandAPreCueHeldUnder(epi_MAIN_UV_IMAGE); }
+
+void copyOfACarrierHoldingItself() {
+  epi_CommonDCR* dcr = new epi_CommonDCR;
+  ebs_ObjectPtr held(dcr);
+  dcr->add(epi_USER1, held);
+  epi_CommonDCR copy;
+  fprintf(stderr, "%s\n", errorOf([&] { copy.copy(*dcr); }).c_str());
+  dcr->objectSet().remove(epi_USER1);
+  exit(0);
+}
+
+TEST_F(CommonDCR, ArgumentsThatArePartOfTheCarrier) {
+  const struct {
+    void (*run)();
+    const char* output;
+  } kCases[] = {
+      {userDataFromItsOwnBlock, "3 bytes: 2 3 4"},
+      {userDataIntoItsOwnBlock, "3 bytes: 1 1 2 3"},
+      {expandFromTheMainImage, "2 nodes"},
+      {expandFromTheColourImage, "2 nodes"},
+      {copyOfACarrierHoldingItself,
+       "ert_Error ebs_Object& epi_CommonDCR::copy\\( const ebs_Object& objectA \\): cannot copy object "
+       "'epi_CommonDCR' that holds itself"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EXIT(c.run(), testing::ExitedWithCode(0), c.output);
+  }
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ epi_Module& epi_ModuleList::operator=(const epi_Module& moduleA) {
 epi_ModuleList& epi_ModuleList::operator=(const epi_ModuleList& listA) {
   if (this == &listA) return *this;
   // Copies first: the source may be held by this list, and a copy that fails
-  // leaves the list as it was.
+  // leaves the list as it was. A source held by this list is held here too:
+  // letting the old modules go deleted it before its module part was read.
+  const ebs_ObjectPtr held(const_cast<epi_ModuleList*>(&listA));
   ert_TmplList<epi_ModulePtr> staged;
   for (int32 i = 0; i < listA.size(); ++i) staged.append() = copyOf(listA.module(i));
   epi_SharedItemManager items(listA.sharedItemManagerE);

@@ -232,6 +232,27 @@ TEST_F(ModuleList, ModulesThatOutliveTheirListHaveNoParent) {
   EXPECT_EXIT(exit(kept(true) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
+// A list assigned one of its own modules (a nested list) takes that list's
+// modules and module part, in a child process: letting the old modules go
+// deleted the source before its module part was read.
+bool assignedFromItsChild(int32 wayA) {
+  epi_ModuleList list;
+  epi_ModuleList& child = static_cast<epi_ModuleList&>(list.insert(0, epi_classIdOf(epi_CID_ModuleList)));
+  child.insert(0, epi_test::testClasses()[1]).moduleIdE = 9;
+  child.moduleIdE = 33;
+  if (wayA == 0) list = static_cast<const ebs_Object&>(child);
+  if (wayA == 1) list = static_cast<const epi_Module&>(child);
+  if (wayA == 2) list = child;
+  return list.size() == 1 && list.module(0).moduleIdE == 9 && list.moduleIdE == 33;
+}
+
+TEST_F(ModuleList, AssignedFromItsOwnNestedList) {
+  for (int32 way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    EXPECT_EXIT(exit(assignedFromItsChild(way) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(ModuleList, StoredFormsWithBanners) {
   epi_ModuleList list;
   list.listModeE = epi_SELECT_FIRST_APPROVAL;

@@ -89,7 +89,11 @@ void egc_AbsHomCueArr::cue(int32 indexA, const egc_AbsCue& cueA) {
   }
 }
 
+// A jet this array handed out is its view, which fetching every jet of the
+// comparison moves: given one, each jet was compared with itself. Such a
+// jet is compared as a copy.
 float egc_AbsHomCueArr::sim(const evc_Cue& cueA) const {
+  if (&cueA == &viewE) return sim(egc_AbsCue(viewE));
   const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
   if (partner != nullptr && cue(0).sim(*partner) == 0.0f) return 0.0f;
   return evc_CueCollection::sim(cueA);

@@ -90,6 +90,15 @@ evc_CueCollection& egc_AbsHomCueImg::extractCues(const ege_Cluster2D& clusterA,
                     outCueCollectionA.classId().name);
   }
   egc_AbsHomCueArr& out = static_cast<egc_AbsHomCueArr&>(outCueCollectionA);
+  if (&out == &cueArrE) {
+    // The image's own jets as the target: resized first, they were read
+    // back already overwritten (or, of another count, not at all and lost).
+    // The jets are extracted aside, then taken.
+    egc_AbsHomCueArr extracted;
+    extractCues(clusterA, extracted);
+    out = extracted;
+    return outCueCollectionA;
+  }
   out.size(clusterA.size(), cueArrE.gaborParam());
   for (int32 i = 0; i < clusterA.size(); ++i) out.cue(i, static_cast<const egc_AbsCue&>(cue(clusterA[i])));
   return outCueCollectionA;

@@ -80,7 +80,11 @@ float egc_APhBunchCue::sim(const evc_Cue& cueA) const {
                   cueA.classId().name);
 }
 
+// A member handed out by this bunch is its view jet, which every member a
+// comparison fetches moves: given one, each member was compared with itself.
+// Such a jet is compared as a copy.
 float egc_APhBunchCue::sim(const egc_APhCue& cueA) const {
+  if (&cueA == &viewE) return sim(egc_APhCue(cueA));
   float result = 0.0f;
   for (int32 i = 0; i < size(); ++i) {
     float s = member(i).absDot(cueA);
@@ -99,6 +103,7 @@ float egc_APhBunchCue::sim(const egc_AbsCue& absCueA) const {
 }
 
 float egc_APhBunchCue::sim(const egc_APhCue& cueA, int32 beginA, int32 countA) const {
+  if (&cueA == &viewE) return sim(egc_APhCue(cueA), beginA, countA);
   float result = 0.0f;
   for (int32 i = 0; i < size(); ++i) {
     float s = member(i).absSim(cueA, beginA, countA);
@@ -117,6 +122,7 @@ float egc_APhBunchCue::disp(const evc_Cue& cueA, ets_Float2DVec& vecA) const {
 }
 
 float egc_APhBunchCue::disp(const egc_APhCue& cueA, ets_Float2DVec& vecA) const {
+  if (&cueA == &viewE) return disp(egc_APhCue(cueA), vecA);
   float result = 0.0f;
   vecA = ets_Float2DVec(0.0f, 0.0f);
   ets_Float2DVec d;
@@ -131,6 +137,7 @@ float egc_APhBunchCue::disp(const egc_APhCue& cueA, ets_Float2DVec& vecA) const 
 }
 
 float egc_APhBunchCue::disp(const egc_APhCue& cueA, int32 beginA, int32 countA, ets_Float2DVec& vecA) const {
+  if (&cueA == &viewE) return disp(egc_APhCue(cueA), beginA, countA, vecA);
   float result = 0.0f;
   vecA = ets_Float2DVec(0.0f, 0.0f);
   ets_Float2DVec d;
@@ -147,6 +154,9 @@ float egc_APhBunchCue::disp(const egc_APhCue& cueA, int32 beginA, int32 countA, 
 float egc_APhBunchCue::twoStage(const egc_APhCue& cueA, int32 beginA, int32 countA, bool rangeA, float fractionA,
                                 ets_Float2DVec& vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA,
                                 const char* sigA) const {
+  if (&cueA == &viewE) {
+    return twoStage(egc_APhCue(cueA), beginA, countA, rangeA, fractionA, vecA, simArrA, indexArrA, sigA);
+  }
   int32 n = size();
   // n * NaN rounds to NaN, which no clamp orders and no integer conversion
   // defines: such a fraction is refused when there are members to count (an

@@ -260,4 +260,50 @@ TEST_F(APhBunchTest, StoredMembersWithoutKernelsAreRefused) {
   }
 }
 
+// A member the bunch itself hands out (its view jet) is compared as a copy
+// of it: every member fetched moved that jet, so each member was compared
+// with itself (member 4 scored member 0's 25-fold energy).
+TEST_F(APhBunchTest, ItsOwnMembersAreComparedAsCopies) {
+  using Measure = std::function<float(const egc_APhBunchCue&, const egc_APhCue&, ets_Float2DVec&)>;
+  ebs_FloatArr sims;
+  ebs_IntArr order;
+  const struct {
+    const char* name;
+    int32 zeroMember;  // a member of amplitudes 0 (-1: none)
+    Measure measure;
+  } kCases[] = {
+      {"sim", -1, [](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec&) { return b.sim(j); }},
+      {"sim of a range", 4,
+       [](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec&) { return b.sim(j, 8, 16); }},
+      {"sim as a cue", -1,
+       [](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec&) { return b.sim(static_cast<const evc_Cue&>(j)); }},
+      {"disp", -1, [](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec& d) { return b.disp(j, d); }},
+      {"disp of a range", 4,
+       [](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec& d) { return b.disp(j, 8, 16, d); }},
+      {"simArr", -1,
+       [&](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec& d) { return b.simArr(j, 1.0f, d, sims, order); }},
+      {"dispSimArr", 4,
+       [&](const egc_APhBunchCue& b, const egc_APhCue& j, ets_Float2DVec& d) {
+         b.dispSimArr(j, 8, 16, 0.2f, d, sims, order);
+         return sims[0];
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    egc_APhBunchCue bunch = ranked();
+    if (c.zeroMember >= 0) {
+      egc_APhCue zero = probe();
+      for (int32 k = 0; k < 40; ++k) zero[k].abs = 0.0f;
+      bunch.cue(c.zeroMember, zero);
+    }
+    egc_APhCue copy = static_cast<const egc_APhCue&>(bunch.cue(4));
+    ets_Float2DVec want(7, 7);
+    const float expected = c.measure(bunch, copy, want);
+    ets_Float2DVec got(7, 7);
+    EXPECT_EQ(expected, c.measure(bunch, static_cast<const egc_APhCue&>(bunch.cue(4)), got));
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.y, got.y);
+  }
+}
+
 }  // namespace

@@ -138,13 +138,18 @@ void egc_APhHomCueArr::free() {
   kernelCountE = 0;
 }
 
+// A jet this array handed out is its view, which fetching every jet of the
+// comparison moves: given one, each jet was compared with itself. Such a
+// jet is compared as a copy.
 float egc_APhHomCueArr::sim(const evc_Cue& cueA) const {
+  if (&cueA == &viewE) return sim(egc_APhCue(viewE));
   const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
   if (partner != nullptr && cue(0).sim(*partner) == 0.0f) return 0.0f;
   return evc_CueCollection::sim(cueA);
 }
 
 float egc_APhHomCueArr::disp(const evc_Cue& cueA, ets_Float2DVec& vecA) const {
+  if (&cueA == &viewE) return disp(egc_APhCue(viewE), vecA);
   const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
   if (partner != nullptr && cue(0).disp(*partner, vecA) == 0.0f && vecA.x == 0.0f && vecA.y == 0.0f) {
     vecA = ets_Float2DVec(0.0f, 0.0f);

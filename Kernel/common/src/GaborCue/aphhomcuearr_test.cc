@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/estimatedisp.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -104,6 +106,29 @@ TEST_F(APhHomCueArrTest, AmplitudeArrays) {
   EXPECT_EQ(err("ebs_Object& egc_AbsHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'evc_FloatCue&' into 'egc_AbsHomCueArr&'"),
             errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
+}
+
+// A jet an array handed out (its view) is compared as a copy: fetching the
+// array's jets moved it, so each jet was compared with itself.
+TEST_F(APhHomCueArrTest, ItsOwnJetsAreComparedAsCopies) {
+  egc_APhHomCueArr phased = filledArr(3);
+  egc_AbsHomCueArr amplitudes;
+  amplitudes = static_cast<const ebs_Object&>(phased);
+  const struct {
+    const char* name;
+    const evc_CueCollection& arr;
+    std::function<float(const evc_Cue&)> measure;
+  } kCases[] = {
+      {"jets, sim", phased, [&](const evc_Cue& c) { return phased.sim(c); }},
+      {"jets, disp", phased, [&](const evc_Cue& c) { ets_Float2DVec d; return phased.disp(c, d) + d.x + d.y; }},
+      {"amplitudes, sim", amplitudes, [&](const evc_Cue& c) { return amplitudes.sim(c); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr copy = c.arr.cue(1).clone();
+    const float expected = c.measure(static_cast<const evc_Cue&>(*copy));
+    EXPECT_EQ(expected, c.measure(c.arr.cue(1)));
+  }
 }
 
 TEST_F(APhHomCueArrTest, StoredForms) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -285,6 +286,31 @@ TEST_F(APhHomTrfTest, AmplitudeTransform) {
   readFrom(back, formOf(small));
   EXPECT_EQ(formOf(small), formOf(back));
   EXPECT_EQ(0u, formOf(small).find("egc_AbsHomCueImg egc_AbsHomCueImg version = 1.00\nwidth =       2\nheight =      2\n"));
+}
+
+// An image extracting into its own jets extracts what it held: they were
+// resized and overwritten while being read (the same count read back
+// corrupted jets; another count failed with the jets lost).
+TEST_F(APhHomTrfTest, ExtractingIntoItsOwnJets) {
+  egc_AbsHomCueImg image;
+  image.init(2, 2, family5x8());
+  for (int32 i = 0; i < image.cueArrE.dataE.size(); ++i) image.cueArrE.dataE[i] = static_cast<float>(i);
+  const std::vector<ets_Float2DVec> kClusters[] = {
+      {{1, 1}, {0, 1}, {1, 0}, {0, 0}},  // as many points as jets
+      {{1, 0}},
+      {{1, 1}, {0, 0}, {1, 1}, {0, 1}, {1, 0}},
+  };
+  for (const auto& points : kClusters) {
+    SCOPED_TRACE(points.size());
+    ege_Cluster2D cluster;
+    cluster.size(static_cast<int32>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) cluster[static_cast<int32>(i)] = points[i];
+    egc_AbsHomCueArr expected;
+    image.extractCues(cluster, expected);
+    egc_AbsHomCueImg own(image);
+    EXPECT_EQ("(no error)", errorOf([&] { own.extractCues(cluster, own.cueArrE); }));
+    EXPECT_EQ(formOf(expected), formOf(own.cueArrE));
+  }
 }
 
 }  // namespace

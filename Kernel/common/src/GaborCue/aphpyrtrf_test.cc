@@ -337,6 +337,18 @@ TEST_F(APhPyrTrfTest, ParametersSetAfterATransformTakeEffect) {
   EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhHomTrf, egc_APhHomCueImg>(image, fewer, family5x8()); }));
   EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsPyrTrf, egc_AbsPyrCueImg>(image, family5x8(), fewer); }));
   EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsHomTrf, egc_AbsHomCueImg>(image, fewer, family5x8()); }));
+  // As many kernels, other values: each changed field alone.
+  egc_GaborParam otherK, otherSigma, otherPrecision;
+  otherK.init(2, 4, 0.8, 0.5, 6.0, 2.0);
+  otherSigma.init(2, 4, 1.0, 0.5, 4.0, 2.0);
+  otherPrecision.init(2, 4, 1.0, 0.5, 6.0, 8.0);
+  for (const egc_GaborParam* then : {&otherK, &otherSigma, &otherPrecision}) {
+    SCOPED_TRACE(then == &otherK ? "k" : then == &otherSigma ? "sigma" : "precision");
+    EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhPyrTrf, egc_APhPyrCueImg>(image, fewer, *then); }));
+    EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhHomTrf, egc_APhHomCueImg>(image, fewer, *then); }));
+    EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsPyrTrf, egc_AbsPyrCueImg>(image, fewer, *then); }));
+    EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsHomTrf, egc_AbsHomCueImg>(image, fewer, *then); }));
+  }
 }
 
 // The amplitude pyramid's jets equal the amplitudes of the amplitude-and-

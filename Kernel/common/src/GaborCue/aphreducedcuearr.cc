@@ -48,6 +48,17 @@ void checkFamilyFits(const char* sigA, int32 levelsA, int32 directionsA) {
   }
 }
 
+// What the reader refuses is not written either: jets left for a family of
+// more kernels than the words hold (the parameter setter keeps jets and
+// words) or for widths a reduction refused after taking the new counts.
+// Written, such an array was refused when read or imported back.
+void checkWritable(const char* sigA, const egc_APhReducedCueArr& arrA) {
+  if (!shapeOk(arrA.absBitsE, arrA.phsBitsE, arrA.levelsE, arrA.directionsE, arrA.cuesE, arrA.wordArrE.size())) {
+    throw ert_Error("%s:\nwidths %i and %i, %i levels, %i directions and %i jets do not fit %i words", sigA,
+                    arrA.absBitsE, arrA.phsBitsE, arrA.levelsE, arrA.directionsE, arrA.cuesE, arrA.wordArrE.size());
+  }
+}
+
 }  // namespace
 
 void egc_APhReducedCueArr_extractCues(const uint32* srcArrA, int32 srcSizeA, int32 nA, int16 absBitsA, int16 phsBitsA,
@@ -219,6 +230,7 @@ int32 egc_APhReducedCueArr::exportArr(uint32* arrA, int32 arrSizeA) const {
   if (arrA == nullptr || arrSizeA < s) {
     throw ert_Error("int32 egc_APhReducedCueArr::exportArr( uint32* arrA, int32 arrSizeA ) const:\nbuffer too small");
   }
+  checkWritable("int32 egc_APhReducedCueArr::exportArr( uint32* arrA, int32 arrSizeA ) const", *this);
   arrA[0] = static_cast<uint32>(s);
   arrA[1] = egc_CID_APhReducedCueArr;
   arrA[2] = kReducedVersion;
@@ -270,6 +282,7 @@ int32 egc_APhReducedCueArr::importArr(const uint32* arrA, int32 arrSizeA) {
 }
 
 esm_OutStream& egc_APhReducedCueArr::write(esm_OutStream& outA) const {
+  checkWritable("esm_OutStream& egc_APhReducedCueArr::write( esm_OutStream& outA ) const", *this);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kReducedVersion, false);
   evc_internal::writeField(outA, "abs bits =   ", absBitsE);

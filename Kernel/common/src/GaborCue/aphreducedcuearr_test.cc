@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,57 @@ TEST_F(APhReducedCueArrTest, FamiliesBeyondSixteenBitsAreRefused) {
                   " do not fit 16 bits"),
               errorOf([&] { reduced.gaborParam(family); }));
     EXPECT_EQ(formOf(egc_APhReducedCueArr()), formOf(reduced));
+  }
+}
+
+// An array the reader refuses is refused by the writers: jets kept by the
+// parameter setter for a family of more kernels than the words hold, and
+// the counts a refused reduction took over. Both were written and exported,
+// and refused when read or imported back.
+TEST_F(APhReducedCueArrTest, ArraysTheReaderRefusesAreNotWritten) {
+  egc_GaborParam more, fewer;
+  more.init(6, 8, 1.0, 0.5, 6.0, 2.0);
+  fewer.init(2, 8, 1.0, 0.5, 6.0, 2.0);
+  egc_APhCompactCueArr threeJets;
+  threeJets.gaborParam(3, family5x8());
+  const struct {
+    const char* name;
+    std::function<void(egc_APhReducedCueArr&)> make;
+    const char* shape;  // empty: written and read back
+  } kCases[] = {
+      {"setter, more kernels", [&](egc_APhReducedCueArr& a) { a = compactOf({{100, 5}}); a.gaborParam(more); },
+       "widths 14 and 16, 6 levels, 8 directions and 1 jets do not fit 38 words"},
+      {"setter, fewer kernels", [&](egc_APhReducedCueArr& a) { a = compactOf({{100, 5}}); a.gaborParam(fewer); }, ""},
+      {"refused reduction", [&](egc_APhReducedCueArr& a) { a.absBitsE = 0; errorOf([&] { a = threeJets; }); },
+       "widths 0 and 16, 5 levels, 8 directions and 3 jets do not fit 0 words"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    egc_APhReducedCueArr arr;
+    c.make(arr);
+    std::vector<uint32> words(static_cast<size_t>(arr.exportArrSize()), 0u);
+    const std::string exported =
+        errorOf([&] { arr.exportArr(words.data(), static_cast<int32>(words.size())); });
+    if (*c.shape == 0) {
+      EXPECT_EQ("(no error)", exported);
+      egc_APhReducedCueArr back;
+      back.importArr(words.data(), static_cast<int32>(words.size()));
+      EXPECT_EQ(formOf(arr), formOf(back));
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(arr, type), type); })) << type;
+      }
+      continue;
+    }
+    EXPECT_EQ(err(std::string("int32 egc_APhReducedCueArr::exportArr( uint32* arrA, int32 arrSizeA ) const:\n") +
+                  c.shape),
+              exported);
+    EXPECT_EQ(0u, words[0]);  // nothing written
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      EXPECT_EQ(err(std::string("esm_OutStream& egc_APhReducedCueArr::write( esm_OutStream& outA ) const:\n") +
+                    c.shape),
+                errorOf([&] { formOf(arr, type); }))
+          << type;
+    }
   }
 }
 

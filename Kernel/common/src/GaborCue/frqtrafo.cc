@@ -58,6 +58,21 @@ void egc_FrqTrafo::init(const egc_GaborParam& gaborParamA, int32 imageWidthA) {
   fftArrE.size(e + 1);
 }
 
+bool egc_FrqTrafo::isSetUpFor(int32 imageWidthA, const egc_GaborParam& gaborParamA) const {
+  int32 n = gaborParamA.size();
+  if (imageWidthE != imageWidthA || kernelArrE.size() != n) return false;
+  if (gaborParamA.sigmaArrE.size() < n || gaborParamA.precisionArrE.size() < n) return false;
+  for (int32 i = 0; i < n; ++i) {
+    const egc_FrqKernel& kernel = kernelArrE[i];
+    if (kernel.imageWidthE != imageWidthA || !(kernel.kE.x == gaborParamA.kArrE[i].x) ||
+        !(kernel.kE.y == gaborParamA.kArrE[i].y) || !(kernel.sigmaE == gaborParamA.sigmaArrE[i]) ||
+        !(kernel.precisionE == gaborParamA.precisionArrE[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 const egc_FFT2D& egc_FrqTrafo::fftFor(int32 exponentA) const {
   // Entries missing after free or a copy are made here; tables follow on
   // first use.

@@ -40,10 +40,10 @@ class egc_FrqTrafo : public ebs_Object {
   // stays ask this too: parameters set directly after a transform (the flag
   // left set) kept the old family's kernels, and the pyramids wrote
   // responses past their kernel images for a family of fewer kernels, the
-  // homogeneous transforms refused one of more.
-  bool isSetUpFor(int32 imageWidthA, const egc_GaborParam& gaborParamA) const {
-    return imageWidthE == imageWidthA && kernelArrE.size() == gaborParamA.size();
-  }
+  // homogeneous transforms refused one of more; a family of the same count
+  // but other wave vectors, sigmas or precisions kept the old responses
+  // under the new parameters, so each kernel's own values are compared too.
+  bool isSetUpFor(int32 imageWidthA, const egc_GaborParam& gaborParamA) const;
   void createFrqImage(const eim_Image& inImageA, eim_ComplexImage& frqImageA) const;
   void createResponseImage(int32 indexA, const eim_ComplexImage& frqImageA, eim_Image& outImageA) const;
   // The same response under the name the homogeneous transforms use.
