@@ -13,8 +13,14 @@
 
 namespace {
 
+// A loop, not strchr: the skips ask it of every byte of a text form, and
+// under the sanitizers each strchr call checked its whole set again.
 bool inSet(uint8 byteA, const char* setA) {
-  return byteA != 0 && setA != nullptr && strchr(setA, byteA) != nullptr;
+  if (byteA == 0 || setA == nullptr) return false;
+  for (const char* p = setA; *p != 0; ++p) {
+    if (static_cast<uint8>(*p) == byteA) return true;
+  }
+  return false;
 }
 
 struct PictureRow {

@@ -32,7 +32,11 @@ uint8 esm_InMemStream::_peek() {
   return 0;
 }
 
-void esm_InMemStream::_putBack(uint8) { seek(position - 1, 0); }
+// One byte back, as seek( position - 1, 0 ) goes (never before the start);
+// the text readers put a byte back after nearly every byte they look at.
+void esm_InMemStream::_putBack(uint8) {
+  position = position > 0 ? position - 1 : 0;
+}
 
 int64 esm_InMemStream::_read(void* bufA, int64 sizeA) {
   int64 k = _peek(bufA, sizeA);
