@@ -35,7 +35,9 @@ egc_AbsCue& egc_AbsCue::operator=(const egc_AbsCue& cueA) {
   if (&cueA == this) return *this;
   gaborParamE = cueA.gaborParamE;
   size(cueA.sizeE);
-  if (sizeE > 0) std::memcpy(entriesE, cueA.entriesE, sizeof(float) * sizeE);
+  // cueA may be a view attached inside this jet's own store: overlapping
+  // ranges, which memcpy corrupted.
+  if (sizeE > 0) std::memmove(entriesE, cueA.entriesE, sizeof(float) * sizeE);
   return *this;
 }
 

@@ -61,7 +61,9 @@ egc_APhCue& egc_APhCue::operator=(const egc_APhCue& cueA) {
   if (&cueA == this) return *this;
   gaborParamE = cueA.gaborParamE;
   size(cueA.sizeE);
-  if (sizeE > 0) std::memcpy(static_cast<void*>(entriesE), cueA.entriesE, sizeof(ebs_AbsPhase) * sizeE);
+  // cueA may be a view (a jet array's) attached inside this jet's own
+  // store: the ranges then overlap, which memcpy corrupted.
+  if (sizeE > 0) std::memmove(static_cast<void*>(entriesE), cueA.entriesE, sizeof(ebs_AbsPhase) * sizeE);
   return *this;
 }
 

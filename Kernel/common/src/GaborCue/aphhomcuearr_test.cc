@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
 #include "Kernel/common/src/GaborCue/estimatedisp.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -75,6 +77,77 @@ TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
   EXPECT_EQ(err("ebs_Object& egc_APhHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'evc_FloatCue&' into 'egc_APhHomCueArr&'"),
             errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
+}
+
+// A copy whose source is a view further into the target's own store: the
+// ranges overlap (memcpy corrupted them; ASan reports it, so each row runs in
+// a child). The target must end up with the source's entries as they were.
+TEST_F(APhHomCueArrTest, CopiesFromViewsInsideTheirOwnStore) {
+  egc_GaborParam four;
+  four.init(1, 4, 1.0, 0.5, 6, 2);
+  egc_GaborParam eight;
+  eight.init(2, 4, 1.0, 0.5, 6, 2);
+  auto entry = [](int32 iA) { return ebs_AbsPhase(static_cast<float>(iA), ebs_Phase(static_cast<uint16>(iA))); };
+  auto holds = [&](const ebs_AbsPhase* entriesA, int32 countA, int32 firstA) {
+    for (int32 i = 0; i < countA; ++i) {
+      if (entriesA[i].abs != entry(firstA + i).abs || entriesA[i].phase.code != entry(firstA + i).phase.code) {
+        return false;
+      }
+    }
+    return true;
+  };
+  auto fourJets = [&](egc_APhHomCueArr& arrA) {
+    arrA.size(3, four);
+    for (int32 i = 0; i < 12; ++i) arrA.storeE[i] = entry(i);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+  } rows[] = {
+      {"array from a view of its jets 1 and 2 as one jet of eight",
+       [&] {
+         egc_APhHomCueArr arr;
+         fourJets(arr);
+         egc_APhHomCueArr view;
+         view.size(0, eight);
+         view.attach(1, arr.jet(1));
+         arr = view;
+         return arr.size() == 1 && holds(arr.jet(0), 8, 4);
+       }},
+      {"jet of an array from a view one entry into it",
+       [&] {
+         egc_APhHomCueArr arr;
+         fourJets(arr);
+         egc_APhCue view;
+         view.view(arr.jet(0) + 1, 4);
+         arr.cue(0, view);
+         return holds(arr.jet(0), 4, 1);
+       }},
+      {"jet from a view one entry into its store",
+       [&] {
+         egc_APhCue jet;
+         jet.size(8);
+         for (int32 i = 0; i < 8; ++i) jet[i] = entry(i);
+         egc_APhCue view;
+         view.view(&jet[1], 4);
+         jet = view;
+         return jet.size() == 4 && holds(&jet[0], 4, 1);
+       }},
+      {"amplitude jet from a view one entry into its store",
+       [&] {
+         egc_AbsCue jet;
+         jet.size(8);
+         for (int32 i = 0; i < 8; ++i) jet[i] = static_cast<float>(i);
+         egc_AbsCue view;
+         view.view(&jet[1], 4);
+         jet = view;
+         return jet.size() == 4 && jet[0] == 1.0f && jet[3] == 4.0f;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(APhHomCueArrTest, AmplitudeArrays) {
