@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
 
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
@@ -266,12 +267,26 @@ TEST_F(APhHomCueArrTest, DisplacementRelators) {
   for (int32 i = 0; i < 8; ++i) weighted.nodeWeightArrE[i] = 3e38f;
   float mean = egc_DispCueArrThrRelator().sim(eight, eight) * 3e38f;
   EXPECT_NEAR(mean, weighted.sim(eight, eight), mean * 1e-5f);
+  // A jet of similarity 2.5 (stored amplitudes 0.25) times a weight near
+  // FLT_MAX: its float product overflows, the mean of four such jets does not.
+  egc_APhHomCueArr loud;
+  loud.size(4, family5x8());
+  for (int32 e = 0; e < 160; ++e) loud.storeE[e] = ebs_AbsPhase(0.25f, ebs_Phase(static_cast<uint16>(e * 77u)));
+  weighted.nodeWeightArrE.size(1);
+  weighted.nodeWeightArrE[0] = FLT_MAX;
+  EXPECT_FLOAT_EQ(static_cast<float>(2.5 * FLT_MAX / 4), weighted.sim(loud, loud));
   weighted.init();
   EXPECT_EQ(0, weighted.nodeWeightArrE.size());
 
   egc_APhHomCueArr none;
   none.size(0, family5x8());
   EXPECT_EQ(0.0f, plain.sim(none, none));
+  // 2^31 - 1 jets without kernels (a stored form of a few dozen bytes) score
+  // 0 without a step each.
+  egc_APhHomCueArr empties;
+  empties.size(INT32_MAX, egc_GaborParam());
+  EXPECT_EQ(0.0f, plain.sim(empties, empties));
+  EXPECT_EQ(0.0f, weighted.sim(empties, empties));
   egc_APhHomCueArr shorter = filledArr(2);
   EXPECT_NE("(no error)", errorOf([&] { plain.sim(a, shorter); }));
   egc_APhHomCueArr other;
