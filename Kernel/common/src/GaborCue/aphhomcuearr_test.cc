@@ -277,6 +277,22 @@ TEST_F(APhHomCueArrTest, DisplacementRelators) {
   EXPECT_FLOAT_EQ(static_cast<float>(2.5 * FLT_MAX / 4), weighted.sim(loud, loud));
   weighted.init();
   EXPECT_EQ(0, weighted.nodeWeightArrE.size());
+  // A stored form cut inside its weights is refused and leaves the relator's
+  // threshold and weights as they were.
+  egc_DispCueArrThrWgtRelator stored;
+  stored.thresholdE = 0.5f;
+  stored.nodeWeightArrE.size(2);
+  stored.nodeWeightArrE[0] = 3.0f;
+  stored.nodeWeightArrE[1] = 4.0f;
+  const std::string form = formOf(stored);
+  weighted.thresholdE = 0.25f;
+  weighted.nodeWeightArrE.size(1);
+  weighted.nodeWeightArrE[0] = 2.0f;
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(weighted, form.substr(0, form.rfind('4'))); }));
+  EXPECT_EQ(0.25f, weighted.thresholdE);
+  ASSERT_EQ(1, weighted.nodeWeightArrE.size());
+  EXPECT_EQ(2.0f, weighted.nodeWeightArrE[0]);
+  weighted.init();
 
   egc_APhHomCueArr none;
   none.size(0, family5x8());
