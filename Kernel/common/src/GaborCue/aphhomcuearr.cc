@@ -162,6 +162,15 @@ ebs_ObjectPtr egc_APhHomCueArr::trafo(int32 precisionA) const {
 }
 
 esm_OutStream& egc_APhHomCueArr::write(esm_OutStream& outA) const {
+  // Parameters set by gaborParam( const egc_GaborParam& ) with another number
+  // of kernels than the jets hold were written with the jets, and the form
+  // was refused when read back: it is refused here, before anything is
+  // written.
+  if (static_cast<int64>(countE) * gaborParam().size() != storeE.size()) {
+    throw ert_Error("esm_OutStream& egc_APhHomCueArr::write( esm_OutStream& outA ) const:\n%i entries held for %i "
+                    "jets of %i kernels",
+                    storeE.size(), countE, gaborParam().size());
+  }
   ebs_Object::write(outA);
   // The record names this class part: a bunch writes its own after it.
   ebs_writeVersion(outA, egc_classIdOf(egc_CID_APhHomCueArr), kAPhHomCueArrVersion, false);

@@ -199,6 +199,18 @@ TEST_F(APhHomCueArrTest, StoredForms) {
                 "kernels"),
             errorOf([&] { readFrom(back, bad); }));
   EXPECT_EQ(0, back.size());
+  // Parameters of fewer kernels than the jets hold: the form could not be
+  // read back, so nothing of it is written.
+  egc_APhHomCueArr reparametrised = filledArr(2);
+  egc_GaborParam twelve;
+  twelve.init(3, 4, 1.5, 0.5, 6.2831853, 1.0);
+  reparametrised.gaborParam(twelve);
+  EXPECT_EQ(err("esm_OutStream& egc_APhHomCueArr::write( esm_OutStream& outA ) const:\n80 entries held for 2 jets of "
+                "12 kernels"),
+            errorOf([&] { formOf(reparametrised); }));
+  reparametrised.gaborParam(family5x8());
+  readFrom(back, formOf(reparametrised));
+  EXPECT_EQ(formOf(reparametrised), formOf(back));
 }
 
 // An array of 2^31 - 1 jets without kernels, which a stored form of a few
