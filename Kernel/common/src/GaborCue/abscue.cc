@@ -35,7 +35,9 @@ egc_AbsCue& egc_AbsCue::operator=(const egc_AbsCue& cueA) {
   if (&cueA == this) return *this;
   gaborParamE = cueA.gaborParamE;
   size(cueA.sizeE);
-  if (sizeE > 0) std::memcpy(entriesE, cueA.entriesE, sizeof(float) * sizeE);
+  // cueA may be a view attached inside this jet's own store: overlapping
+  // ranges, which memcpy corrupted.
+  if (sizeE > 0) std::memmove(entriesE, cueA.entriesE, sizeof(float) * sizeE);
   return *this;
 }
 
@@ -102,13 +104,21 @@ esm_OutStream& egc_AbsCue::write(esm_OutStream& outA) const {
 esm_InStream& egc_AbsCue::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
+  // Read aside and taken at the end: a form cut inside the amplitudes left
+  // the jet with the stored parameters and size and amplitudes partly never
+  // written.
+  egc_GaborParam param;
   if (text) inA.expect("gabor param ref =");
-  gaborParamE.read(inA);
+  param.read(inA);
   if (text) inA.expect("size =");
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, 4, "esm_InStream& egc_AbsCue::read( esm_InStream& inA )");
+  ebs_FloatArr amplitudes;
+  amplitudes.size(count);
+  for (int32 i = 0; i < count; ++i) inA.read(amplitudes[i]);
+  gaborParamE = param;
   size(count);
-  for (int32 i = 0; i < count; ++i) inA.read(entriesE[i]);
+  if (count > 0) std::memcpy(entriesE, amplitudes.data, sizeof(float) * count);
   return inA;
 }

@@ -61,7 +61,9 @@ egc_APhCue& egc_APhCue::operator=(const egc_APhCue& cueA) {
   if (&cueA == this) return *this;
   gaborParamE = cueA.gaborParamE;
   size(cueA.sizeE);
-  if (sizeE > 0) std::memcpy(static_cast<void*>(entriesE), cueA.entriesE, sizeof(ebs_AbsPhase) * sizeE);
+  // cueA may be a view (a jet array's) attached inside this jet's own
+  // store: the ranges then overlap, which memcpy corrupted.
+  if (sizeE > 0) std::memmove(static_cast<void*>(entriesE), cueA.entriesE, sizeof(ebs_AbsPhase) * sizeE);
   return *this;
 }
 
@@ -249,13 +251,20 @@ esm_OutStream& egc_APhCue::write(esm_OutStream& outA) const {
 esm_InStream& egc_APhCue::read(esm_InStream& inA) {
   static const char kSig[] = "esm_InStream& egc_APhCue::read( esm_InStream& inA )";
   ebs_Object::read(inA);
+  // Read aside and taken at the end: a form cut inside the entries left the
+  // jet with the stored parameters and size and entries partly never written.
+  egc_GaborParam param;
   egc_internal::expectKey(inA, "gabor param ref =");
-  gaborParamE.read(inA);
+  param.read(inA);
   egc_internal::expectKey(inA, "size =");
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, 6, kSig);
+  ebs_AbsPhaseArr entries;
+  entries.size(count);
+  for (int32 i = 0; i < count; ++i) inA >> entries[i];
+  gaborParamE = param;
   size(count);
-  for (int32 i = 0; i < count; ++i) inA >> entriesE[i];
+  if (count > 0) std::memcpy(static_cast<void*>(entriesE), entries.data, sizeof(ebs_AbsPhase) * count);
   return inA;
 }

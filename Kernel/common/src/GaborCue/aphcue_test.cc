@@ -197,6 +197,23 @@ TEST_F(APhCueTest, StoredForms) {
   EXPECT_EQ(0x8000, back[1].phase.code);
   readFrom(back, formOf(a, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_EQ(formOf(a, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  // Forms cut inside the entries are refused and leave the jet as it was.
+  egc_AbsCue amplitudes;
+  amplitudes = static_cast<const ebs_Object&>(a);
+  egc_APhCue kept = jet(family5x8(), {0.5f}, {7});
+  egc_AbsCue keptAmplitudes;
+  keptAmplitudes = static_cast<const ebs_Object&>(kept);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+    std::string form = formOf(a, type);
+    back = kept;
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(back, form.substr(0, form.size() - 8), type); }));
+    EXPECT_EQ(formOf(kept, type), formOf(back, type));
+    form = formOf(amplitudes, type);
+    egc_AbsCue backAmplitudes(keptAmplitudes);
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(backAmplitudes, form.substr(0, form.size() - 4), type); }));
+    EXPECT_EQ(formOf(keptAmplitudes, type), formOf(backAmplitudes, type));
+  }
 
   egc_APhCue empty;
   empty.gaborParamE = p;

@@ -38,7 +38,10 @@ egc_APhHomCueArr& egc_APhHomCueArr::operator=(const egc_APhHomCueArr& arrA) {
   if (&arrA == this) return *this;
   size(arrA.countE, arrA.gaborParam());
   int32 n = std::min(storeE.size(), arrA.storeE.size());
-  if (n > 0) std::memcpy(static_cast<void*>(storeE.data), arrA.storeE.data, sizeof(ebs_AbsPhase) * n);
+  // arrA may be a view attached inside this array's own store (jets further
+  // in, or jets of more kernels): the ranges then overlap, which memcpy
+  // corrupted.
+  if (n > 0) std::memmove(static_cast<void*>(storeE.data), arrA.storeE.data, sizeof(ebs_AbsPhase) * n);
   return *this;
 }
 
@@ -89,8 +92,9 @@ void egc_APhHomCueArr::cue(int32 indexA, const egc_APhCue& cueA) {
   if (cueA.size() < kernelCountE) {
     throw ert_Error("%s: cueA has %i entries, the array's jets %i", kSig, cueA.size(), kernelCountE);
   }
+  // cueA may be a view into this store that overlaps jet indexA.
   if (kernelCountE > 0) {
-    std::memcpy(static_cast<void*>(jet(indexA)), cueA.entriesE, sizeof(ebs_AbsPhase) * kernelCountE);
+    std::memmove(static_cast<void*>(jet(indexA)), cueA.entriesE, sizeof(ebs_AbsPhase) * kernelCountE);
   }
 }
 
@@ -163,6 +167,15 @@ ebs_ObjectPtr egc_APhHomCueArr::trafo(int32 precisionA) const {
 }
 
 esm_OutStream& egc_APhHomCueArr::write(esm_OutStream& outA) const {
+  // Parameters set by gaborParam( const egc_GaborParam& ) with another number
+  // of kernels than the jets hold were written with the jets, and the form
+  // was refused when read back: it is refused here, before anything is
+  // written.
+  if (static_cast<int64>(countE) * gaborParam().size() != storeE.size()) {
+    throw ert_Error("esm_OutStream& egc_APhHomCueArr::write( esm_OutStream& outA ) const:\n%i entries held for %i "
+                    "jets of %i kernels",
+                    storeE.size(), countE, gaborParam().size());
+  }
   ebs_Object::write(outA);
   // The record names this class part: a bunch writes its own after it.
   ebs_writeVersion(outA, egc_classIdOf(egc_CID_APhHomCueArr), kAPhHomCueArrVersion, false);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
 
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
@@ -79,6 +80,77 @@ TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
             errorOf([&] { arr = static_cast<const ebs_Object&>(evc_FloatCue()); }));
 }
 
+// A copy whose source is a view further into the target's own store: the
+// ranges overlap (memcpy corrupted them; ASan reports it, so each row runs in
+// a child). The target must end up with the source's entries as they were.
+TEST_F(APhHomCueArrTest, CopiesFromViewsInsideTheirOwnStore) {
+  egc_GaborParam four;
+  four.init(1, 4, 1.0, 0.5, 6, 2);
+  egc_GaborParam eight;
+  eight.init(2, 4, 1.0, 0.5, 6, 2);
+  auto entry = [](int32 iA) { return ebs_AbsPhase(static_cast<float>(iA), ebs_Phase(static_cast<uint16>(iA))); };
+  auto holds = [&](const ebs_AbsPhase* entriesA, int32 countA, int32 firstA) {
+    for (int32 i = 0; i < countA; ++i) {
+      if (entriesA[i].abs != entry(firstA + i).abs || entriesA[i].phase.code != entry(firstA + i).phase.code) {
+        return false;
+      }
+    }
+    return true;
+  };
+  auto fourJets = [&](egc_APhHomCueArr& arrA) {
+    arrA.size(3, four);
+    for (int32 i = 0; i < 12; ++i) arrA.storeE[i] = entry(i);
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+  } rows[] = {
+      {"array from a view of its jets 1 and 2 as one jet of eight",
+       [&] {
+         egc_APhHomCueArr arr;
+         fourJets(arr);
+         egc_APhHomCueArr view;
+         view.size(0, eight);
+         view.attach(1, arr.jet(1));
+         arr = view;
+         return arr.size() == 1 && holds(arr.jet(0), 8, 4);
+       }},
+      {"jet of an array from a view one entry into it",
+       [&] {
+         egc_APhHomCueArr arr;
+         fourJets(arr);
+         egc_APhCue view;
+         view.view(arr.jet(0) + 1, 4);
+         arr.cue(0, view);
+         return holds(arr.jet(0), 4, 1);
+       }},
+      {"jet from a view one entry into its store",
+       [&] {
+         egc_APhCue jet;
+         jet.size(8);
+         for (int32 i = 0; i < 8; ++i) jet[i] = entry(i);
+         egc_APhCue view;
+         view.view(&jet[1], 4);
+         jet = view;
+         return jet.size() == 4 && holds(&jet[0], 4, 1);
+       }},
+      {"amplitude jet from a view one entry into its store",
+       [&] {
+         egc_AbsCue jet;
+         jet.size(8);
+         for (int32 i = 0; i < 8; ++i) jet[i] = static_cast<float>(i);
+         egc_AbsCue view;
+         view.view(&jet[1], 4);
+         jet = view;
+         return jet.size() == 4 && jet[0] == 1.0f && jet[3] == 4.0f;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(APhHomCueArrTest, AmplitudeArrays) {
   egc_APhHomCueArr phased = filledArr(3);
   egc_AbsHomCueArr arr;
@@ -150,6 +222,18 @@ TEST_F(APhHomCueArrTest, StoredForms) {
                 "kernels"),
             errorOf([&] { readFrom(back, bad); }));
   EXPECT_EQ(0, back.size());
+  // Parameters of fewer kernels than the jets hold: the form could not be
+  // read back, so nothing of it is written.
+  egc_APhHomCueArr reparametrised = filledArr(2);
+  egc_GaborParam twelve;
+  twelve.init(3, 4, 1.5, 0.5, 6.2831853, 1.0);
+  reparametrised.gaborParam(twelve);
+  EXPECT_EQ(err("esm_OutStream& egc_APhHomCueArr::write( esm_OutStream& outA ) const:\n80 entries held for 2 jets of "
+                "12 kernels"),
+            errorOf([&] { formOf(reparametrised); }));
+  reparametrised.gaborParam(family5x8());
+  readFrom(back, formOf(reparametrised));
+  EXPECT_EQ(formOf(reparametrised), formOf(back));
 }
 
 // An array of 2^31 - 1 jets without kernels, which a stored form of a few
@@ -218,12 +302,42 @@ TEST_F(APhHomCueArrTest, DisplacementRelators) {
   for (int32 i = 0; i < 8; ++i) weighted.nodeWeightArrE[i] = 3e38f;
   float mean = egc_DispCueArrThrRelator().sim(eight, eight) * 3e38f;
   EXPECT_NEAR(mean, weighted.sim(eight, eight), mean * 1e-5f);
+  // A jet of similarity 2.5 (stored amplitudes 0.25) times a weight near
+  // FLT_MAX: its float product overflows, the mean of four such jets does not.
+  egc_APhHomCueArr loud;
+  loud.size(4, family5x8());
+  for (int32 e = 0; e < 160; ++e) loud.storeE[e] = ebs_AbsPhase(0.25f, ebs_Phase(static_cast<uint16>(e * 77u)));
+  weighted.nodeWeightArrE.size(1);
+  weighted.nodeWeightArrE[0] = FLT_MAX;
+  EXPECT_FLOAT_EQ(static_cast<float>(2.5 * FLT_MAX / 4), weighted.sim(loud, loud));
   weighted.init();
   EXPECT_EQ(0, weighted.nodeWeightArrE.size());
+  // A stored form cut inside its weights is refused and leaves the relator's
+  // threshold and weights as they were.
+  egc_DispCueArrThrWgtRelator stored;
+  stored.thresholdE = 0.5f;
+  stored.nodeWeightArrE.size(2);
+  stored.nodeWeightArrE[0] = 3.0f;
+  stored.nodeWeightArrE[1] = 4.0f;
+  const std::string form = formOf(stored);
+  weighted.thresholdE = 0.25f;
+  weighted.nodeWeightArrE.size(1);
+  weighted.nodeWeightArrE[0] = 2.0f;
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(weighted, form.substr(0, form.rfind('4'))); }));
+  EXPECT_EQ(0.25f, weighted.thresholdE);
+  ASSERT_EQ(1, weighted.nodeWeightArrE.size());
+  EXPECT_EQ(2.0f, weighted.nodeWeightArrE[0]);
+  weighted.init();
 
   egc_APhHomCueArr none;
   none.size(0, family5x8());
   EXPECT_EQ(0.0f, plain.sim(none, none));
+  // 2^31 - 1 jets without kernels (a stored form of a few dozen bytes) score
+  // 0 without a step each.
+  egc_APhHomCueArr empties;
+  empties.size(INT32_MAX, egc_GaborParam());
+  EXPECT_EQ(0.0f, plain.sim(empties, empties));
+  EXPECT_EQ(0.0f, weighted.sim(empties, empties));
   egc_APhHomCueArr shorter = filledArr(2);
   EXPECT_NE("(no error)", errorOf([&] { plain.sim(a, shorter); }));
   egc_APhHomCueArr other;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -43,12 +44,19 @@ float dispArrSim(const evc_Cue& cue1A, const evc_Cue& cue2A, float thresholdA, c
     throw ert_Error("%s:\nthe jets hold %i and %i entries, the parameters %i kernels", sigA, a.kernelCount(),
                     b.kernelCount(), n);
   }
-  // Without jets there is nothing to average: 0, not 0 / 0.
-  if (count == 0) return 0.0f;
+  // Without jets there is nothing to average: 0, not 0 / 0. Jets without
+  // kernels each score 0 (a weight does not make it more, a weight that is
+  // not finite makes it NaN, which is dropped): their mean is 0. A stored
+  // array holds any number of them in a few bytes, and a step each took
+  // minutes for 2^31 - 1 of them.
+  if (count == 0 || n == 0) return 0.0f;
   ets_Float2DVec scratch;
-  // Adds jet i's weighted similarity to sumA when it reaches the threshold.
+  // Adds jet i's weighted similarity to sumA when it reaches the threshold;
+  // the weighting is done in the sum's type (a similarity of 2 times a
+  // stored weight near FLT_MAX overflowed float before the double pass).
   auto add = [&](auto& sumA, int32 iA) {
-    float s = egc_estimateDisp(a.jet(iA), b.jet(iA), param.kArrE.data, param.kNormArrE.data, n, scratch);
+    using Sum = std::decay_t<decltype(sumA)>;
+    Sum s = egc_estimateDisp(a.jet(iA), b.jet(iA), param.kArrE.data, param.kNormArrE.data, n, scratch);
     if (weightsA != nullptr && iA < weightsA->size()) s *= (*weightsA)[iA];
     if (s >= thresholdA) sumA += s;
   };

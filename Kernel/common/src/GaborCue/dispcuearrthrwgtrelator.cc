@@ -79,8 +79,14 @@ esm_OutStream& egc_DispCueArrThrWgtRelator::write(esm_OutStream& outA) const {
 esm_InStream& egc_DispCueArrThrWgtRelator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kRelatorVersion, false);
-  evc_internal::readField(inA, "threshold =", thresholdE);
+  // Both fields are taken once both are read: a form cut inside the weights
+  // left the stored threshold with the old (or half-read) weights.
+  float threshold = 0.0f;
+  ebs_FloatArr weights;
+  evc_internal::readField(inA, "threshold =", threshold);
   egc_internal::expectKey(inA, "node weight arr =");
-  nodeWeightArrE.read(inA);
+  weights.read(inA);
+  thresholdE = threshold;
+  nodeWeightArrE = weights;
   return inA;
 }

@@ -288,10 +288,21 @@ esm_OutStream& egc_DispGraphImageRelator::write(esm_OutStream& outA) const {
 esm_InStream& egc_DispGraphImageRelator::read(esm_InStream& inA) {
   evc_GraphImageRelator::read(inA);
   ebs_version(inA, classId(), kRelatorVersion, false);
-  evc_internal::readField(inA, "fast disp fraction =", fastDispFractionE);
-  evc_internal::readField(inA, "ignore high levels =", ignoreHighLevelsE);
-  evc_internal::readField(inA, "ignore low levels =", ignoreLowLevelsE);
-  evc_internal::readField(inA, "cached positions =", cachedPositionsE);
+  // The settings are taken only once all four are read: a form cut after the
+  // first ones changed them and left the cache holding similarities of the
+  // old settings, which the next evaluation of a cached position answered.
+  float fastDispFraction = 0.0f;
+  int32 ignoreHighLevels = 0;
+  int32 ignoreLowLevels = 0;
+  int32 cachedPositions = 0;
+  evc_internal::readField(inA, "fast disp fraction =", fastDispFraction);
+  evc_internal::readField(inA, "ignore high levels =", ignoreHighLevels);
+  evc_internal::readField(inA, "ignore low levels =", ignoreLowLevels);
+  evc_internal::readField(inA, "cached positions =", cachedPositions);
+  fastDispFractionE = fastDispFraction;
+  ignoreHighLevelsE = ignoreHighLevels;
+  ignoreLowLevelsE = ignoreLowLevels;
+  cachedPositionsE = cachedPositions;
   resetCache();
   return inA;
 }

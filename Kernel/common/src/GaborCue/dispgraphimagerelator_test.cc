@@ -138,6 +138,33 @@ TEST_F(DispGraphImageRelatorTest, AssignedObjectsAndCache) {
   EXPECT_NE("(no error)", errorOf([&] { copy.nodeSim(0, ets_Float2DVec(10, 12), d); }));  // nothing assigned
 }
 
+// A stored form cut after any of its settings is refused and leaves the
+// relator as it was: the settings read before the cut were taken, and the
+// cache kept answering with similarities of the old ones.
+TEST_F(DispGraphImageRelatorTest, ACutStoredFormLeavesTheRelatorAsItWas) {
+  egc_DispGraphImageRelator stored;
+  stored.fastDispFractionE = 0.5f;
+  stored.ignoreHighLevelsE = 1;
+  stored.ignoreLowLevelsE = 2;
+  const std::string form = egc_test::formOf(stored);
+  evc_CueGraphPtr g;
+  g = graphPtr;
+  evc_CueImagePtr im;
+  im = imagePtr;
+  for (const char* cut : {"ignore high levels =", "ignore low levels =", "cached positions ="}) {
+    SCOPED_TRACE(cut);
+    egc_DispGraphImageRelator relator;
+    relator.cachedPositionsE = 3;
+    relator.assign(g);
+    relator.assign(im);
+    ets_Float2DVec d;
+    relator.nodeSim(1, ets_Float2DVec(30, 40), d);
+    const egc_DispGraphImageRelator before(relator);
+    EXPECT_NE("(no error)", errorOf([&] { egc_test::readFrom(relator, form.substr(0, form.find(cut))); }));
+    EXPECT_TRUE(before == relator);
+  }
+}
+
 // A stored capacity at the end of int32: the cache takes only the slots that
 // are filled, and a position several slots back still answers from it.
 TEST_F(DispGraphImageRelatorTest, StoredCacheCapacityAtTheEndOfItsType) {

@@ -125,7 +125,10 @@ float egc_estimateDisp(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const
 
 float egc_estimateDispFocus(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const ets_Float2DVec* kArrA,
                             const float* kNormArrA, int32 beginA, int32 countA, ets_Float2DVec& dispA) {
-  if (countA <= 1) {
+  // A range whose last kernel lies past int32 (beginA near INT32_MAX) names
+  // kernels no jet holds, and beginA + countA overflowed: such a range
+  // compares nothing, as one of fewer than two kernels.
+  if (countA <= 1 || static_cast<int64>(beginA) + countA - 1 > INT32_MAX) {
     dispA = ets_Float2DVec(0.0f, 0.0f);
     return 0.0f;
   }

@@ -79,6 +79,14 @@ TEST(EstimateDisp, DegenerateInputs) {
   d = ets_Float2DVec(5, 5);
   EXPECT_EQ(0.0f, egc_estimateDispFocus(pair.a.data(), pair.b.data(), p.kArrE.data, p.kNormArrE.data, 3, 1, d));
   EXPECT_EQ(0.0f, d.y);
+  // A range past the end of int32 names no kernel (its end overflowed; in a
+  // child, as UBSan stops there).
+  d = ets_Float2DVec(5, 5);
+  EXPECT_EXIT(exit(egc_estimateDispFocus(pair.a.data(), pair.b.data(), p.kArrE.data, p.kNormArrE.data, INT32_MAX, 2,
+                                         d) == 0.0f && d.x == 0.0f
+                       ? 0
+                       : 1),
+              ::testing::ExitedWithCode(0), "");
 
   // Zero amplitudes: a singular fit keeps (0, 0), nothing to sum; the
   // focus form answers 0 instead of 0/0.

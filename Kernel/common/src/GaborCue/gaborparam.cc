@@ -331,6 +331,13 @@ esm_InStream& egc_GaborParam::read(esm_InStream& inA) {
                     "precision arr (%i) differ in size",
                     kArr.size(), sigmaArr.size(), precisionArr.size());
   }
+  // The bound init sets holds for stored explicit sets too: at 20 bytes a
+  // kernel, a stored set of a million kernels made every transform built
+  // from it allocate its kernel images a million times.
+  if (kArr.size() > egc_kMaxGaborKernels) {
+    throw ert_Error("esm_InStream& egc_GaborParam::read( esm_InStream& inA ):\n%i kernels: more than %i", kArr.size(),
+                    egc_kMaxGaborKernels);
+  }
   kArrE = kArr;
   sigmaArrE = sigmaArr;
   precisionArrE = precisionArr;

@@ -4,9 +4,9 @@
 // keeps the six numbers init built the family from; the explicit form only
 // the per-kernel arrays, which both forms fill. |k| of every kernel is kept
 // beside k. Stored data is outside input: negative levels or directions, or
-// more than egc_kMaxGaborKernels (4096) kernels, are refused by init (and so by
-// read), explicit arrays of different sizes are refused on read, and kernel()
-// checks its index. A plain value: one writer at a time.
+// more than egc_kMaxGaborKernels (4096) kernels, are refused by init and by
+// read (also in explicit form), explicit arrays of different sizes are
+// refused on read, and kernel() checks its index. A plain value: one writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_GABORPARAM_H_
 #define KERNEL_COMMON_SRC_GABORCUE_GABORPARAM_H_
 

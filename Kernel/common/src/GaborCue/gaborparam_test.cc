@@ -255,6 +255,21 @@ TEST_F(GaborParamTest, DamagedStoredSetsAreRefused) {
                                  "size = 1 ( 1 )\nprecision arr = ebs_FloatArr size = 2 ( 1, 1 )\n");
             }));
   EXPECT_EQ(0, p.size());
+  // An explicit set is held to init's bound of 4096 kernels as well.
+  auto explicitSet = [&](int32 nA) {
+    std::string k = "k arr = ets_Float2DVecArr size = " + std::to_string(nA) + " ( ";
+    std::string ones = "ebs_FloatArr size = " + std::to_string(nA) + " ( ";
+    for (int32 i = 0; i < nA; ++i) {
+      k += i == 0 ? "( 1, 0 )" : ", ( 1, 0 )";
+      ones += i == 0 ? "1" : ", 1";
+    }
+    return head + k + " )\nsigma arr = " + ones + " )\nprecision arr = " + ones + " )\n";
+  };
+  EXPECT_EQ(err("esm_InStream& egc_GaborParam::read( esm_InStream& inA ):\n4097 kernels: more than 4096"),
+            errorOf([&] { readFrom(p, explicitSet(4097)); }));
+  EXPECT_EQ(0, p.size());
+  readFrom(p, explicitSet(4096));
+  EXPECT_EQ(4096, p.size());
 }
 
 }  // namespace

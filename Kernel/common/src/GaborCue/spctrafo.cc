@@ -94,6 +94,9 @@ egc_SpcTrafo& egc_SpcTrafo::operator=(const egc_SpcTrafo& trafoA) {
   kernelArrE.size(trafoA.kernelArrE.size());
   for (int32 i = 0; i < kernelArrE.size(); ++i) kernelArrE[i] = trafoA.kernelArrE[i];
   padKernels();
+  // The cache is not taken over, and the responses it holds are of the
+  // kernels just replaced: a slot hit answered with them.
+  resetCache();
   return *this;
 }
 

@@ -281,6 +281,21 @@ TEST_F(SpcTrafoTest, Jets) {
   }
   EXPECT_EQ("ert_Error egc_SpcTrafo::copyImageSection(): dstImage must not be larger than srcImage",
             errorOf([&] { trafo.copyImageSection(image, 0, 0, 65, 3); }));
+  // A transform assigned other kernels (here of the same sizes: half sigma,
+  // twice the precision) answers from them, not from responses its cache
+  // kept of its own.
+  egc_GaborParam halfSigma;
+  halfSigma.init(3, 4, 1.5, 0.5, 3.14159265, 2.0);
+  egc_SpcTrafo source;
+  source.init(halfSigma, 64, 3);
+  egc_SpcTrafo assigned;
+  assigned.init(param, 64, 3);
+  assigned.cacheSize(1);
+  assigned.cue(pyramid, 20.0f, 30.0f, 0, 12, 0);
+  assigned = source;
+  egc_APhCue fromCache(assigned.cue(pyramid, 20.0f, 30.0f, 0, 12, 0));
+  egc_APhCue computed(assigned.cue(pyramid, 20.0f, 30.0f, 0, 12, -1));
+  for (int32 j = 0; j < 12; ++j) EXPECT_EQ(computed[j].abs, fromCache[j].abs) << j;
 }
 
 // The vector dot products against plain wrapping sums, extremes included
