@@ -85,6 +85,11 @@ TEST_F(SpatialGraphForm, CurrentForms) {
   egp_SpatialGraph zero;
   zero.spatialTag.append("a\0b", 3);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("holds a zero byte"));
+  // The quoted text goes out only up to the zero byte: refused in text too.
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero); }).find("holds a zero byte"));
+  zero.spatialTag = "";
+  zero.rawTag.append("r\0s", 3);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero); }).find("raw tag holds a zero byte"));
 }
 
 TEST_F(SpatialGraphForm, OlderForm) {
