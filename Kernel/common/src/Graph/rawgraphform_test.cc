@@ -78,6 +78,9 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   lineTag.rawTag.append("a\0b", 3);
   readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_TRUE(back.rawTag == lineTag.rawTag);
+  egp_RawGraph assigned;
+  assigned = back;  // the tag is copied whole, the zero byte and what follows it too
+  EXPECT_TRUE(assigned == back);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("holds a zero byte"));
   // A line feed behind a zero byte ends the tag as well: refused in binary.
   lineTag.rawTag.append("\n", 1);
