@@ -133,6 +133,7 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
     ets_Float3DVec& p = node(k).position;
     int32 cx = 0, cy = 0;
     float sum = 0;
+    double wide = 0;  // the same sum in double, for when the float one overflows
     int32 count = 0;
     // A node outside the image (or at no number) has no pixel in its first
     // ring, so the rings stop at once and z becomes 0.
@@ -149,6 +150,7 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
             float v = pixelAt(imageA, static_cast<int32>(x), static_cast<int32>(y));
             if (v != 0) {
               sum += v;
+              wide += v;
               ++count;
             }
           }
@@ -157,6 +159,12 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
       }
     }
     p.z = count > 0 ? sum / static_cast<float>(count) * scaleA : 0.0f;
+    // Finite pixels near the end of the float range (two of 3e38) overflowed
+    // the float sum and the depth came out infinite, though their mean is
+    // finite: such a mean is taken from the double sum.
+    if (count > 0 && !std::isfinite(sum) && std::isfinite(wide)) {
+      p.z = static_cast<float>(wide / count) * scaleA;
+    }
   }
 }
 

@@ -182,6 +182,11 @@ TEST_F(Builders, DepthImport) {
   for (int32 i = 0; i < floats.size(); ++i) floats[i] = 0.5f;
   graph.importImage(floats, 4, 1);
   EXPECT_EQ(0, graph.node(0).position.z);  // x 2.7 lies outside a 2-pixel-wide image
+  // Pixels near the end of the float range average to a finite depth.
+  for (int32 i = 0; i < floats.size(); ++i) floats[i] = 3e38f;
+  graph.node(0).position = ets_Float3DVec(0, 0, 9);
+  graph.importImage(floats, 0.5f, 4);
+  EXPECT_FLOAT_EQ(1.5e38f, graph.node(0).position.z);
 }
 
 TEST_F(Builders, Drawing) {
