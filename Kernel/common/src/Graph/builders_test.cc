@@ -110,6 +110,15 @@ TEST_F(Builders, GridsAndPolygons) {
     EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(step, square(4), 2, true); }).find("must be positive"))
         << step;
   }
+  // A grid or outline past int32 nodes is refused before the graph is
+  // emptied: the graph is as it was.
+  for (int32 type : {1, 2}) {
+    graph.selected(4, square(4), 2, true);
+    EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(1e-30f, square(4), type, true); }).find("nodes"))
+        << type;
+    EXPECT_EQ(4, graph.numberOfNodes()) << type;
+    EXPECT_EQ(4, graph.numberOfEdges()) << type;
+  }
   // An infinite step is taken: one grid node at 0 times inf lies inside no
   // polygon, and the outline holds no node.
   for (int32 type : {1, 2}) {
