@@ -84,9 +84,21 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
     length = n;
     return *this;
   }
+  // Every character up to the other's length, as the copy constructor: taken
+  // as a text, a zero byte inside (a tag read from a binary line) ended the
+  // copy there, and a graph assigned from one read back held another tag.
   ert_TmplString& operator=(const ert_TmplString& stringA) {
     if (this == &stringA) return *this;
-    return operator=(stringA.data);
+    const int32 n = stringA.length;
+    if (this->data != nullptr && stringA.data >= this->data && stringA.data < this->data + this->allocatedSize &&
+        this->takesNewBlock(n + 1)) {
+      ert_TmplString copy(stringA);
+      return operator=(copy);
+    }
+    Arr::size(n + 1);
+    memmove(this->data, stringA.data, sizeof(T) * (n + 1));
+    length = n;
+    return *this;
   }
 
   // Makes room for extraA more characters (the append rule).

@@ -96,6 +96,24 @@ TEST(ErtString, CapacityLengthAndAssignment) {
   t = static_cast<const char*>(nullptr);
   EXPECT_EQ(0, t.length);
   EXPECT_STREQ("", t.cStr());
+  // A string assigned from another keeps its whole length, zero bytes
+  // inside included, as its copy does; from a text it stops at the zero.
+  ert_String zero;
+  zero.append("a\0b", 3);
+  ert_String assigned("longer than the source");
+  assigned = zero;
+  EXPECT_EQ(std::string("a\0b", 3), std::string(assigned.cStr(), static_cast<size_t>(assigned.length)));
+  ebs_String tag;
+  tag = ebs_String(zero);
+  EXPECT_EQ(3, tag.length);
+  ert_TmplString<wchar_t> wide;
+  wide.append(L"x\0y", 3);
+  ert_TmplString<wchar_t> wideAssigned;
+  wideAssigned = wide;
+  EXPECT_EQ(3, wideAssigned.length);
+  EXPECT_EQ(L'y', wideAssigned.cStr()[2]);
+  assigned = zero.cStr();
+  EXPECT_EQ(1, assigned.length);
 }
 
 TEST(ErtString, FormatSubStringAndConcatenation) {

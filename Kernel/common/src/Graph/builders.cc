@@ -68,17 +68,32 @@ egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon
                          "int32 structureTypeA, bool edgesA ): step %g must be positive",
                          static_cast<double>(stepA));
   }
-  free();
-  if (polygonA.size() < 3) return *this;
-  if (structureTypeA == 1) {
+  // The grid or the outline is sized, and a size past int32 refused, before
+  // the graph is emptied: refused after it, the call left the caller's graph
+  // empty.
+  double nx = 0, ny = 0, count = 0;
+  float perimeter = 0;
+  if (polygonA.size() >= 3 && structureTypeA == 1) {
     ets_FloatRect box = polygonA.boundingBox();
-    double nx = std::floor((box.vecMax.x - box.vecMin.x) / stepA + 1.0);
-    double ny = std::floor((box.vecMax.y - box.vecMin.y) / stepA + 1.0);
+    nx = std::floor((box.vecMax.x - box.vecMin.x) / stepA + 1.0);
+    ny = std::floor((box.vecMax.y - box.vecMin.y) / stepA + 1.0);
     if (!(nx >= 0 && ny >= 0 && nx * ny <= 0x7fffffff)) {
       throw ert_RangeError("egp_SpatialGraph& egp_SpatialGraph::selected( float stepA, const ets_FloatPolygon& "
                            "polygonA, int32 structureTypeA, bool edgesA ): grid of %g x %g nodes",
                            nx, ny);
     }
+  } else if (polygonA.size() >= 3 && structureTypeA == 2) {
+    perimeter = polygonA.perimeter();
+    count = std::floor(perimeter / stepA);
+    if (!(count >= 0 && count <= 0x7fffffff)) {
+      throw ert_RangeError("egp_SpatialGraph& egp_SpatialGraph::selected( float stepA, const ets_FloatPolygon& "
+                           "polygonA, int32 structureTypeA, bool edgesA ): %g nodes along the outline",
+                           count);
+    }
+  }
+  free();
+  if (polygonA.size() < 3) return *this;
+  if (structureTypeA == 1) {
     createGrid(0, 0, stepA, stepA, static_cast<int32>(nx), static_cast<int32>(ny), edgesA);
     ets_Float2DVec c = polygonA.center();
     ets_Float3DVec g = centerOfGravity(ebs_BitField(0xffffffffu));
@@ -93,13 +108,6 @@ egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon
     }
     if (inside.size() < numberOfNodes()) subGraph(*this, inside, egp_NODE_INDEX, nullptr);
   } else if (structureTypeA == 2) {
-    float perimeter = polygonA.perimeter();
-    double count = std::floor(perimeter / stepA);
-    if (!(count >= 0 && count <= 0x7fffffff)) {
-      throw ert_RangeError("egp_SpatialGraph& egp_SpatialGraph::selected( float stepA, const ets_FloatPolygon& "
-                           "polygonA, int32 structureTypeA, bool edgesA ): %g nodes along the outline",
-                           count);
-    }
     int32 n = static_cast<int32>(count);
     numberOfNodes(n);
     float spacing = n > 0 ? perimeter / static_cast<float>(n) : 0.0f;
@@ -133,6 +141,7 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
     ets_Float3DVec& p = node(k).position;
     int32 cx = 0, cy = 0;
     float sum = 0;
+    double wide = 0;  // the same sum in double, for when the float one overflows
     int32 count = 0;
     // A node outside the image (or at no number) has no pixel in its first
     // ring, so the rings stop at once and z becomes 0.
@@ -149,6 +158,7 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
             float v = pixelAt(imageA, static_cast<int32>(x), static_cast<int32>(y));
             if (v != 0) {
               sum += v;
+              wide += v;
               ++count;
             }
           }
@@ -157,6 +167,12 @@ void egp_SpatialGraph::import(const eim_Image& imageA, float scaleA, int32 minAv
       }
     }
     p.z = count > 0 ? sum / static_cast<float>(count) * scaleA : 0.0f;
+    // Finite pixels near the end of the float range (two of 3e38) overflowed
+    // the float sum and the depth came out infinite, though their mean is
+    // finite: such a mean is taken from the double sum.
+    if (count > 0 && !std::isfinite(sum) && std::isfinite(wide)) {
+      p.z = static_cast<float>(wide / count) * scaleA;
+    }
   }
 }
 

@@ -110,6 +110,15 @@ TEST_F(Builders, GridsAndPolygons) {
     EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(step, square(4), 2, true); }).find("must be positive"))
         << step;
   }
+  // A grid or outline past int32 nodes is refused before the graph is
+  // emptied: the graph is as it was.
+  for (int32 type : {1, 2}) {
+    graph.selected(4, square(4), 2, true);
+    EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(1e-30f, square(4), type, true); }).find("nodes"))
+        << type;
+    EXPECT_EQ(4, graph.numberOfNodes()) << type;
+    EXPECT_EQ(4, graph.numberOfEdges()) << type;
+  }
   // An infinite step is taken: one grid node at 0 times inf lies inside no
   // polygon, and the outline holds no node.
   for (int32 type : {1, 2}) {
@@ -182,6 +191,11 @@ TEST_F(Builders, DepthImport) {
   for (int32 i = 0; i < floats.size(); ++i) floats[i] = 0.5f;
   graph.importImage(floats, 4, 1);
   EXPECT_EQ(0, graph.node(0).position.z);  // x 2.7 lies outside a 2-pixel-wide image
+  // Pixels near the end of the float range average to a finite depth.
+  for (int32 i = 0; i < floats.size(); ++i) floats[i] = 3e38f;
+  graph.node(0).position = ets_Float3DVec(0, 0, 9);
+  graph.importImage(floats, 0.5f, 4);
+  EXPECT_FLOAT_EQ(1.5e38f, graph.node(0).position.z);
 }
 
 TEST_F(Builders, Drawing) {

@@ -14,10 +14,16 @@ namespace egp_internal {
 
 // A tag stored as the rest of a line: a line feed would end it early and a
 // carriage return is dropped by the reader. A form whose readers are meant
-// to drop carriage returns refuses line feeds alone (endsA "\n").
+// to drop carriage returns refuses line feeds alone (endsA "\n"). The whole
+// tag is searched: a binary form keeps a zero byte, and a line feed behind
+// one (missed by a search that stopped at it) was written, then ended the
+// tag early when read back and the rest of it was read as the node count.
 inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* nameA, const char* endsA = "\n\r") {
-  if (strpbrk(tagA.cStr(), endsA) != nullptr) {
-    throw ert_Error("%s: %s holds a line end and could not be read back", sigA, nameA);
+  const char* text = tagA.cStr();
+  for (int32 i = 0; i < tagA.length; ++i) {
+    if (text[i] != 0 && strchr(endsA, text[i]) != nullptr) {
+      throw ert_Error("%s: %s holds a line end and could not be read back", sigA, nameA);
+    }
   }
 }
 

@@ -117,6 +117,13 @@ TEST_F(ObjGraph, Forms) {
     readFrom(back, formOf(zeroed, esm_IO_BINARY), esm_IO_BINARY);
     EXPECT_TRUE(tag(back) == tag(zeroed));
     EXPECT_NE(std::string::npos, errorOf([&] { formOf(zeroed); }).find("holds a zero byte"));
+    // A line end behind the zero byte is refused in binary as well.
+    for (const char* end : {"\n", "\r"}) {
+      egp_ObjGraph ended;
+      tag(ended).append("a\0b", 3);
+      tag(ended).append(end, 1);
+      EXPECT_NE(std::string::npos, errorOf([&] { formOf(ended, esm_IO_BINARY); }).find("holds a line end")) << end;
+    }
   }
   std::string text = formOf(graph);
   EXPECT_EQ(0u, text.find("egp_ObjGraph 1.01 raw tag = raw\nspatial tag = \nobj tag = fused weights \n"

@@ -78,7 +78,13 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   lineTag.rawTag.append("a\0b", 3);
   readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_TRUE(back.rawTag == lineTag.rawTag);
+  egp_RawGraph assigned;
+  assigned = back;  // the tag is copied whole, the zero byte and what follows it too
+  EXPECT_TRUE(assigned == back);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("holds a zero byte"));
+  // A line feed behind a zero byte ends the tag as well: refused in binary.
+  lineTag.rawTag.append("\n", 1);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag, esm_IO_BINARY); }).find("holds a line end"));
   // A carriage return is written and lost on the way back, in both forms.
   lineTag.rawTag = "a\rb";
   EXPECT_EQ("egp_RawGraph 1.00 raw tag = a\rb\nnumber of nodes = 0\nnumber of edges = 0\n", formOf(lineTag));

@@ -38,7 +38,12 @@ esm_InStream& egp_RawNode::read(esm_InStream& inA) {
     // A node of a derived class stores fields after this node's: taken
     // here, they were left to be read as the fields after the node (a
     // spatial node's zero position as a raw graph's edge count).
-    if (!classId().isA(tag)) {
+    // A binary node of a base class stops before this class's fields: taken
+    // here, they were read from the data after it (a raw node in a spatial
+    // graph took its position from the edge count and edges). Text labels
+    // its fields, so a missing one fails there.
+    bool baseInBinary = inA.ioType() != esm_IO_ASCII && !tag.isA(classId());
+    if (!classId().isA(tag) || baseInBinary) {
       inA.parseError("esm_InStream& egp_RawNode::read( esm_InStream& inA ): a node of class '%s' cannot be read as "
                      "'%s'",
                      tag.name, classId().name);

@@ -288,9 +288,12 @@ void egp_SpatialGraph::setPositionsXY(const ets_Float2DVecArr& positionArrA) {
 }
 
 void egp_SpatialGraph::translate(const ets_Float3DVec& vecA, ebs_BitField groupBFA) {
+  // Taken first: vecA may be a node's own position (translate by node 0),
+  // which moved with that node, and every later node went twice as far.
+  const ets_Float3DVec vec = vecA;
   int32 n = numberOfNodes();
   for (int32 i = 0; i < n; ++i) {
-    if (isSelected(i, groupBFA)) node(i).position += vecA;
+    if (isSelected(i, groupBFA)) node(i).position += vec;
   }
 }
 
@@ -362,6 +365,10 @@ void egp_SpatialGraph::checkSource(const egp_SpatialGraph& srcA, const char* sig
 template <class NewPosition>
 void egp_SpatialGraph::moveFrom(const egp_SpatialGraph& srcA, ebs_BitField groupBFA, const ets_Float3DMat& matA,
                                 const char* sigA, NewPosition newPositionA) {
+  // The callers' position maps hold their centre by value: a centre that is
+  // a position of this graph (scale about node 0, srcA another graph)
+  // moved with that node, and every later node was mapped about another
+  // point.
   checkSource(srcA, sigA);
   bool all = allSelected(groupBFA);
   // Taken before any node moves: srcA may be this graph.
@@ -375,10 +382,11 @@ void egp_SpatialGraph::moveFrom(const egp_SpatialGraph& srcA, ebs_BitField group
 }
 
 void egp_SpatialGraph::translate(const ets_Float3DVec& vecA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA) {
+  const ets_Float3DVec vec = vecA;  // may be a position of this graph, as above
   ets_Float3DMat keep = principalMat;
   moveFrom(srcA, groupBFA, identity(), "void egp_SpatialGraph::translate( const ets_Float3DVec& vecA, const "
                                        "egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) { return p + vecA; });
+           [&](const ets_Float3DVec& p) { return p + vec; });
   principalMat = keep;  // translation leaves the axes as they were
 }
 
@@ -388,7 +396,7 @@ egp_SpatialGraph& egp_SpatialGraph::rotate(float axisAngleA, float angleA, const
   r.setAxisRotation(axisAngleA, angleA);
   moveFrom(srcA, groupBFA, r, "egp_SpatialGraph& egp_SpatialGraph::rotate( float axisAngleA, float angleA, const "
                               "ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) { return centerA + r * (p - centerA); });
+           [&, centerA](const ets_Float3DVec& p) { return centerA + r * (p - centerA); });
   return *this;
 }
 
@@ -396,7 +404,7 @@ egp_SpatialGraph& egp_SpatialGraph::transform(const ets_Float3DMat& matA, const 
                                               const egp_SpatialGraph& srcA, ebs_BitField groupBFA) {
   moveFrom(srcA, groupBFA, matA, "egp_SpatialGraph& egp_SpatialGraph::transform( const ets_Float3DMat& matA, const "
                                  "ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) { return centerA + matA * (p - centerA); });
+           [&, centerA](const ets_Float3DVec& p) { return centerA + matA * (p - centerA); });
   return *this;
 }
 
@@ -407,7 +415,7 @@ void egp_SpatialGraph::rotateX(double angleA, const ets_Float3DVec& centerA, con
                    static_cast<float>(c));
   moveFrom(srcA, groupBFA, r, "void egp_SpatialGraph::rotateX( double angleA, const ets_Float3DVec& centerA, const "
                               "egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) {
+           [&, centerA](const ets_Float3DVec& p) {
              float dy = p.y - centerA.y, dz = p.z - centerA.z;
              return ets_Float3DVec(p.x, static_cast<float>(c * dy - s * dz + centerA.y),
                                    static_cast<float>(s * dy + c * dz + centerA.z));
@@ -421,7 +429,7 @@ void egp_SpatialGraph::rotateY(double angleA, const ets_Float3DVec& centerA, con
                    static_cast<float>(c));
   moveFrom(srcA, groupBFA, r, "void egp_SpatialGraph::rotateY( double angleA, const ets_Float3DVec& centerA, const "
                               "egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) {
+           [&, centerA](const ets_Float3DVec& p) {
              float dx = p.x - centerA.x, dz = p.z - centerA.z;
              return ets_Float3DVec(static_cast<float>(c * dx + s * dz + centerA.x), p.y,
                                    static_cast<float>(-s * dx + c * dz + centerA.z));
@@ -435,7 +443,7 @@ void egp_SpatialGraph::rotateZ(double angleA, const ets_Float3DVec& centerA, con
                    0, 0, 1);
   moveFrom(srcA, groupBFA, r, "void egp_SpatialGraph::rotateZ( double angleA, const ets_Float3DVec& centerA, const "
                               "egp_SpatialGraph& srcA, ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) {
+           [&, centerA](const ets_Float3DVec& p) {
              double dx = static_cast<double>(p.x) - centerA.x, dy = static_cast<double>(p.y) - centerA.y;
              return ets_Float3DVec(static_cast<float>(c * dx - s * dy + centerA.x),
                                    static_cast<float>(s * dx + c * dy + centerA.y), p.z);
@@ -447,7 +455,7 @@ void egp_SpatialGraph::scale(float factorA, const ets_Float3DVec& centerA, const
   moveFrom(srcA, groupBFA, diagonal(factorA, factorA, factorA),
            "void egp_SpatialGraph::scale( float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, "
            "ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) {
+           [&, centerA](const ets_Float3DVec& p) {
              ets_Float3DVec d = p - centerA;
              return ets_Float3DVec(centerA.x + factorA * d.x, centerA.y + factorA * d.y, centerA.z + factorA * d.z);
            });
@@ -458,7 +466,9 @@ void egp_SpatialGraph::scaleX(float factorA, const ets_Float3DVec& centerA, cons
   moveFrom(srcA, groupBFA, diagonal(factorA, 1, 1),
            "void egp_SpatialGraph::scaleX( float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, "
            "ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) { return ets_Float3DVec((p.x - centerA.x) * factorA + centerA.x, p.y, p.z); });
+           [&, centerA](const ets_Float3DVec& p) {
+             return ets_Float3DVec((p.x - centerA.x) * factorA + centerA.x, p.y, p.z);
+           });
 }
 
 void egp_SpatialGraph::scaleY(float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA,
@@ -466,7 +476,9 @@ void egp_SpatialGraph::scaleY(float factorA, const ets_Float3DVec& centerA, cons
   moveFrom(srcA, groupBFA, diagonal(1, factorA, 1),
            "void egp_SpatialGraph::scaleY( float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, "
            "ebs_BitField groupBFA )",
-           [&](const ets_Float3DVec& p) { return ets_Float3DVec(p.x, (p.y - centerA.y) * factorA + centerA.y, p.z); });
+           [&, centerA](const ets_Float3DVec& p) {
+             return ets_Float3DVec(p.x, (p.y - centerA.y) * factorA + centerA.y, p.z);
+           });
 }
 
 void egp_SpatialGraph::adoptSource(const egp_SpatialGraph& srcA) {

@@ -152,6 +152,47 @@ TEST_F(SpatialGraph, PrincipalMatrixRule) {
   EXPECT_NE(std::string::npos, errorOf([&] { graph.setPositions(two); }).find("'2' positions for '3' nodes"));
 }
 
+// A vector or centre handed in as one of this graph's own positions is the
+// value it had at the call: moved with its node, it sent every later node
+// elsewhere. Node 0 sits at ( 1, 0, 0 ) in this graph and at ( 5, 0, 0 ) in
+// the other source; node 1 at ( 10, 0, 0 ) in both.
+TEST_F(SpatialGraph, MovesByTheGraphsOwnPositions) {
+  egp_SpatialGraph other;
+  place(other, {{5, 0, 0}, {10, 0, 0}});
+  struct Case {
+    const char* name;
+    bool fromOther;  // the source graph: the other one, else this graph
+    void (*move)(egp_SpatialGraph& graphA, const egp_SpatialGraph& srcA);
+    float node1X;
+  };
+  const Case cases[] = {
+      {"translate in place", false,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph&) { g.translate(g.node(0).position, kAll); }, 11},
+      {"translate, vector only", false,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph&) { g.translate(g.node(0).position); }, 11},
+      {"translate from itself", false,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph& src) { g.translate(g.node(0).position, src, kAll); }, 11},
+      {"scale about own node", true,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph& src) { g.scale(2.0f, g.node(0).position, src, kAll); }, 19},
+      {"scaleX about own node", true,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph& src) { g.scaleX(2.0f, g.node(0).position, src, kAll); }, 19},
+      {"rotateZ about own node", true,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph& src) { g.rotateZ(M_PI, g.node(0).position, src, kAll); }, -8},
+      {"transform about own node", true,
+       [](egp_SpatialGraph& g, const egp_SpatialGraph& src) {
+         g.transform(ets_Float3DMat(2, 0, 0, 0, 2, 0, 0, 0, 2), g.node(0).position, src, kAll);
+       },
+       19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egp_SpatialGraph graph;
+    place(graph, {{1, 0, 0}, {10, 0, 0}});
+    c.move(graph, c.fromOther ? other : graph);
+    EXPECT_NEAR(c.node1X, graph.node(1).position.x, 1e-4);
+  }
+}
+
 // The roll angle as later modules define it: undo the tilt (the minimal turn
 // carrying z onto the third column), then the signed angle from ( 1, 1 ) to
 // the x-y part of the sum of the first two columns. For a tilt about any

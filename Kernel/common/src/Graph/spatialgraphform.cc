@@ -38,6 +38,10 @@ esm_OutStream& egp_SpatialGraph::write(esm_OutStream& outA) const {
   if (text) {
     egp_internal::checkQuotedTag(rawTag, sig, "raw tag");
     egp_internal::checkQuotedTag(spatialTag, sig, "spatial tag");
+    // The quoted text goes out up to its first zero byte: a tag holding one
+    // was written cut and the write reported done.
+    egp_internal::checkZeroFreeTag(rawTag, sig, "raw tag");
+    egp_internal::checkZeroFreeTag(spatialTag, sig, "spatial tag");
   } else {
     // The text reader keeps the zero bytes of a quoted tag; the binary one
     // ends the tag at the first (found by the object-stream round trip).

@@ -85,6 +85,11 @@ TEST_F(SpatialGraphForm, CurrentForms) {
   egp_SpatialGraph zero;
   zero.spatialTag.append("a\0b", 3);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("holds a zero byte"));
+  // The quoted text goes out only up to the zero byte: refused in text too.
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero); }).find("holds a zero byte"));
+  zero.spatialTag = "";
+  zero.rawTag.append("r\0s", 3);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero); }).find("raw tag holds a zero byte"));
 }
 
 TEST_F(SpatialGraphForm, OlderForm) {
@@ -132,7 +137,11 @@ TEST_F(SpatialGraphForm, CorruptStreamsRaise) {
     copy.replace(copy.find(fromA), strlen(fromA), toA);
     return copy;
   };
+  egp_RawNode rawNode;
+  const std::string rawNodeInSpatialGraph = binary.substr(0, nodeCount) + std::string("\x01\0\0\0", 4) +
+                                            formOf(rawNode, esm_IO_BINARY) + std::string(17, '\0');
   const Case cases[] = {
+      {"a raw node in a spatial graph", rawNodeInSpatialGraph, esm_IO_BINARY, "cannot be read as 'egp_SpatialNode'"},
       {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
        "bindEdgeNodes"},
       {"count 0x7fffffff", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY,

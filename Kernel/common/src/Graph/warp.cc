@@ -38,6 +38,22 @@ ets_Float3DVec meanOf(const ets_Float3DVecArr& arrA) {
   return ets_Float3DVec(sum.x * inverse, sum.y * inverse, sum.z * inverse);
 }
 
+// meanOf for the warp's centres: finite positions near the end of the float
+// range (two at 3e38) overflowed the float sum, the centre came out
+// infinite and every warped node NaN (an identity warp too). Such a
+// component is summed again in double; the others keep their float steps.
+ets_Float3DVec centreOf(const ets_Float3DVecArr& arrA) {
+  ets_Float3DVec centre = meanOf(arrA);
+  float* components[3] = {&centre.x, &centre.y, &centre.z};
+  for (int32 k = 0; k < 3; ++k) {
+    if (std::isfinite(*components[k])) continue;
+    double wide = 0;
+    for (int32 i = 0; i < arrA.size(); ++i) wide += k == 0 ? arrA[i].x : (k == 1 ? arrA[i].y : arrA[i].z);
+    *components[k] = static_cast<float>(wide / arrA.size());
+  }
+  return centre;
+}
+
 void translateAll(egp_SpatialGraph& graphA, const ets_Float3DVec& vecA) {
   for (int32 i = 0; i < graphA.numberOfNodes(); ++i) graphA.node(i).position += vecA;
 }
@@ -267,8 +283,8 @@ void egp_SpatialGraph::warpSimilarXY(const egp_SpatialGraph& srcA, const egp_Spa
                                      const egp_SpatialGraph& warpedRefGraphA, ebs_BitField groupBFA) {
   Pairs pairs = selectedPairs(refGraphA, warpedRefGraphA, groupBFA);
   int32 k = pairs.p.size();
-  ets_Float3DVec cp = meanOf(pairs.p);
-  ets_Float3DVec cq = meanOf(pairs.q);
+  ets_Float3DVec cp = centreOf(pairs.p);
+  ets_Float3DVec cq = centreOf(pairs.q);
   if (this != &srcA) operator=(srcA);
   if (k == 0) return;
   if (k == 1) {

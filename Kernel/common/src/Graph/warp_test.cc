@@ -144,6 +144,24 @@ TEST_F(Warp, SimilarityWarps) {
     EXPECT_NEAR(moved.node(i).position.y, out.node(i).position.y, 1e-5) << i;
   }
   EXPECT_NEAR(1, out.node(4).position.x / 1e30f, 1e-5);
+
+  // Nodes near the end of the float range: their float centre overflowed
+  // and an identity warp sent every node to NaN.
+  const ets_Float3DVecArr farSets[] = {
+      points({{3e38f, 0, 0}, {3e38f, 1, 0}}),
+      points({{3e38f, 0, 0}, {3e38f, 1, 0}, {3e38f, 0, 1}, {2.9e38f, 0, 0}}),
+  };
+  for (const ets_Float3DVecArr& far : farSets) {
+    SCOPED_TRACE(far.size());
+    egp_SpatialGraph farGraph;
+    place(farGraph, far);
+    out.warpSimilarXY(farGraph, farGraph, farGraph, 0x80000000u);
+    for (int32 i = 0; i < far.size(); ++i) {
+      EXPECT_NEAR(1, out.node(i).position.x / far[i].x, 1e-5) << i;
+      EXPECT_NEAR(far[i].y, out.node(i).position.y, 1e-5) << i;
+      EXPECT_NEAR(far[i].z, out.node(i).position.z, 1e-5) << i;
+    }
+  }
 }
 
 }  // namespace
