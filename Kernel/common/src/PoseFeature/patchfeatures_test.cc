@@ -318,6 +318,18 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
   f.addPatch(5, ramp, 2.0f / std::sqrt(14.0f), 0.0f, act);
   EXPECT_EQ(std::string("\0\0\1\1", 4), std::string(f.ptcArrE.data, f.ptcArrE.data + 4));
   EXPECT_FLOAT_EQ(2.0f, f.facArrE[0]);
+  // The same ramp at scales whose squares leave the float range: the same
+  // bytes, and the factor times the length (it was inf, or 0).
+  for (float scale : {1e20f, 1e-25f, 1e-40f}) {
+    SCOPED_TRACE(scale);
+    vpf_GlpFeature scaled;
+    ebs_FloatArr values = floats(4);
+    for (int32 k = 0; k < 4; ++k) values[k] = static_cast<float>(k) * scale;
+    scaled.addPatch(0, values, 1.0f, 0.0f, act);
+    EXPECT_EQ(std::string("\0\0\1\1", 4), std::string(scaled.ptcArrE.data, scaled.ptcArrE.data + 4));
+    const double length = std::sqrt(14.0) * static_cast<double>(scale);
+    EXPECT_NEAR(length, scaled.facArrE[0], length * 1e-5);
+  }
   // The window at row 1, column 1 matches up to brightness and contrast:
   // c = 1, index round(2 - 0).
   const uint8 patch[12] = {9, 9, 9, 9, 9, 10, 10, 9, 9, 50, 50, 9};
