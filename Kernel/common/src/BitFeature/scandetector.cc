@@ -400,6 +400,11 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
 }
 
 esm_OutStream& vbf_ScanDetector::write(esm_OutStream& outA) const {
+  // The readers' one bound on the patch sides (the members are public): a
+  // side beyond it was written as a form that did not read back. Refused
+  // before anything is written.
+  vbf_internal::checkStoredPatch(patchWidthE, patchHeightE, -1,
+                                 "esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kScanDetectorVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 16, patchWidthE);
