@@ -357,6 +357,14 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
   vpf_SatFeature strided = f;
   strided.preScanStrideE = 2;
+  // Not written (in either form: that form did not read back), so stored by hand.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_EQ(err("esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const:\npreScanStrideE > 1 but no pre "
+                  "feature attached"),
+              errorOf([&] { formOf(strided, type); }));
+  }
+  std::string stridedForm = formOf(f);
+  stridedForm.replace(stridedForm.find("pre scan stride =   1"), 21, "pre scan stride =   2");
   // The refused form leaves a feature in use (scanned once) as it was: it
   // writes what it wrote and scans as before. Read in place, it kept the
   // refused stride, which it wrote and could not read back.
@@ -369,7 +377,7 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_LT(0, found);
   EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
                 "attached"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+            errorOf([&] { vpf_test::readFrom(back, stridedForm); }));
   EXPECT_EQ(before, formOf(back));
   vde_DetInfoArr again;
   vde_DetInfo bestAgain;
