@@ -120,9 +120,17 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   EXPECT_EQ(3, back.mainFeatureArr().size());
   vpf_PyramidSatFeature strided = p;
   strided.preScanStrideE = 2;
+  // Not written (in either form: that form did not read back), so stored by hand.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_EQ(err("esm_OutStream& vpf_PyramidSatFeature::write( esm_OutStream& outA ) const:\npreScanStrideE > 1 but "
+                  "no pre feature attached"),
+              errorOf([&] { formOf(strided, type); }));
+  }
+  std::string stridedForm = text;
+  stridedForm.replace(stridedForm.find("pre scan stride =   1"), 21, "pre scan stride =   2");
   EXPECT_EQ(err("esm_InStream& vpf_PyramidSatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre "
                 "feature attached"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+            errorOf([&] { vpf_test::readFrom(back, stridedForm); }));
   // An object that is no feature: the text writer refuses what the text
   // reader would refuse (the binary form keeps it as stored).
   vpf_PyramidSatFeature foreign = p;
