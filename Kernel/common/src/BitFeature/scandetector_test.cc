@@ -372,6 +372,9 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
   {
     vbf_ScanDetector two = e;
     two.add(vbf_BitParam(), CountFeature(24, 20, 5, 1.0f));
+    // The window given: the whole-image form reads its size at every call.
+    two.patchWidthE = 24;
+    two.patchHeightE = 20;
     const std::string candidates =
         "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
         "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\n";
@@ -390,7 +393,13 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
            x.featureE.assign(features);
          },
          "feature 1 (30 x 20) does not fit the patch 24 x 20"},
-        {"no bit parameter", [](vbf_ScanDetector& x) { x.bitParamE.assign(vbf_Sequence()); },
+        {"no bit parameter first",
+         [](vbf_ScanDetector& x) {
+           ebs_ObjectList params;
+           params.pushBack(vbf_Sequence());
+           params.pushBack(vbf_BitParam());
+           x.bitParamE.assign(params);
+         },
          "bit parameter 0 is no vbf_BitParam"},
     };
     std::vector<fa_test::ChildRow> rows;
@@ -404,8 +413,9 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
                         x.process(picture, uls, act);
                         later.change(x);
                         in.pushBack(ets_Float3DVec(4.0f, 6.0f, 1.0f));
-                        const bool refused =
-                            errorOf([&] { x.process(picture, in, out, outAct); }) == err(candidates + later.reason);
+                        const std::string error = errorOf([&] { x.process(picture, in, out, outAct); });
+                        const bool refused = error == err(candidates + later.reason);
+                        if (!refused) fprintf(stderr, "%s\n", error.c_str());
                         x.process(picture, again, actAgain);
                         return refused && vbf_test::formOf(act) == vbf_test::formOf(actAgain) && vbf_test::formOf(uls) == vbf_test::formOf(again);
                       }});
