@@ -133,6 +133,9 @@ void vpf_PyramidSatFeature::setGraphId(ebs_ObjectList& graphListA) const {
 
 void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                                  float minVarA) const {
+  vpf_internal::checkBestApart(infoArrA, bestInfoA,
+                               "void vpf_PyramidSatFeature::scan( const vpf_SatScanner& scannerA, vde_DetInfoArr& "
+                               "infoArrA, vde_DetInfo& bestInfoA, float minVarA ) const");
   scannerA.resetPosition();
   // Raises without a main feature (or with an empty collection), prepared
   // or not.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
@@ -531,6 +532,24 @@ TEST_F(SatFeatureTest, MirrorX) {
   grid.rollRangeE = 90.0f;
   EXPECT_NE(std::string::npos, errorOf([&] { grid.mirrorX(); }).find("turned out of the 16-bit range"));
   EXPECT_EQ(formOf(rolls), formOf(*grid.mainFeatureRefE.get()));
+}
+
+// A best that is an element of the detections was written after they
+// emptied or moved their block (a use after free): refused before the scan,
+// the detections as they were. In a child: that write may end the process.
+TEST_F(SatFeatureTest, ABestAmongTheDetectionsIsRefused) {
+  fa_test::expectEachHoldsInChild({{"vpf_SatFeature", [] {
+                                      vpf_SatFeature f;
+                                      f.mainFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+                                      vpf_SatScanner s = scannerFor(2);
+                                      vde_DetInfoArr arr;
+                                      arr.pushBack(vde_DetInfo());
+                                      arr[0].act = -FLT_MAX;
+                                      const std::string error =
+                                          errorOf([&] { f.scan(s, arr, arr[0], 0.0f, 0.0f, 1.0f, 0.0f); });
+                                      return error.find("bestInfoA is an element of infoArrA") != std::string::npos &&
+                                             arr.size() == 1 && arr[0].act == -FLT_MAX;
+                                    }}});
 }
 
 }  // namespace
