@@ -375,6 +375,7 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
     // The window given: the whole-image form reads its size at every call.
     two.patchWidthE = 24;
     two.patchHeightE = 20;
+    two.maxDefScaleE = 1.0f;  // one scale is enough
     const std::string candidates =
         "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
         "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\n";
