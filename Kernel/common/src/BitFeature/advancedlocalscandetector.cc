@@ -490,6 +490,11 @@ void vbf_AdvancedLocalScanDetector::removeDroppedNodes() {
 }
 
 esm_OutStream& vbf_AdvancedLocalScanDetector::write(esm_OutStream& outA) const {
+  // The readers' one bound on the patch sides (the members are public): a
+  // side beyond it was written as a form that did not read back. Refused
+  // before anything is written.
+  vbf_internal::checkStoredPatch(patchWidthE, patchHeightE, 0,
+                                 "esm_OutStream& vbf_AdvancedLocalScanDetector::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kAdvancedVersion);
   vbf_internal::FieldWriter fields(outA);
   const bool text = outA.ioType() == esm_IO_ASCII;

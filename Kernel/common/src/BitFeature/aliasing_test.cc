@@ -43,15 +43,17 @@ TEST_F(BitFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vbf_ScanDetector>([](vbf_ScanDetector& o) -> ebs_ObjectRef& { return o.featureE; }); }},
       {"vbf_ScanDetector.refGraphE",
        [] { return fa_test::takesFromOwnRef<vbf_ScanDetector>([](vbf_ScanDetector& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
+      // The stage with its threshold: a form that reads back, which the
+      // writers give only then.
       {"vbf_Sequence.featureArrE, the source holding an element",
        [] {
          return fa_test::takesFromOwnArr<vbf_Sequence>([](vbf_Sequence& o) -> ebs_ObjectArr& { return o.featureArrE; },
-                                           [](vbf_Sequence& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vbf_Sequence()); });
+                                           [](vbf_Sequence& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vbf_Sequence()); o.thrArrE.pushBack(0.0f); });
        }},
       {"vbf_Cascade.featureArrE, the source holding an element",
        [] {
          return fa_test::takesFromOwnArr<vbf_Cascade>([](vbf_Cascade& o) -> ebs_ObjectArr& { return o.featureArrE; },
-                                           [](vbf_Cascade& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vbf_Cascade()); });
+                                           [](vbf_Cascade& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vbf_Cascade()); o.thrArrE.pushBack(0.0f); });
        }},
   });
 }

@@ -171,6 +171,11 @@ void vbf_LocalScanDetector::applyShapeMap(const egp_SpatialGraph& inGraphA, egp_
 }
 
 esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
+  // The readers' one bound on the patch sides (the members are public): a
+  // side beyond it was written as a form that did not read back. Refused
+  // before anything is written.
+  vbf_internal::checkStoredPatch(patchWidthE, patchHeightE, 0,
+                                 "esm_OutStream& vbf_LocalScanDetector::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kLocalScanDetectorVersion);
   vbf_internal::FieldWriter fields(outA);
   const bool text = outA.ioType() == esm_IO_ASCII;

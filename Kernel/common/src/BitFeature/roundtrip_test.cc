@@ -333,8 +333,9 @@ TEST_F(BitFeatureRoundTrip, EveryCreatableClass) {
 // Stored window sides of the detectors: each side the class's "not given"
 // value (-1 for the scan detector: the first feature's; 0 for an untrained
 // advanced local detector) or within 1 .. 32767, else refused as it is read,
-// the detector left as it was. The local detectors take a side below 1 or
-// more than 32 rows as stored (their searches refuse them).
+// the detector left as it was; what is refused there is not written. The
+// local detectors take a side below 1 or more than 32 rows as stored (their
+// searches refuse them).
 TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
   vbf_ScanDetector scan;
   scan.add(vbf_BitParam(), vbf_Cascade());
@@ -371,15 +372,28 @@ TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
       return error;
     };
   };
+  // Writes a copy of the detector given those sides (its public members):
+  // the error, or "(no error)".
+  auto writer = [](auto detectorA) {
+    return [detectorA](int32 widthA, int32 heightA) {
+      auto d = detectorA;
+      d.patchWidthE = widthA;
+      d.patchHeightE = heightA;
+      return vbf_test::errorOf([&] { vbf_test::formOf(d); });
+    };
+  };
   struct Detector {
     const char* name;
     std::string form;
     std::function<std::string(const std::string&, int32&)> read;
+    std::function<std::string(int32, int32)> write;
   } detectors[] = {
-      {"vbf_ScanDetector", vbf_test::formOf(scan), reader(vbf_ScanDetector())},
-      {"vbf_LocalScanDetector", vbf_test::formOf(local), reader(vbf_LocalScanDetector())},
-      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(advanced), reader(vbf_AdvancedLocalScanDetector())},
-      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(untrained), reader(vbf_AdvancedLocalScanDetector())},
+      {"vbf_ScanDetector", vbf_test::formOf(scan), reader(vbf_ScanDetector()), writer(scan)},
+      {"vbf_LocalScanDetector", vbf_test::formOf(local), reader(vbf_LocalScanDetector()), writer(local)},
+      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(advanced), reader(vbf_AdvancedLocalScanDetector()),
+       writer(advanced)},
+      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(untrained), reader(vbf_AdvancedLocalScanDetector()),
+       writer(untrained)},
   };
   const std::string bound = " nor within 1 .. 32767";
   const std::string rows = " is not 1 to 32 rows of at least one column";
@@ -422,10 +436,16 @@ TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
     if (c.error.empty()) {
       EXPECT_EQ("(no error)", error);
       EXPECT_EQ(c.width, width);
+      EXPECT_EQ("(no error)", d.write(c.width, c.height));
     } else {
       EXPECT_EQ(vbf_test::err(std::string("esm_InStream& ") + d.name + "::read( esm_InStream& inA ):\npatch" + c.error),
                 error);
       EXPECT_EQ(7, width);
+      // Sides the reader refuses are not written either (that form did not
+      // read back).
+      EXPECT_EQ(vbf_test::err(std::string("esm_OutStream& ") + d.name + "::write( esm_OutStream& outA ) const:\npatch" +
+                              c.error),
+                d.write(c.width, c.height));
     }
   }
 }

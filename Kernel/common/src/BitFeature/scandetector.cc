@@ -148,9 +148,13 @@ void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& fea
 }
 
 void vbf_ScanDetector::formLists(const char* signatureA) const {
-  featureListE.clear();
-  bitParamListE.clear();
-  listedE.clear();
+  // Formed aside and taken only whole: the candidate form forms them anew
+  // from references changed since init, and a refusal midway left init's
+  // lists half replaced (or empty), which the whole-image form, keeping
+  // them, then ran on with fewer stages (or read the first of none).
+  std::vector<const vbf_Feature*> featureList;
+  std::vector<const vbf_BitParam*> bitParamList;
+  std::vector<ebs_ObjectPtr> listed;
   const int32 n = countOf(featureE);
   if (n == 0) vbf_internal::refuse(signatureA, "no feature");
   if (countOf(bitParamE) < n) vbf_internal::refuse(signatureA, "%i bit parameters for %i features", countOf(bitParamE), n);
@@ -170,13 +174,16 @@ void vbf_ScanDetector::formLists(const char* signatureA) const {
       vbf_internal::refuse(signatureA, "feature %i (%i x %i) does not fit the patch %i x %i", i, f->patchWidth(),
                            f->patchHeight(), pw, ph);
     }
-    featureListE.push_back(f);
-    bitParamListE.push_back(static_cast<const vbf_BitParam*>(param));
+    featureList.push_back(f);
+    bitParamList.push_back(static_cast<const vbf_BitParam*>(param));
     // add replaces the objects of both references by copies: a list of
     // init's objects alone was read after they were freed.
-    listedE.emplace_back(const_cast<ebs_Object*>(feature));
-    listedE.emplace_back(const_cast<ebs_Object*>(param));
+    listed.emplace_back(const_cast<ebs_Object*>(feature));
+    listed.emplace_back(const_cast<ebs_Object*>(param));
   }
+  featureListE.swap(featureList);
+  bitParamListE.swap(bitParamList);
+  listedE.swap(listed);
 }
 
 void vbf_ScanDetector::init() const {
@@ -400,6 +407,11 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
 }
 
 esm_OutStream& vbf_ScanDetector::write(esm_OutStream& outA) const {
+  // The readers' one bound on the patch sides (the members are public): a
+  // side beyond it was written as a form that did not read back. Refused
+  // before anything is written.
+  vbf_internal::checkStoredPatch(patchWidthE, patchHeightE, -1,
+                                 "esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kScanDetectorVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 16, patchWidthE);

@@ -364,6 +364,65 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
     ebs_FloatArr act;
     EXPECT_LE(1, x.process(randomImage(local, 60, 70), uls, act));
   }
+  // The candidate form forms its lists anew from references changed since
+  // init; refused midway, it left init's lists half replaced, and the
+  // whole-image form, which keeps them, ran on fewer stages (or on none:
+  // the first of an empty list). It runs as before (in a child: that read
+  // may end the process).
+  {
+    vbf_ScanDetector two = e;
+    two.add(vbf_BitParam(), CountFeature(24, 20, 5, 1.0f));
+    // The window given: the whole-image form reads its size at every call.
+    two.patchWidthE = 24;
+    two.patchHeightE = 20;
+    two.maxDefScaleE = 1.0f;  // one scale is enough
+    const std::string candidates =
+        "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
+        "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\n";
+    struct Later {
+      const char* name;
+      std::function<void(vbf_ScanDetector&)> change;
+      std::string reason;
+    };
+    const Later kLater[] = {
+        {"no feature", [](vbf_ScanDetector& x) { x.featureE.assign(ebs_ObjectList()); }, "no feature"},
+        {"a wider second stage",
+         [](vbf_ScanDetector& x) {
+           ebs_ObjectList features;
+           features.pushBack(CountFeature(24, 20, 3, 2.0f));
+           features.pushBack(CountFeature(30, 20, 6, 1.0f));
+           x.featureE.assign(features);
+         },
+         "feature 1 (30 x 20) does not fit the patch 24 x 20"},
+        {"no bit parameter first",
+         [](vbf_ScanDetector& x) {
+           ebs_ObjectList params;
+           params.pushBack(vbf_Sequence());
+           params.pushBack(vbf_BitParam());
+           x.bitParamE.assign(params);
+         },
+         "bit parameter 0 is no vbf_BitParam"},
+    };
+    std::vector<fa_test::ChildRow> rows;
+    for (const Later& later : kLater) {
+      rows.push_back({later.name, [&two, &later, candidates] {
+                        std::mt19937 local(7);
+                        const eim_ByteImage picture = randomImage(local, 60, 70);
+                        vbf_ScanDetector x = two;
+                        ets_Float3DVecArr uls, again, in, out;
+                        ebs_FloatArr act, actAgain, outAct;
+                        x.process(picture, uls, act);
+                        later.change(x);
+                        in.pushBack(ets_Float3DVec(4.0f, 6.0f, 1.0f));
+                        const std::string error = errorOf([&] { x.process(picture, in, out, outAct); });
+                        const bool refused = error == err(candidates + later.reason);
+                        if (!refused) fprintf(stderr, "%s\n", error.c_str());
+                        x.process(picture, again, actAgain);
+                        return refused && vbf_test::formOf(act) == vbf_test::formOf(actAgain) && vbf_test::formOf(uls) == vbf_test::formOf(again);
+                      }});
+    }
+    fa_test::expectEachHoldsInChild(rows);
+  }
   EXPECT_EQ(err("void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )\n:invalid "
                 "bit parameters"),
             errorOf([&] {

@@ -233,6 +233,22 @@ vbf_CoverFeature coverOf(int32 widthA, int32 heightA) {
   return stored;
 }
 
+// The form of validA with its stage and threshold arrays stored as those of
+// heldA: what a stored form may hold and the writers refuse to make.
+template <class Staged>
+std::string storedForm(const Staged& validA, const Staged& heldA, esm_IOType typeA = esm_IO_ASCII) {
+  std::string form = formOf(validA, typeA);
+  auto store = [&](const ebs_Object& validArrA, const ebs_Object& heldArrA) {
+    const std::string valid = formOf(validArrA, typeA);
+    const size_t at = form.find(valid);
+    EXPECT_NE(std::string::npos, at);
+    if (at != std::string::npos) form.replace(at, valid.size(), formOf(heldArrA, typeA));
+  };
+  store(validA.featureArrE, heldA.featureArrE);
+  store(validA.thrArrE, heldA.thrArrE);
+  return form;
+}
+
 // Every stage reads the column words of the patch the staged feature
 // reports (stage 0's): a wider stage would read words past it and is
 // refused by add, read and assignment; a higher or narrower one reads rows
@@ -264,7 +280,7 @@ void expectStageSizes(const std::string& classA) {
     Staged built = f;
     built.featureArrE.pushBack(stage);
     built.thrArrE.pushBack(-1.0f);
-    const std::string form = formOf(built);
+    const std::string form = c.reason != nullptr ? storedForm(f, built) : formOf(built);
     if (c.reason != nullptr) {
       EXPECT_EQ(err(add + "the stage " + c.reason), errorOf([&] { f.add(stage, -1.0f); }));
       EXPECT_EQ(1, f.stageCount());
@@ -317,7 +333,7 @@ void expectNanThresholdRefused(const std::string& classA) {
     SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
     Staged target = f;
     target.thrArrE[0] = 0.5f;
-    EXPECT_EQ(err(read + reason), errorOf([&] { vbf_test::readFrom(target, formOf(built, type), type); }));
+    EXPECT_EQ(err(read + reason), errorOf([&] { vbf_test::readFrom(target, storedForm(f, built, type), type); }));
     EXPECT_EQ(0.5f, target.thrArrE[0]);
   }
 }
@@ -335,6 +351,8 @@ void expectStagesCheckedAtUse(const std::shared_ptr<Script>& scriptA, const std:
   const std::string activity = "float " + classA + "::activity( const uint32* patchA ) const:\n";
   const std::string limited = "float " + classA + "::activity( const uint32* patchA, int32 stageLimitA ) const:\n";
   const std::string width = "int32 " + classA + "::patchWidth() const:\n";
+  // Written, such a form did not read back: refused by the writer too.
+  const std::string write = "esm_OutStream& " + classA + "::write( esm_OutStream& outA ) const:\n";
   const struct {
     const char* name;
     int32 index;  // the stage replaced; -1: none, the thresholds cut to one
@@ -357,6 +375,9 @@ void expectStagesCheckedAtUse(const std::shared_ptr<Script>& scriptA, const std:
     EXPECT_EQ(err(activity + c.reason), errorOf([&] { f.activity(patch); }));
     EXPECT_EQ(err(limited + c.reason), errorOf([&] { f.activity(patch, 2); }));
     EXPECT_EQ(err(limited + c.reason), errorOf([&] { vbf_stagedActivity(f, patch, 5); }));
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      EXPECT_EQ(err(write + c.reason), errorOf([&] { formOf(f, type); }));
+    }
     if (c.index == 0) {
       EXPECT_EQ(err(width + c.reason), errorOf([&] { f.patchWidth(); }));
     }
@@ -374,6 +395,13 @@ TEST_F(StagedFeatureTest, StagesPutInThePublicArraysAreCheckedAtUse) {
   const uint32 patch[7] = {};
   EXPECT_EQ(err("float vbf_Sequence::activity( const uint32* patchA ) const:\n1 weights for 2 stages"),
             errorOf([&] { weighted.activity(patch); }));
+  EXPECT_EQ(err("esm_OutStream& vbf_Sequence::write( esm_OutStream& outA ) const:\n1 weights for 2 stages"),
+            errorOf([&] { formOf(weighted); }));
+  // A NaN threshold put in the public array.
+  vbf_Cascade nan = staged<vbf_Cascade>(script, {0.0f, 0.0f});
+  nan.thrArrE[1] = std::nanf("");
+  EXPECT_EQ(err("esm_OutStream& vbf_Cascade::write( esm_OutStream& outA ) const:\na stage threshold is NaN"),
+            errorOf([&] { formOf(nan); }));
 }
 
 TEST_F(StagedFeatureTest, StoredForms) {

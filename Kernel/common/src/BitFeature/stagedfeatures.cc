@@ -201,6 +201,11 @@ void vbf_Sequence::add(const vbf_Feature& featureA, float thrA) {
 }
 
 esm_OutStream& vbf_Sequence::write(esm_OutStream& outA) const {
+  // The arrays are public: stages, thresholds or weights that read refuses
+  // (no bit feature, wider than stage 0, short of the stages, NaN) were
+  // written as a form that did not read back. Refused before anything is
+  // written.
+  checkStages(featureArrE, thrArrE, &wgtArrE, "esm_OutStream& vbf_Sequence::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kSequenceVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.object("feature arr =", 14, featureArrE);
@@ -279,6 +284,8 @@ void vbf_Cascade::add(const vbf_Feature& featureA, float thrA) {
 }
 
 esm_OutStream& vbf_Cascade::write(esm_OutStream& outA) const {
+  // As for the sequence: what read refuses is not written.
+  checkStages(featureArrE, thrArrE, nullptr, "esm_OutStream& vbf_Cascade::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kCascadeVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.object("feature arr =", 14, featureArrE);

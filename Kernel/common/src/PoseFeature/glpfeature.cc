@@ -54,7 +54,16 @@ void vpf_GlpFeature::addPatch(int16 idxA, const ebs_FloatArr& patchA, float facA
     p[j] = patchA[j];
     dot += p[j] * p[j];
   }
-  const float length = std::sqrt(dot);
+  float length = std::sqrt(dot);
+  // Elements whose squares leave the float range (1e20, or 1e-25) summed to
+  // an infinite or zero length, and so gave a factor of inf or 0 to a
+  // template whose bytes are those of any other scale: the sum is then taken
+  // in double. A sum that is a normal float keeps its float steps.
+  if (!std::isnormal(dot) && !std::isnan(dot)) {
+    double wide = 0.0;
+    for (int32 j = 0; j < patchA.size(); ++j) wide += static_cast<double>(patchA[j]) * patchA[j];
+    length = static_cast<float>(std::sqrt(wide));
+  }
   p.normalize();
   const float mn = p.size() > 0 ? p.min() : 0.0f;
   const float mx = p.size() > 0 ? p.max() : 0.0f;

@@ -36,34 +36,56 @@ const ebs_ClassId& vpf_LogisticFeature::classId() const { return vpf_classIdOf(v
 
 void vpf_LogisticFeature::create(ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 patchHeightA,
                                  float postFacA) {
+  const char* signature =
+      "void vpf_LogisticFeature::create( ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 patchHeightA )";
   const int32 n = vecA.size();
   if (patchWidthA < 0 || patchHeightA < 0 || static_cast<int64>(patchWidthA) * patchHeightA != n) {
-    throw ert_Error("%s:\nVector size mismatch",
-                    "void vpf_LogisticFeature::create( ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 "
-                    "patchHeightA )");
+    throw ert_Error("%s:\nVector size mismatch", signature);
   }
   const float lo = vecA.min();
   const float hi = vecA.max();
   const float q = lo < hi ? static_cast<float>(256.0 / static_cast<double>(hi - lo)) : 0.0f;
-  dataE.size(n);
+  // Finite weights closer together than 256 / FLT_MAX made q infinite:
+  // every weight above the lowest became the byte 255 and the step 0, so
+  // the feature rated every patch alike. Those are scaled by the step in
+  // double; every other range keeps its float steps.
+  const bool finiteRange = lo < hi && std::isfinite(lo) && std::isfinite(hi);
+  const double fineStep = finiteRange && std::isinf(q) ? 256.0 / (static_cast<double>(hi) - lo) : 0.0;
+  ebs_ByteArr bytes;
+  bytes.size(n);
   float byteSum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
-    const float t = (vecA[i] - lo) * q;
+    const float t = fineStep != 0.0 ? static_cast<float>(static_cast<double>(vecA[i] - lo) * fineStep)
+                                    : (vecA[i] - lo) * q;
     // Truncated toward zero first, then every whole value above 254 stored
     // as 255: a scaled weight of 254.7 is the byte 254. The comparisons come
     // before the conversion, so NaN (weights that are not finite) gives 0
     // and huge values 255 without an out-of-range cast.
     const uint8 b = t >= 255.0f ? 255 : t >= 1.0f ? static_cast<uint8>(t) : 0;
-    dataE[i] = b;
+    bytes[i] = b;
     byteSum += static_cast<float>(b);
   }
+  // Equal weights quantise to zeros: a zero step, not 1 / 0 and 0 x inf.
+  const float ffc = fineStep != 0.0 ? static_cast<float>(1.0 / fineStep)
+                    : q != 0.0f    ? static_cast<float>(1.0 / static_cast<double>(q))
+                                   : 0.0f;
+  const float sum = byteSum * ffc;
+  // Finite weights whose range the float step and sum cannot hold are
+  // refused before anything changes, like the size mismatch: -3e38 to 3e38
+  // quantised to zeros with a step of 0 (a feature rating every patch
+  // alike), 0, 2e38 and 3e38 summed to inf (a patch of no contrast rated
+  // NaN), and a range below 4e-43 has no step above 0.
+  if (finiteRange && (!std::isfinite(hi - lo) || !(ffc > 0.0f) || !std::isfinite(sum))) {
+    vbf_internal::refuse(signature, "weights from %g to %g leave the float range of the step",
+                         static_cast<double>(lo), static_cast<double>(hi));
+  }
+  dataE = bytes;
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   thrE = thrA;
   postFacE = postFacA;
-  // Equal weights quantise to zeros: a zero step, not 1 / 0 and 0 x inf.
-  ffcE = q != 0.0f ? static_cast<float>(1.0 / static_cast<double>(q)) : 0.0f;
-  sumE = byteSum * ffcE;
+  ffcE = ffc;
+  sumE = sum;
 }
 
 float vpf_LogisticFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {

@@ -106,6 +106,25 @@ TEST_F(PatchFeaturesTest, Logistic) {
   f.create(endless, 0.0f, 2, 2, 1.0f);
   EXPECT_EQ(std::string(4, '\0'), std::string(f.dataE.data, f.dataE.data + 4));
   f.create(flat, 0.5f, 2, 2, 1.0f);
+  // Weights closer together than 256 / FLT_MAX are scaled in double (the
+  // step was inf: bytes 0, 255, 255, 255 and a step of 0).
+  ets_FloatVec close = vecOf({0.0f, 2.5e-39f, 5e-39f, 1e-38f});
+  vpf_LogisticFeature fine(close, 0.0f, 2, 2, 1.0f);
+  EXPECT_EQ(std::string("\x00\x40\x80\xff", 4), std::string(fine.dataE.data, fine.dataE.data + 4));
+  EXPECT_GT(fine.ffcE, 0.0f);
+  EXPECT_TRUE(std::isfinite(fine.sumE));
+  // Ranges the float step or sum cannot hold are refused, the feature
+  // unchanged (they gave a step of 0 or a sum of inf).
+  const std::initializer_list<float> kUnheld[] = {
+      {-3e38f, 0.0f, 1e38f, 3e38f}, {0.0f, 2e38f, 3e38f, 0.0f}, {0.0f, 1e-44f, 0.0f, 0.0f}};
+  const std::string before = formOf(f);
+  for (const auto& weights : kUnheld) {
+    ets_FloatVec v = vecOf(weights);
+    SCOPED_TRACE(v[1]);
+    EXPECT_NE(std::string::npos, errorOf([&] { f.create(v, 0.0f, 2, 2, 1.0f); })
+                                     .find("leave the float range of the step"));
+    EXPECT_EQ(before, formOf(f));
+  }
 
   vpf_LogisticFeature back;
   vpf_test::readFrom(back, formOf(f));
@@ -318,6 +337,18 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
   f.addPatch(5, ramp, 2.0f / std::sqrt(14.0f), 0.0f, act);
   EXPECT_EQ(std::string("\0\0\1\1", 4), std::string(f.ptcArrE.data, f.ptcArrE.data + 4));
   EXPECT_FLOAT_EQ(2.0f, f.facArrE[0]);
+  // The same ramp at scales whose squares leave the float range: the same
+  // bytes, and the factor times the length (it was inf, or 0).
+  for (float scale : {1e20f, 1e-25f, 1e-40f}) {
+    SCOPED_TRACE(scale);
+    vpf_GlpFeature scaled;
+    ebs_FloatArr values = floats(4);
+    for (int32 k = 0; k < 4; ++k) values[k] = static_cast<float>(k) * scale;
+    scaled.addPatch(0, values, 1.0f, 0.0f, act);
+    EXPECT_EQ(std::string("\0\0\1\1", 4), std::string(scaled.ptcArrE.data, scaled.ptcArrE.data + 4));
+    const double length = std::sqrt(14.0) * static_cast<double>(scale);
+    EXPECT_NEAR(length, scaled.facArrE[0], length * 1e-5);
+  }
   // The window at row 1, column 1 matches up to brightness and contrast:
   // c = 1, index round(2 - 0).
   const uint8 patch[12] = {9, 9, 9, 9, 9, 10, 10, 9, 9, 50, 50, 9};

@@ -148,6 +148,10 @@ void vpf_PoseFeature::init() const {
 
 void vpf_PoseFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                            float rollStartDegA, float rollRangeDegA, float overlapThrA, float minVarA) const {
+  const char* signature =
+      "void vpf_PoseFeature::scan( vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA, "
+      "float rollStartDegA, float rollRangeDegA, float overlapThrA, float minVarA ) const";
+  vpf_internal::checkBestApart(infoArrA, bestInfoA, signature);
   if (rollStartDegA != rollStartDegE) {
     rollStartDegE = rollStartDegA;
     initializedE = false;
@@ -166,10 +170,7 @@ void vpf_PoseFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoA
   const int32 n = pyramidFeatureList.size();
   if (rollEstimatorRefE.isNull() || n == 0) return;
   if (!rollEstimatorRefE.get()->isA(vpf_classIdOf(vpf_CID_RollEstimator))) {
-    vbf_internal::refuse("void vpf_PoseFeature::scan( vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, "
-                         "vde_DetInfo& bestInfoA, float rollStartDegA, float rollRangeDegA, float overlapThrA, float "
-                         "minVarA ) const",
-                         "the roll estimator is a %s", rollEstimatorRefE.get()->classId().name);
+    vbf_internal::refuse(signature, "the roll estimator is a %s", rollEstimatorRefE.get()->classId().name);
   }
   const vpf_RollEstimator& estimator = static_cast<const vpf_RollEstimator&>(*rollEstimatorRefE.get());
   const float range = static_cast<float>(90.0 / n);

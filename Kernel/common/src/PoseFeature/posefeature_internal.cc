@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
@@ -14,6 +15,16 @@
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 
 namespace vpf_internal {
+
+void checkBestApart(const vde_DetInfoArr& infoArrA, const vde_DetInfo& bestInfoA, const char* signatureA) {
+  const uintptr_t best = reinterpret_cast<uintptr_t>(&bestInfoA);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(infoArrA.data);
+  const size_t count = static_cast<size_t>(infoArrA.allocatedSize > 0 ? infoArrA.allocatedSize : 0);
+  const uintptr_t end = begin + sizeof(vde_DetInfo) * count;
+  if (infoArrA.data != nullptr && best >= begin && best < end) {
+    vbf_internal::refuse(signatureA, "bestInfoA is an element of infoArrA");
+  }
+}
 
 void writeRef(esm_OutStream& outA, const char* keyA, int32 columnA, const ebs_ObjectRef& refA) {
   const bool text = outA.ioType() == esm_IO_ASCII;

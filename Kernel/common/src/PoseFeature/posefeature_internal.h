@@ -11,10 +11,17 @@
 #include "Kernel/common/src/PoseFeature/feature.h"
 
 class ebs_ObjectArr;
+class vde_DetInfo;
+class vde_DetInfoArr;
 
 class egp_SpatialGraph;
 
 namespace vpf_internal {
+
+// The scans fill infoArrA and keep the best window in bestInfoA: a best
+// that is an element of infoArrA was written after the array emptied or
+// moved its block (a use after free). Refused before the scan starts.
+void checkBestApart(const vde_DetInfoArr& infoArrA, const vde_DetInfo& bestInfoA, const char* signatureA);
 
 // In text the key padded with blanks to columnA characters, the reference's
 // form and a line end; in binary the reference's form alone.

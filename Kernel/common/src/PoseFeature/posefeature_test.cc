@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <string>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
@@ -279,6 +280,25 @@ TEST_F(PoseFeatureClassTest, MirrorAndStoredForm) {
   EXPECT_EQ(0, back.compactFeatureArr().size());
   back.init();
   EXPECT_EQ(2, back.compactFeatureArr().size());
+}
+
+// A best that is an element of the detections was written after they
+// emptied or moved their block (a use after free): refused before the scan,
+// the detections as they were. In a child: that write may end the process.
+TEST_F(PoseFeatureClassTest, ABestAmongTheDetectionsIsRefused) {
+  fa_test::expectEachHoldsInChild({{"vpf_PoseFeature", [] {
+                                      vpf_PoseFeature f = poseOf(2);
+                                      vpf_SatScanner s;
+                                      s.patchWidthE = s.patchHeightE = 2;
+                                      s.assign(vpf_test::noiseImage(20, 20, 3), ets_IntRect());
+                                      vde_DetInfoArr arr;
+                                      arr.pushBack(vde_DetInfo());
+                                      arr[0].act = -FLT_MAX;
+                                      const std::string error =
+                                          errorOf([&] { f.scan(s, arr, arr[0], 0.0f, 0.0f, 0.5f, 0.0f); });
+                                      return error.find("bestInfoA is an element of infoArrA") != std::string::npos &&
+                                             arr.size() == 1 && arr[0].act == -FLT_MAX;
+                                    }}});
 }
 
 }  // namespace

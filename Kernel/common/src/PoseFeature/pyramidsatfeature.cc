@@ -133,6 +133,9 @@ void vpf_PyramidSatFeature::setGraphId(ebs_ObjectList& graphListA) const {
 
 void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                                  float minVarA) const {
+  vpf_internal::checkBestApart(infoArrA, bestInfoA,
+                               "void vpf_PyramidSatFeature::scan( const vpf_SatScanner& scannerA, vde_DetInfoArr& "
+                               "infoArrA, vde_DetInfo& bestInfoA, float minVarA ) const");
   scannerA.resetPosition();
   // Raises without a main feature (or with an empty collection), prepared
   // or not.
@@ -253,6 +256,11 @@ esm_OutStream& vpf_PyramidSatFeature::write(esm_OutStream& outA) const {
   const char* sig = "esm_OutStream& vpf_PyramidSatFeature::write( esm_OutStream& outA ) const";
   vpf_internal::checkTextFeatureRef(outA, preFeatureRefE, sig);
   vpf_internal::checkTextFeatureRef(outA, mainFeatureRefE, sig);
+  // So is a stride above 1 without a pre feature (the members are public),
+  // which read refuses in both forms.
+  if (preScanStrideE > 1 && preFeatureRefE.isNull()) {
+    vbf_internal::refuse(sig, "preScanStrideE > 1 but no pre feature attached");
+  }
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("pre scan stride =", 20, preScanStrideE);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
@@ -120,9 +121,17 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   EXPECT_EQ(3, back.mainFeatureArr().size());
   vpf_PyramidSatFeature strided = p;
   strided.preScanStrideE = 2;
+  // Not written (in either form: that form did not read back), so stored by hand.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_EQ(err("esm_OutStream& vpf_PyramidSatFeature::write( esm_OutStream& outA ) const:\npreScanStrideE > 1 but "
+                  "no pre feature attached"),
+              errorOf([&] { formOf(strided, type); }));
+  }
+  std::string stridedForm = text;
+  stridedForm.replace(stridedForm.find("pre scan stride =   1"), 21, "pre scan stride =   2");
   EXPECT_EQ(err("esm_InStream& vpf_PyramidSatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre "
                 "feature attached"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+            errorOf([&] { vpf_test::readFrom(back, stridedForm); }));
   // An object that is no feature: the text writer refuses what the text
   // reader would refuse (the binary form keeps it as stored).
   vpf_PyramidSatFeature foreign = p;
@@ -379,6 +388,25 @@ TEST_F(PyramidSatFeatureTest, RotateAtTheEndsOfInt32) {
     };
     EXPECT_EXIT(exit(turnsAlike() ? 0 : 1), testing::ExitedWithCode(0), "");
   }
+}
+
+// A best that is an element of the detections was written after they
+// moved their block (a use after free): refused before the scan, the
+// detections as they were. In a child: that write may end the process.
+TEST_F(PyramidSatFeatureTest, ABestAmongTheDetectionsIsRefused) {
+  fa_test::expectEachHoldsInChild({{"vpf_PyramidSatFeature", [] {
+                                      vpf_PyramidSatFeature p = pyramidOf({halves(0), halves(0.1f)});
+                                      vpf_SatScanner s;
+                                      s.patchWidthE = s.patchHeightE = 4;
+                                      s.assign(vpf_test::noiseImage(30, 30, 1), ets_IntRect());
+                                      p.init();
+                                      vde_DetInfoArr arr;
+                                      arr.pushBack(vde_DetInfo());
+                                      arr[0].act = -FLT_MAX;
+                                      const std::string error = errorOf([&] { p.scan(s, arr, arr[0], 0.0f); });
+                                      return error.find("bestInfoA is an element of infoArrA") != std::string::npos &&
+                                             arr.size() == 1 && arr[0].act == -FLT_MAX;
+                                    }}});
 }
 
 }  // namespace

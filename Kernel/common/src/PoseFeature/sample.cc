@@ -103,10 +103,17 @@ void vpf_Sample::assign(const ebs_FloatArr& floatArrA, int32 widthA, int32 heigh
   const float lo = floatArrA.min();
   const float hi = floatArrA.max();
   const float scale = lo < hi ? static_cast<float>(255.0 / (static_cast<double>(hi) - static_cast<double>(lo))) : 0.0f;
+  // Finite values closer together than 255 / FLT_MAX made the scale
+  // infinite, and every value above the lowest the byte 255: those are
+  // scaled in double.
+  const double fineScale = lo < hi && std::isfinite(lo) && std::isfinite(hi) && std::isinf(scale)
+                               ? 255.0 / (static_cast<double>(hi) - static_cast<double>(lo))
+                               : 0.0;
   uint64 s = 0;
   uint64 q = 0;
   for (int32 i = 0; i < n; ++i) {
-    float v = (floatArrA[i] - lo) * scale;
+    float v = fineScale != 0.0 ? static_cast<float>((static_cast<double>(floatArrA[i]) - lo) * fineScale)
+                               : (floatArrA[i] - lo) * scale;
     // A value further from the minimum than the float range (1e38 over
     // -3e38) made the difference infinite, so the byte 255 for every value
     // above the middle: that difference is taken in double, every other

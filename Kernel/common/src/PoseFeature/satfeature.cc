@@ -17,6 +17,9 @@ namespace {
 
 const int32 kVersion = 101;
 const char kInitSignature[] = "void vpf_SatFeature::init() const";
+const char kScanSignature[] =
+    "void vpf_SatFeature::scan( const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA, "
+    "float rollStartA, float rollRangeA, float overlapThrA, float minContrastA ) const";
 
 float rollStep(int32 kA) { return static_cast<float>(90.0 / kA); }
 
@@ -181,6 +184,7 @@ void vpf_SatFeature::init() const {
 
 void vpf_SatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                           float rollStartA, float rollRangeA, float overlapThrA, float minContrastA) const {
+  vpf_internal::checkBestApart(infoArrA, bestInfoA, kScanSignature);
   if (rollStartA != rollStartE) {
     rollStartE = rollStartA;
     initializedE = false;
@@ -201,10 +205,7 @@ void vpf_SatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoAr
   const int32 k = rollFeatures();
   if (rollEstimatorRefE.isNull() || k == 0) return;
   if (!rollEstimatorRefE.get()->isA(vpf_classIdOf(vpf_CID_RollEstimator))) {
-    vbf_internal::refuse("void vpf_SatFeature::scan( const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, "
-                         "vde_DetInfo& bestInfoA, float rollStartA, float rollRangeA, float overlapThrA, float "
-                         "minContrastA ) const",
-                         "the roll estimator is a %s", rollEstimatorRefE.get()->classId().name);
+    vbf_internal::refuse(kScanSignature, "the roll estimator is a %s", rollEstimatorRefE.get()->classId().name);
   }
   const vpf_RollEstimator& estimator = static_cast<const vpf_RollEstimator&>(*rollEstimatorRefE.get());
   const float step = rollStep(k);
@@ -361,6 +362,11 @@ esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
   vpf_internal::checkTextGraphRef(outA, graphRefE, sig);
   vpf_internal::checkTextFeatureRef(outA, preFeatureRefE, sig, vpf_internal::FeatureHolders::satDetector);
   vpf_internal::checkTextFeatureRef(outA, mainFeatureRefE, sig, vpf_internal::FeatureHolders::satDetector);
+  // So is a stride above 1 without a pre feature (the members are public),
+  // which read refuses in both forms.
+  if (preScanStrideE > 1 && preFeatureRefE.isNull()) {
+    vbf_internal::refuse(sig, "preScanStrideE > 1 but no pre feature attached");
+  }
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("pre scan stride =", 20, preScanStrideE);

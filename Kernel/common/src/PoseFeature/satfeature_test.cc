@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
@@ -357,6 +358,14 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
   vpf_SatFeature strided = f;
   strided.preScanStrideE = 2;
+  // Not written (in either form: that form did not read back), so stored by hand.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_EQ(err("esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const:\npreScanStrideE > 1 but no pre "
+                  "feature attached"),
+              errorOf([&] { formOf(strided, type); }));
+  }
+  std::string stridedForm = formOf(f);
+  stridedForm.replace(stridedForm.find("pre scan stride =   1"), 21, "pre scan stride =   2");
   // The refused form leaves a feature in use (scanned once) as it was: it
   // writes what it wrote and scans as before. Read in place, it kept the
   // refused stride, which it wrote and could not read back.
@@ -369,7 +378,7 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_LT(0, found);
   EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
                 "attached"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+            errorOf([&] { vpf_test::readFrom(back, stridedForm); }));
   EXPECT_EQ(before, formOf(back));
   vde_DetInfoArr again;
   vde_DetInfo bestAgain;
@@ -523,6 +532,24 @@ TEST_F(SatFeatureTest, MirrorX) {
   grid.rollRangeE = 90.0f;
   EXPECT_NE(std::string::npos, errorOf([&] { grid.mirrorX(); }).find("turned out of the 16-bit range"));
   EXPECT_EQ(formOf(rolls), formOf(*grid.mainFeatureRefE.get()));
+}
+
+// A best that is an element of the detections was written after they
+// emptied or moved their block (a use after free): refused before the scan,
+// the detections as they were. In a child: that write may end the process.
+TEST_F(SatFeatureTest, ABestAmongTheDetectionsIsRefused) {
+  fa_test::expectEachHoldsInChild({{"vpf_SatFeature", [] {
+                                      vpf_SatFeature f;
+                                      f.mainFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+                                      vpf_SatScanner s = scannerFor(2);
+                                      vde_DetInfoArr arr;
+                                      arr.pushBack(vde_DetInfo());
+                                      arr[0].act = -FLT_MAX;
+                                      const std::string error =
+                                          errorOf([&] { f.scan(s, arr, arr[0], 0.0f, 0.0f, 1.0f, 0.0f); });
+                                      return error.find("bestInfoA is an element of infoArrA") != std::string::npos &&
+                                             arr.size() == 1 && arr[0].act == -FLT_MAX;
+                                    }}});
 }
 
 }  // namespace

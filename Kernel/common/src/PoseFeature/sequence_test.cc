@@ -106,6 +106,9 @@ TEST_F(SequenceTest, SampleFromFloats) {
       {{NAN, 1.0f, INFINITY}, std::string(3, '\0')},
       // A difference from the minimum past the float range: 1e38 gave 255.
       {{-FLT_MAX, 1e38f, FLT_MAX}, std::string("\x00\xa4\xff", 3)},
+      // Values closer together than 255 / FLT_MAX: the float scale was inf,
+      // and both values above the lowest gave 255.
+      {{0.0f, std::ldexp(1.0f, -130), std::ldexp(1.0f, -129)}, std::string("\x00\x7f\xff", 3)},
   };
   for (const Case& c : kCases) {
     ebs_FloatArr arr = floats(static_cast<int32>(c.in.size()));
