@@ -3,7 +3,9 @@
 // on the examples of their description, and the triangle queries.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,6 +224,19 @@ TEST_F(MeshTest, SortedEdgeArrays) {
   // A range reaching past the array is clipped.
   vtp_Mesh::sortEdges(edges, -3, 99);
   EXPECT_EQ(1, edges[0].y);
+  // Reversed ranges from above 0 to near the int32 bottom leave the array
+  // as it is (their width overflowed int32).
+  const std::string before = formOf(edges, esm_IO_BINARY);
+  const int32 ranges[][2] = {{INT32_MAX, INT32_MIN}, {2, INT32_MIN + 1}};
+  for (const auto& r : ranges) {
+    EXPECT_EXIT(
+        {
+          vtp_Mesh::sortEdges(edges, r[0], r[1]);
+          std::exit(formOf(edges, esm_IO_BINARY) == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << r[0] << ", " << r[1];
+  }
 }
 
 TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
