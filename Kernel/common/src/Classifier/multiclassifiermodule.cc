@@ -127,6 +127,9 @@ esm_InStream& vcl_MultiClassifierModule::read(esm_InStream& inA) {
 }
 
 const vcl_MultiClassifier& vcl_MultiClassifierModule::classifier(const char* signatureA) const {
+  // classType asked of a module without a classifier (with an assoc, or for
+  // an index near the int32 top) bound a null classifier.
+  if (classifierE.isNull()) throw ert_Error("%s:\ndetector is missing", signatureA);
   const ebs_Object& attached = *classifierE.get();
   if (!attached.isA(vcl_classIdOf(vcl_CID_MultiClassifier))) {
     throw ert_Error("%s:\nincorrect classifier attached (%s); must be vcl_MultiClassifier", signatureA,

@@ -85,6 +85,16 @@ TEST_F(MultiClassifierModuleTest, ClassTypes) {
       "ert_Error int32 vcl_MultiClassifierModule::classType( int32 classIdxA ) const:\nclass type assoc of class "
       "'ebs_IntObj' is no ebs_IntAssoc",
       errorOf([&] { module.classType(0); }));
+  // Without a classifier the types that need it are refused (they bound a
+  // null classifier); one of an index alone needs none.
+  vcl_MultiClassifierModule bare;
+  const std::string missing =
+      "ert_Error int32 vcl_MultiClassifierModule::classType( int32 classIdxA ) const:\ndetector is missing";
+  EXPECT_EQ(32775, bare.classType(7));
+  EXPECT_EXIT(std::exit(errorOf([&] { bare.classType(INT32_MAX); }) == missing ? 0 : 1), testing::ExitedWithCode(0),
+              "");
+  bare.classTypeAssocE.assign(assoc);
+  EXPECT_EXIT(std::exit(errorOf([&] { bare.classType(0); }) == missing ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MultiClassifierModuleTest, WritesClassEntries) {

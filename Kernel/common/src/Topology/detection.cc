@@ -79,7 +79,10 @@ void vtp_Detection::add(const egp_SpatialGraph& graphA, float devA) {
   for (int32 k = 0; k < graphA.numberOfNodes(); ++k) {
     const egp_SpatialNode& node = graphA.node(k);
     const int32 index = idArrE.index(node.id);
-    if (index >= n) continue;
+    // A read that failed after the ids (a record cut before its node
+    // vectors) left ids without vectors: a node found among them was
+    // appended past the vectors. Such a node has none to hold it.
+    if (index >= n || index >= detArrE.size()) continue;
     append(index, node.position.x, node.position.y, w, 0.0f, w);
   }
 }

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Topology/detection.h"
@@ -258,6 +259,21 @@ TEST_F(DetectionTest, TextKeysInAnyOrderAndRefusals) {
   EXPECT_EQ(2, part.idArrE.size());
   EXPECT_EQ(7, part.detectionsE);
   EXPECT_EQ(0, part.detArrE.size());
+  // Filled afterwards, its ids without node vectors hold nothing (a graph
+  // node of id 9 was appended past the vectors).
+  {
+    egp_SpatialGraph g;
+    g.numberOfNodes(1);
+    g.node(0).id = 9;
+    EXPECT_EXIT(
+        {
+          part.add(g, 1.0f);
+          part.remove(9);
+          part.reset();
+          std::exit(part.detArrE.size() == 0 && part.detectionsE == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
   struct Case {
     std::string body, reason;
     int32 ids;  // as read, kept after the refusal

@@ -292,7 +292,9 @@ void vtp_Mesh::sortEdges(ets_Int2DVecArr& edgeArrA, int32 index1A, int32 index2A
   // and the loop the larger, so the stack stays logarithmic.
   int32 lo = std::max(index1A, 0);
   int32 hi = std::min(index2A, edgeArrA.size());
-  while (hi - lo >= 2) {
+  // The width in 64 bits: a range from a start above 0 to an end near the
+  // int32 bottom (INT32_MAX to INT32_MIN) overflowed it.
+  while (static_cast<int64>(hi) - lo >= 2) {
     swapAt(edgeArrA, lo, static_cast<int32>((static_cast<int64>(lo) + hi) / 2));
     int32 p = lo;
     int32 e = hi;

@@ -3,7 +3,9 @@
 // on the examples of their description, and the triangle queries.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,6 +224,19 @@ TEST_F(MeshTest, SortedEdgeArrays) {
   // A range reaching past the array is clipped.
   vtp_Mesh::sortEdges(edges, -3, 99);
   EXPECT_EQ(1, edges[0].y);
+  // Reversed ranges from above 0 to near the int32 bottom leave the array
+  // as it is (their width overflowed int32).
+  const std::string before = formOf(edges, esm_IO_BINARY);
+  const int32 ranges[][2] = {{INT32_MAX, INT32_MIN}, {2, INT32_MIN + 1}};
+  for (const auto& r : ranges) {
+    EXPECT_EXIT(
+        {
+          vtp_Mesh::sortEdges(edges, r[0], r[1]);
+          std::exit(formOf(edges, esm_IO_BINARY) == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << r[0] << ", " << r[1];
+  }
 }
 
 TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
@@ -255,6 +270,33 @@ TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
   m.scale(2.0f, nullptr);
   m.map(rot, &c);
   EXPECT_EQ(2.0f, m.principalAlt.mat.xx);
+  // A vector or centre that is one of the mesh's own positions moves the
+  // mesh as a copy of it does: it moved with its node, and the later nodes
+  // by the moved value.
+  struct Own {
+    const char* name;
+    void (*move)(vtp_Mesh&, const ets_Float3DVec&);
+    const ets_Float3DVec& (*arg)(const vtp_Mesh&);
+  } const owns[] = {
+      {"translate by node 0", [](vtp_Mesh& mA, const ets_Float3DVec& vA) { mA.translate(vA); },
+       [](const vtp_Mesh& mA) -> const ets_Float3DVec& { return mA.posArr[0]; }},
+      {"map about node 1", [](vtp_Mesh& mA, const ets_Float3DVec& vA) {
+         ets_Float3DMat r;
+         r.setRotationZ(0.7f);
+         mA.map(ets_Float3DAlt(ets_Float3DVec(5, 0, 0), r), &vA);
+       },
+       [](const vtp_Mesh& mA) -> const ets_Float3DVec& { return mA.posArr[1]; }},
+  };
+  for (const Own& o : owns) {
+    SCOPED_TRACE(o.name);
+    vtp_Mesh own = start;
+    own.translate(ets_Float3DVec(1, 2, 3));
+    vtp_Mesh copied = own;
+    o.move(own, o.arg(own));
+    const ets_Float3DVec value = o.arg(copied);
+    o.move(copied, value);
+    EXPECT_EQ(formOf(copied, esm_IO_BINARY), formOf(own, esm_IO_BINARY));
+  }
   // A flat mesh has no normals centre.
   EXPECT_EQ(0.0f, start.normalsCenter().x);
   // A tetrahedron about (s, s, s) with corners s away: its normals meet at

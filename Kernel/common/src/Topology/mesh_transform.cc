@@ -74,13 +74,19 @@ void vtp_Mesh::scale(float factorA, const ets_Float3DVec* centerA) {
 }
 
 void vtp_Mesh::translate(const ets_Float3DVec& vecA) {
-  for (int32 i = 0; i < nodes(); ++i) posArr[i] = posArr[i] + vecA;
-  principalAlt.vec = principalAlt.vec + vecA;
+  // Taken first: given one of the mesh's own positions, the vector moved
+  // with its node and every later node was moved by the moved vector.
+  const ets_Float3DVec v = vecA;
+  for (int32 i = 0; i < nodes(); ++i) posArr[i] = posArr[i] + v;
+  principalAlt.vec = principalAlt.vec + v;
 }
 
 void vtp_Mesh::map(const ets_VectorMap3D& mapA, const ets_Float3DVec* centerA) {
+  // The centre is taken first, as in translate: one of the mesh's own
+  // positions moved with its node.
+  const ets_Float3DVec c = centerA != nullptr ? *centerA : ets_Float3DVec(0.0f, 0.0f, 0.0f);
   for (int32 i = 0; i < nodes(); ++i) {
-    posArr[i] = centerA != nullptr ? mapA * (posArr[i] - *centerA) + *centerA : mapA * posArr[i];
+    posArr[i] = centerA != nullptr ? mapA * (posArr[i] - c) + c : mapA * posArr[i];
   }
 }
 
