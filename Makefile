@@ -13,10 +13,23 @@ all: test
 deps:
 	@scripts/install-deps
 
-test: deps test-check test-tsan
 # The tsan build copies the face models that the check build has just made
 # (the same bytes) instead of running their builder under ThreadSanitizer.
-test: TSAN_MODELS_FROM = $(CURDIR)/build/check/Kernel/common/models
+# It runs beside the check tests at the lowest priority, taking only what
+# they leave of the processors (they wait on their children and peers now
+# and then), and at full speed once they are done; its output is kept in
+# build/tsan-build.log and shown when it fails.
+test: deps
+	scripts/fetch-face-data build/face-data
+	cmake --preset check -DME_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset check -j $(JOBS)
+	cmake --preset tsan -DME_WERROR=$(WERROR) -DME_FACEMODELS_FROM=$(CURDIR)/build/check/Kernel/common/models >/dev/null
+	@nice -n 19 cmake --build --preset tsan -j $(JOBS) >build/tsan-build.log 2>&1 & tsan=$$!; \
+	ctest --preset check -j $(JOBS); checked=$$?; \
+	wait $$tsan; built=$$?; \
+	if [ $$built -eq 0 ]; then tail -n 1 build/tsan-build.log; else cat build/tsan-build.log; fi; \
+	[ $$checked -eq 0 ] && [ $$built -eq 0 ]
+	ctest --preset tsan -j $(JOBS)
 
 test-check:
 	scripts/fetch-face-data build/face-data
