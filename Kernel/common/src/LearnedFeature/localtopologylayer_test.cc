@@ -541,6 +541,54 @@ TEST_F(DetectorTest, LaidOutFeaturesAndScaledTopologyServeTheNextRuns) {
   }
 }
 
+// The working entries share the stored features: a change of their active
+// stages between runs reaches the next run, which answers what a fresh
+// detector with the same change answers (the layout kept from the first
+// run ran the stages it had).
+TEST_F(DetectorTest, ActiveStagesChangedBetweenRunsReachTheSearch) {
+  const egp_SpatialGraph truth = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
+  const eim_ByteImage face = blobFace(200, 180, truth);
+  const egp_SpatialGraph start = placed(faceTopology(), 1.0f, -8.0f, 102, 87);
+  // Two one-stage members, the second stricter: windows it rejects weigh
+  // less while it is active.
+  auto twoStaged = [] {
+    vlf_LocalTopologyLayerDetector d = compactDetector();
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*d.layerArrE[0].get());
+    vlf_CompactQuadFeature strict = vlf_test::darkSpotQuad();
+    strict.rejThrArrE[0] = 0.3f;
+    for (int32 e = 0; e < layer.featureSetE.size(); ++e) {
+      static_cast<vlf_Sequence&>(*layer.featureSetE.data[e].get()).add(strict);
+    }
+    d.initFeatures();
+    return d;
+  };
+  auto setStages = [](vlf_LocalTopologyLayerDetector& dA, int32 stagesA) {
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*dA.layerArrE[0].get());
+    for (int32 e = 0; e < layer.featureSetE.size(); ++e) {
+      vlf_Sequence& s = static_cast<vlf_Sequence&>(*layer.featureSetE.data[e].get());
+      if (stagesA > 0) {
+        s.activeStages(stagesA);
+      } else {
+        s.resetActiveStages();
+      }
+    }
+  };
+  vlf_LocalTopologyLayerDetector kept = twoStaged();
+  for (const int32 stages : {0, 1, 0, 1}) {
+    SCOPED_TRACE(stages);
+    setStages(kept, stages);
+    vlf_LocalTopologyLayerDetector fresh = twoStaged();
+    setStages(fresh, stages);
+    egp_SpatialGraph byKept, byFresh;
+    EXPECT_EQ(kept.process(face, start, byKept), fresh.process(face, start, byFresh));
+    ASSERT_EQ(byKept.numberOfNodes(), byFresh.numberOfNodes());
+    for (int32 k = 0; k < byKept.numberOfNodes(); ++k) {
+      EXPECT_EQ(byKept.node(k).position.x, byFresh.node(k).position.x) << k;
+      EXPECT_EQ(byKept.node(k).position.y, byFresh.node(k).position.y) << k;
+    }
+  }
+}
+
 TEST_F(DetectorTest, WithoutLayersTheGraphIsCopiedAndItsPoseNormalised) {
   vlf_LocalTopologyLayerDetector d;
   d.topologyE.assign(faceTopology());

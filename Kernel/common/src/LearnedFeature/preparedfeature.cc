@@ -139,10 +139,12 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
   activeSizeE = sequence.activeSize();
+  sizeE = sequence.size();
   runCountE = activeSizeE < sequence.size() ? activeSizeE : sequence.size();
   for (int32 i = 0; i < runCountE; ++i) {
     Member m;
     m.feature = &sequence.member(i);
+    m.activeStages = m.feature->activeStages();
     std::vector<int32> first;
     if (typeid(*m.feature) == typeid(vlf_CompactRectFeature)) {
       const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
@@ -207,6 +209,18 @@ void PreparedFeature::relocateFrom(size_t cornerA, size_t quadA, size_t waveA) c
   for (size_t k = cornerA; k < cornerE.size(); ++k) cornerE[k].offset = cornerAtE[k].row * pitchE + cornerAtE[k].col;
   for (size_t k = quadA; k < quadE.size(); ++k) boxAt(quadE[k]);
   for (size_t k = waveA; k < waveE.size(); ++k) boxAt(waveE[k]);
+}
+
+bool PreparedFeature::current(const vlf_Feature& featureA) const {
+  if (featureE != &featureA) return false;
+  if (!sequenceE) return true;
+  const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
+  if (sequence.activeSize() != activeSizeE || sequence.size() != sizeE) return false;
+  for (size_t i = 0; i < memberE.size(); ++i) {
+    const vlf_Feature& member = sequence.member(static_cast<int32>(i));
+    if (&member != memberE[i].feature || member.activeStages() != memberE[i].activeStages) return false;
+  }
+  return true;
 }
 
 void PreparedFeature::repitch(int32 pitchA) {
