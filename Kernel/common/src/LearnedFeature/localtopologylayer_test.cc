@@ -639,6 +639,37 @@ TEST_F(DetectorTest, PosesAtTheFloatEndsAreNormalised) {
   }
 }
 
+// Finite poses whose other elements, divided by the first row's length,
+// pass the float range (in float, and in double where the first row's
+// squares underflow): the output pose was infinite. Refused, the output
+// untouched.
+TEST_F(DetectorTest, PosesWithoutAFiniteNormalisedFormAreRefused) {
+  vlf_LocalTopologyLayerDetector d;
+  d.topologyE.assign(faceTopology());
+  d.idAssocE.assign(sides());
+  struct Row {
+    const char* name;
+    ets_Float3DMat pose;
+  };
+  const Row rows[] = {
+      {"first row 1e-3, yy 1e38", ets_Float3DMat(1e-3f, 0, 0, 0, 1e38f, 0, 0, 0, 1)},
+      {"first row 1e-30, zz 1e10", ets_Float3DMat(0, 1e-30f, 0, 1, 0, 0, 0, 0, 1e10f)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egp_SpatialGraph in = placed(faceTopology(), 1, 0, 5, 5);
+    in.principalMat = row.pose;
+    egp_SpatialGraph out;
+    out.principalMat.xx = 3;
+    EXPECT_EQ(errorOf([&] { d.process(vlf_test::grayImage(4, 4), in, out); }),
+              err("float vlf_LocalTopologyLayerDetector::process( const eim_ByteImage& imageA, const "
+                  "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\nthe pose divided by the "
+                  "length of its first row passes the float range"));
+    EXPECT_EQ(out.numberOfNodes(), 0);
+    EXPECT_EQ(out.principalMat.xx, 3.0f);
+  }
+}
+
 TEST_F(DetectorTest, StoredDetectorsNeedAnAssociationAndLayers) {
   const vlf_LocalTopologyLayerDetector d = blobDetector(1);
   vlf_LocalTopologyLayerDetector noAssoc;
