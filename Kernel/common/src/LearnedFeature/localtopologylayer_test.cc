@@ -542,7 +542,7 @@ TEST_F(DetectorTest, LaidOutFeaturesAndScaledTopologyServeTheNextRuns) {
 }
 
 // The working entries share the stored features: a change of their active
-// stages between runs reaches the next run, which answers what a fresh
+// stages, or of a member's atoms, between runs reaches the next run, which answers what a fresh
 // detector with the same change answers (the layout kept from the first
 // run ran the stages it had).
 TEST_F(DetectorTest, ActiveStagesChangedBetweenRunsReachTheSearch) {
@@ -562,19 +562,31 @@ TEST_F(DetectorTest, ActiveStagesChangedBetweenRunsReachTheSearch) {
     d.initFeatures();
     return d;
   };
-  auto setStages = [](vlf_LocalTopologyLayerDetector& dA, int32 stagesA) {
+  // The stricter member with its atom given twice in its stage: the same
+  // active stages, more atoms.
+  vlf_CompactQuadFeature doubled = vlf_test::darkSpotQuad();
+  const vlf_CompactQuadData atom = doubled.atomArrE[0];
+  doubled.atomArrE.size(2);
+  doubled.atomArrE[0] = doubled.atomArrE[1] = atom;
+  doubled.stageSizeArrE[0] = 2;
+  doubled.rejThrArrE[0] = 0.3f;
+  // stagesA: 0 all active, 1 the first member only, -1 the second member
+  // changed in place into the doubled one.
+  auto setStages = [&](vlf_LocalTopologyLayerDetector& dA, int32 stagesA) {
     vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*dA.layerArrE[0].get());
     for (int32 e = 0; e < layer.featureSetE.size(); ++e) {
       vlf_Sequence& s = static_cast<vlf_Sequence&>(*layer.featureSetE.data[e].get());
       if (stagesA > 0) {
         s.activeStages(stagesA);
-      } else {
+      } else if (stagesA == 0) {
         s.resetActiveStages();
+      } else {
+        static_cast<vlf_CompactQuadFeature&>(s.member(1)) = doubled;
       }
     }
   };
   vlf_LocalTopologyLayerDetector kept = twoStaged();
-  for (const int32 stages : {0, 1, 0, 1}) {
+  for (const int32 stages : {0, 1, 0, 1, 0, -1}) {
     SCOPED_TRACE(stages);
     setStages(kept, stages);
     vlf_LocalTopologyLayerDetector fresh = twoStaged();

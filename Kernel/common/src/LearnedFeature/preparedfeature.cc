@@ -145,6 +145,7 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
     Member m;
     m.feature = &sequence.member(i);
     m.activeStages = m.feature->activeStages();
+    m.atoms = m.feature->atoms();
     std::vector<int32> first;
     if (typeid(*m.feature) == typeid(vlf_CompactRectFeature)) {
       const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
@@ -169,6 +170,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
       }
     }
     if (m.kind != kOther) {
+      const auto& compact = static_cast<const vlf_CompactFeature&>(*m.feature);
+      for (size_t st = 0; st < first.size(); ++st) m.stageSizes.push_back(compact.stageSizeArrE[static_cast<int32>(st)]);
       m.featureFirst = std::move(first);
       m.stageStart.assign(m.featureFirst.size(), -1);
     }
@@ -218,7 +221,14 @@ bool PreparedFeature::current(const vlf_Feature& featureA) const {
   if (sequence.activeSize() != activeSizeE || sequence.size() != sizeE) return false;
   for (size_t i = 0; i < memberE.size(); ++i) {
     const vlf_Feature& member = sequence.member(static_cast<int32>(i));
-    if (&member != memberE[i].feature || member.activeStages() != memberE[i].activeStages) return false;
+    const Member& m = memberE[i];
+    if (&member != m.feature || member.activeStages() != m.activeStages || member.atoms() != m.atoms) return false;
+    if (m.kind == kOther) continue;
+    const auto& compact = static_cast<const vlf_CompactFeature&>(member);
+    if (compact.stageSizeArrE.size() < static_cast<int32>(m.stageSizes.size())) return false;
+    for (size_t st = 0; st < m.stageSizes.size(); ++st) {
+      if (compact.stageSizeArrE[static_cast<int32>(st)] != m.stageSizes[st]) return false;
+    }
   }
   return true;
 }

@@ -132,8 +132,11 @@ class PreparedFeature {
     const vlf_Feature* feature = nullptr;
     // Stages run: the rectangle's active stages, the quad's evaluated ones.
     int32 runStages = 0;
-    // The member's active stages when laid out.
+    // The member's active stages, atom count and (for the kinds laid out)
+    // stage sizes when laid out: what the layout's atom indexes rest on.
     int32 activeStages = 0;
+    int32 atoms = 0;
+    std::vector<int32> stageSizes;
     int32 preparedStages = 0;
     // Per stage: its first atom and its atom count, the atoms of one stage
     // laid out together (first -1 until then).
