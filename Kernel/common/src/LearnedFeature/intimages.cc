@@ -103,6 +103,13 @@ void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 
 void vlf_createIntImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& sqrSumImageA) {
   const int32 w = imageA.width();
   const int32 h = imageA.height();
+  // One table given for both: the sums and the squared sums were written
+  // over each other into a table of neither, reported as done.
+  if (&sumImageA == &sqrSumImageA) {
+    throw ert_Error("%s:\nthe sum and squared-sum tables are the same object",
+                    "void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
+                    "sqrSumImageA )");
+  }
   // An image of 2^31 - 1 columns or rows (one without pixels) asks for a
   // table side one past int32, which w + 1 would wrap.
   if (w == INT32_MAX || h == INT32_MAX) {

@@ -315,7 +315,10 @@ float vlf_LocalTopologyLayer::scan(const eim_ByteImage& imageA, const vtp_Topolo
       const int32 active = f->activeStages();
       vlf_internal::PreparedFeature& prepared =
           preparedE[static_cast<size_t>(preparedFirstE[static_cast<size_t>(entryIndex)]) + j];
-      if (prepared.pitch() == 0 || &prepared.feature() != f) {
+      // The working entries share the stored features, so their active
+      // stages may have changed since the last run: a layout kept from then
+      // ran the old stages (and weighed windows against the new count).
+      if (prepared.pitch() == 0 || !prepared.current(*f)) {
         prepared.prepare(*f, width + 1);
       } else if (prepared.pitch() != width + 1) {
         prepared.repitch(width + 1);

@@ -541,6 +541,66 @@ TEST_F(DetectorTest, LaidOutFeaturesAndScaledTopologyServeTheNextRuns) {
   }
 }
 
+// The working entries share the stored features: a change of their active
+// stages, or of a member's atoms, between runs reaches the next run, which answers what a fresh
+// detector with the same change answers (the layout kept from the first
+// run ran the stages it had).
+TEST_F(DetectorTest, ActiveStagesChangedBetweenRunsReachTheSearch) {
+  const egp_SpatialGraph truth = placed(faceTopology(), 1.0f, -8.0f, 100, 90);
+  const eim_ByteImage face = blobFace(200, 180, truth);
+  const egp_SpatialGraph start = placed(faceTopology(), 1.0f, -8.0f, 102, 87);
+  // Two one-stage members, the second stricter: windows it rejects weigh
+  // less while it is active.
+  auto twoStaged = [] {
+    vlf_LocalTopologyLayerDetector d = compactDetector();
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*d.layerArrE[0].get());
+    vlf_CompactQuadFeature strict = vlf_test::darkSpotQuad();
+    strict.rejThrArrE[0] = 0.3f;
+    for (int32 e = 0; e < layer.featureSetE.size(); ++e) {
+      static_cast<vlf_Sequence&>(*layer.featureSetE.data[e].get()).add(strict);
+    }
+    d.initFeatures();
+    return d;
+  };
+  // The stricter member with its atom given twice in its stage: the same
+  // active stages, more atoms.
+  vlf_CompactQuadFeature doubled = vlf_test::darkSpotQuad();
+  const vlf_CompactQuadData atom = doubled.atomArrE[0];
+  doubled.atomArrE.size(2);
+  doubled.atomArrE[0] = doubled.atomArrE[1] = atom;
+  doubled.stageSizeArrE[0] = 2;
+  doubled.rejThrArrE[0] = 0.3f;
+  // stagesA: 0 all active, 1 the first member only, -1 the second member
+  // changed in place into the doubled one.
+  auto setStages = [&](vlf_LocalTopologyLayerDetector& dA, int32 stagesA) {
+    vlf_LocalTopologyLayer& layer = static_cast<vlf_LocalTopologyLayer&>(*dA.layerArrE[0].get());
+    for (int32 e = 0; e < layer.featureSetE.size(); ++e) {
+      vlf_Sequence& s = static_cast<vlf_Sequence&>(*layer.featureSetE.data[e].get());
+      if (stagesA > 0) {
+        s.activeStages(stagesA);
+      } else if (stagesA == 0) {
+        s.resetActiveStages();
+      } else {
+        static_cast<vlf_CompactQuadFeature&>(s.member(1)) = doubled;
+      }
+    }
+  };
+  vlf_LocalTopologyLayerDetector kept = twoStaged();
+  for (const int32 stages : {0, 1, 0, 1, 0, -1}) {
+    SCOPED_TRACE(stages);
+    setStages(kept, stages);
+    vlf_LocalTopologyLayerDetector fresh = twoStaged();
+    setStages(fresh, stages);
+    egp_SpatialGraph byKept, byFresh;
+    EXPECT_EQ(kept.process(face, start, byKept), fresh.process(face, start, byFresh));
+    ASSERT_EQ(byKept.numberOfNodes(), byFresh.numberOfNodes());
+    for (int32 k = 0; k < byKept.numberOfNodes(); ++k) {
+      EXPECT_EQ(byKept.node(k).position.x, byFresh.node(k).position.x) << k;
+      EXPECT_EQ(byKept.node(k).position.y, byFresh.node(k).position.y) << k;
+    }
+  }
+}
+
 TEST_F(DetectorTest, WithoutLayersTheGraphIsCopiedAndItsPoseNormalised) {
   vlf_LocalTopologyLayerDetector d;
   d.topologyE.assign(faceTopology());
@@ -588,6 +648,37 @@ TEST_F(DetectorTest, PosesAtTheFloatEndsAreNormalised) {
     const ets_Float3DMat& e = row.normalised;
     EXPECT_EQ((std::vector<float>{m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}),
               (std::vector<float>{e.xx, e.xy, e.xz, e.yx, e.yy, e.yz, e.zx, e.zy, e.zz}));
+  }
+}
+
+// Finite poses whose other elements, divided by the first row's length,
+// pass the float range (in float, and in double where the first row's
+// squares underflow): the output pose was infinite. Refused, the output
+// untouched.
+TEST_F(DetectorTest, PosesWithoutAFiniteNormalisedFormAreRefused) {
+  vlf_LocalTopologyLayerDetector d;
+  d.topologyE.assign(faceTopology());
+  d.idAssocE.assign(sides());
+  struct Row {
+    const char* name;
+    ets_Float3DMat pose;
+  };
+  const Row rows[] = {
+      {"first row 1e-3, yy 1e38", ets_Float3DMat(1e-3f, 0, 0, 0, 1e38f, 0, 0, 0, 1)},
+      {"first row 1e-30, zz 1e10", ets_Float3DMat(0, 1e-30f, 0, 1, 0, 0, 0, 0, 1e10f)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egp_SpatialGraph in = placed(faceTopology(), 1, 0, 5, 5);
+    in.principalMat = row.pose;
+    egp_SpatialGraph out;
+    out.principalMat.xx = 3;
+    EXPECT_EQ(errorOf([&] { d.process(vlf_test::grayImage(4, 4), in, out); }),
+              err("float vlf_LocalTopologyLayerDetector::process( const eim_ByteImage& imageA, const "
+                  "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\nthe pose divided by the "
+                  "length of its first row passes the float range"));
+    EXPECT_EQ(out.numberOfNodes(), 0);
+    EXPECT_EQ(out.principalMat.xx, 3.0f);
   }
 }
 

@@ -193,8 +193,7 @@ float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp
       throw ert_Error("%s:\nnode %i is placed at a non-finite position", kProcessSig, i);
     }
   }
-  outGraphA = graph;
-  ets_Float3DMat m = outGraphA.principalMat;
+  ets_Float3DMat m = graph.principalMat;
   const float length = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.xz * m.xz);
   const bool rowFinite = std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.xz);
   const bool rowZero = m.xx == 0.0f && m.xy == 0.0f && m.xz == 0.0f;
@@ -214,6 +213,19 @@ float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp
     m.yx *= scale, m.yy *= scale, m.yz *= scale;
     m.zx *= scale, m.zy *= scale, m.zz *= scale;
   }
-  outGraphA.principalMat = m;
+  // A finite pose whose other rows are far longer than its first (a first
+  // row of 1e-3 beside elements of 1e38) has no normalised form in float:
+  // the output pose came out infinite. Refused before the output is touched.
+  const ets_Float3DMat& before = graph.principalMat;
+  bool finiteBefore = true, finiteAfter = true;
+  for (float e : {before.xx, before.xy, before.xz, before.yx, before.yy, before.yz, before.zx, before.zy, before.zz}) {
+    finiteBefore = finiteBefore && std::isfinite(e);
+  }
+  for (float e : {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}) finiteAfter = finiteAfter && std::isfinite(e);
+  if (finiteBefore && !finiteAfter) {
+    throw ert_Error("%s:\nthe pose divided by the length of its first row passes the float range", kProcessSig);
+  }
+  graph.principalMat = m;
+  outGraphA = graph;
   return score;
 }

@@ -85,6 +85,13 @@ void vlf_Patch::integralImages(const eim_ByteImage& imageA, ebs_IntArr& sumArrA,
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   const int64 cells = (static_cast<int64>(w) + 1) * (static_cast<int64>(h) + 1);
+  // One array given for both: the sums and the squared sums were written
+  // over each other into a table of neither, reported as done.
+  if (&sumArrA == &sqrSumArrA) {
+    throw ert_Error("%s:\nthe sum and squared-sum tables are the same object",
+                    "void vlf_Patch::integralImages( const eim_ByteImage& imageA, ebs_IntArr& sumArrA, ebs_IntArr& "
+                    "sqrSumArrA )");
+  }
   if (cells > INT32_MAX) {
     // The sides in 64 bits: an image of 2^31 - 1 columns (and no rows)
     // reaches here with w + 1 past int32.

@@ -149,6 +149,26 @@ TEST_F(PatchTest, TablesAndStepsAtTheInt32Ends) {
   });
 }
 
+// One table given for both outputs: the sums and the squared sums were
+// written over each other and the call reported done. Refused, the patch
+// as it was.
+TEST_F(PatchTest, OneTableForBothSumsIsRefused) {
+  const eim_ByteImage image = grayImage(2, 2, {1, 2, 3, 4});
+  ebs_IntArr table;
+  vlf_Patch p(3, 3, 9, 9, 10);
+  EXPECT_EQ(errorOf([&] { p.integralImages(image, table, table); }),
+            err("void vlf_Patch::integralImages( const eim_ByteImage& imageA, ebs_IntArr& sumArrA, ebs_IntArr& "
+                "sqrSumArrA ):\nthe sum and squared-sum tables are the same object"));
+  EXPECT_EQ(p.widthE, 3);
+  EXPECT_EQ(p.imgWidthE, 9);
+  EXPECT_EQ(table.size(), 0);
+  eim_IntImage tables;
+  EXPECT_EQ(errorOf([&] { vlf_createIntImages(image, tables, tables); }),
+            err("void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
+                "sqrSumImageA ):\nthe sum and squared-sum tables are the same object"));
+  EXPECT_EQ(tables.width(), 0);
+}
+
 TEST_F(PatchTest, InverseDeviationOfTheWindow) {
   ebs_IntArr sum, sqr;
   vlf_Patch flat;

@@ -139,10 +139,13 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
   if (!sequenceE) return;
   const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
   activeSizeE = sequence.activeSize();
+  sizeE = sequence.size();
   runCountE = activeSizeE < sequence.size() ? activeSizeE : sequence.size();
   for (int32 i = 0; i < runCountE; ++i) {
     Member m;
     m.feature = &sequence.member(i);
+    m.activeStages = m.feature->activeStages();
+    m.atoms = m.feature->atoms();
     std::vector<int32> first;
     if (typeid(*m.feature) == typeid(vlf_CompactRectFeature)) {
       const auto& f = static_cast<const vlf_CompactRectFeature&>(*m.feature);
@@ -167,6 +170,8 @@ void PreparedFeature::prepare(const vlf_Feature& featureA, int32 pitchA) {
       }
     }
     if (m.kind != kOther) {
+      const auto& compact = static_cast<const vlf_CompactFeature&>(*m.feature);
+      for (size_t st = 0; st < first.size(); ++st) m.stageSizes.push_back(compact.stageSizeArrE[static_cast<int32>(st)]);
       m.featureFirst = std::move(first);
       m.stageStart.assign(m.featureFirst.size(), -1);
     }
@@ -207,6 +212,25 @@ void PreparedFeature::relocateFrom(size_t cornerA, size_t quadA, size_t waveA) c
   for (size_t k = cornerA; k < cornerE.size(); ++k) cornerE[k].offset = cornerAtE[k].row * pitchE + cornerAtE[k].col;
   for (size_t k = quadA; k < quadE.size(); ++k) boxAt(quadE[k]);
   for (size_t k = waveA; k < waveE.size(); ++k) boxAt(waveE[k]);
+}
+
+bool PreparedFeature::current(const vlf_Feature& featureA) const {
+  if (featureE != &featureA) return false;
+  if (!sequenceE) return true;
+  const vlf_Sequence& sequence = static_cast<const vlf_Sequence&>(featureA);
+  if (sequence.activeSize() != activeSizeE || sequence.size() != sizeE) return false;
+  for (size_t i = 0; i < memberE.size(); ++i) {
+    const vlf_Feature& member = sequence.member(static_cast<int32>(i));
+    const Member& m = memberE[i];
+    if (&member != m.feature || member.activeStages() != m.activeStages || member.atoms() != m.atoms) return false;
+    if (m.kind == kOther) continue;
+    const auto& compact = static_cast<const vlf_CompactFeature&>(member);
+    if (compact.stageSizeArrE.size() < static_cast<int32>(m.stageSizes.size())) return false;
+    for (size_t st = 0; st < m.stageSizes.size(); ++st) {
+      if (compact.stageSizeArrE[static_cast<int32>(st)] != m.stageSizes[st]) return false;
+    }
+  }
+  return true;
 }
 
 void PreparedFeature::repitch(int32 pitchA) {

@@ -38,6 +38,10 @@ class PreparedFeature {
   // every frame, find theirs made.
   void repitch(int32 pitchA);
   const vlf_Feature& feature() const { return *featureE; }
+  // Whether what is laid out is still featureA's: the prepared object, and
+  // for a sequence the same members with the active stages they had when
+  // prepared (a caller may change those on a feature it shares).
+  bool current(const vlf_Feature& featureA) const;
   int32 pitch() const { return pitchE; }
 
   // What featureA.evaluate( patchA, opinionA ) gives, for a patch on
@@ -128,6 +132,11 @@ class PreparedFeature {
     const vlf_Feature* feature = nullptr;
     // Stages run: the rectangle's active stages, the quad's evaluated ones.
     int32 runStages = 0;
+    // The member's active stages, atom count and (for the kinds laid out)
+    // stage sizes when laid out: what the layout's atom indexes rest on.
+    int32 activeStages = 0;
+    int32 atoms = 0;
+    std::vector<int32> stageSizes;
     int32 preparedStages = 0;
     // Per stage: its first atom and its atom count, the atoms of one stage
     // laid out together (first -1 until then).
@@ -218,6 +227,8 @@ class PreparedFeature {
   int64 firstPassE = 0;
   int32 runCountE = 0;
   int32 activeSizeE = 0;
+  // The sequence's member count when laid out.
+  int32 sizeE = 0;
   mutable std::vector<Member> memberE;
   mutable std::vector<PreparedRectAtom> rectE;
   mutable std::vector<QuadAtom> quadE;
