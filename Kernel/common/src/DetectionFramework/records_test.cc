@@ -229,6 +229,17 @@ TEST_F(Records, DetInfoDefaultsAndClassChecks) {
             errorOf([&] { static_cast<ebs_Object&>(arr) = static_cast<const ebs_Object&>(info); }));
   EXPECT_TRUE(info == vde_DetInfo());
   EXPECT_FALSE(info == static_cast<const ebs_Object&>(param));
+
+  // A form cut or refused after its first fields leaves the record as it was.
+  for (const char* form : {"vde_DetInfo 1.00 uls = ( 5, 6, 7 ) tilt = 1 pan = 2",
+                           "vde_DetInfo 1.00 uls = ( 5, 6, 7 ) tilt = 1 pan = 2 roll = 3 act = 4 gdx = 5 hit = x"}) {
+    SCOPED_TRACE(form);
+    vde_DetInfo held(ets_Float3DVec(1, 2, 3), 0.5f, 10, 20, 30, 4, 7);
+    EXPECT_NE("(no error)", errorOf([&] { readText(held, form); }));
+    EXPECT_EQ(1.0f, held.uls.x);
+    EXPECT_EQ(0.5f, held.act);
+    EXPECT_EQ(7, held.hit);
+  }
 }
 
 TEST_F(Records, ReferenceDistance) {
