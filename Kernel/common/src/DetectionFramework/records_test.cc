@@ -283,6 +283,10 @@ TEST_F(Records, ReferenceDistance) {
   EXPECT_EQ(2.5f, back.value);
   back.free();
   EXPECT_EQ(3, back.id1);
+  // A form cut after its first id leaves the pair as it was.
+  EXPECT_NE("(no error)", errorOf([&] { readText(back, "vde_RefDistance 1.00 id1 = 8 id2 ="); }));
+  EXPECT_EQ(3, back.id1);
+  EXPECT_EQ(4, back.id2);
 }
 
 }  // namespace
