@@ -106,14 +106,16 @@ ebs_Object& epi_CommonDCR::copy(const ebs_Object& objectA) {
   // A carrier that holds itself (directly, or through a carrier or set it
   // holds) copied itself again for every level until the stack was gone.
   // The carriers being copied on this thread are kept aside; meeting one of
-  // them again is refused.
-  thread_local std::vector<const epi_CommonDCR*> t_copying;
-  if (std::find(t_copying.begin(), t_copying.end(), &source) != t_copying.end()) {
+  // them again is refused. They are known by their object set: a data
+  // channel queueing a carrier that holds the channel hands each copy a new
+  // carrier over the same set, which copied on without end.
+  thread_local std::vector<const ebs_ObjectSet*> t_copying;
+  if (std::find(t_copying.begin(), t_copying.end(), source.setE.get()) != t_copying.end()) {
     throw ert_Error("ebs_Object& epi_CommonDCR::copy( const ebs_Object& objectA ): cannot copy object '%s' that holds "
                     "itself",
                     objectA.classId().name);
   }
-  t_copying.push_back(&source);
+  t_copying.push_back(source.setE.get());
   struct Leave {
     ~Leave() { t_copying.pop_back(); }
   } leave;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/API/datachannel.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -369,6 +370,24 @@ void copyOfACarrierHoldingItself() {
   exit(0);
 }
 
+// A channel queueing, with suppress copy on, a carrier that holds the
+// channel: each copy of the channel hands a new carrier over the same set
+// to the copy, so the carriers being copied were never met again.
+void copyOfACarrierHoldingAChannelThatQueuesIt() {
+  epi_DataChannel* channel = new epi_DataChannel;
+  ebs_ObjectPtr held(channel);
+  channel->maxBufferSize(1);
+  channel->suppressCopyE = true;
+  epi_CommonDCR dcr;
+  dcr.setApproved(true);
+  dcr.add(epi_USER1, held);
+  channel->in(dcr);
+  epi_CommonDCR copy;
+  fprintf(stderr, "%s\n", errorOf([&] { copy.copy(dcr); }).c_str());
+  channel->free();
+  exit(0);
+}
+
 TEST_F(CommonDCR, ArgumentsThatArePartOfTheCarrier) {
   const struct {
     void (*run)();
@@ -379,6 +398,9 @@ TEST_F(CommonDCR, ArgumentsThatArePartOfTheCarrier) {
       {expandFromTheMainImage, "2 nodes"},
       {expandFromTheColourImage, "2 nodes"},
       {copyOfACarrierHoldingItself,
+       "ert_Error ebs_Object& epi_CommonDCR::copy\\( const ebs_Object& objectA \\): cannot copy object "
+       "'epi_CommonDCR' that holds itself"},
+      {copyOfACarrierHoldingAChannelThatQueuesIt,
        "ert_Error ebs_Object& epi_CommonDCR::copy\\( const ebs_Object& objectA \\): cannot copy object "
        "'epi_CommonDCR' that holds itself"},
   };

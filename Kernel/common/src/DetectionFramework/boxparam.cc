@@ -127,7 +127,9 @@ ets_FloatRect vde_BoxParam::box(const egp_SpatialGraph& graphA) const {
     }
     quotient = wide / n;
   }
-  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(quotient));
+  double size = static_cast<double>(scale) * std::sqrt(quotient);
+  float s = static_cast<float>(size);
+  const ets_Float3DVec centre = c;
   c.x += s * offset.x;
   c.y += s * offset.y;
   ets_Float3DVec r = graphA.principalMat * poseOffset;
@@ -135,5 +137,25 @@ ets_FloatRect vde_BoxParam::box(const egp_SpatialGraph& graphA) const {
   c.y += s * r.y;
   float w = s * aspectRatio;
   float h = s / aspectRatio;
-  return ets_FloatRect(c.x - 0.5f * w, c.y - 0.5f * h, c.x + 0.5f * w, c.y + 0.5f * h);
+  ets_FloatRect result(c.x - 0.5f * w, c.y - 0.5f * h, c.x + 0.5f * w, c.y + 0.5f * h);
+  if (std::isnan(result.vecMin.x) || std::isnan(result.vecMin.y) || std::isnan(result.vecMax.x) ||
+      std::isnan(result.vecMax.y)) {
+    // A size past the floats (a stored scale near its end) times an offset
+    // of 0, or shifts of opposite sign that each pass the floats, gave a
+    // box of NaN corners from finite parameters: only then the box is taken
+    // in double, its corners rounded (an infinite corner where it is).
+    const ets_Float3DMat& p = graphA.principalMat;
+    const double ox = static_cast<double>(poseOffset.x);
+    const double oy = static_cast<double>(poseOffset.y);
+    const double oz = static_cast<double>(poseOffset.z);
+    const double rx = static_cast<double>(p.xx) * ox + static_cast<double>(p.xy) * oy + static_cast<double>(p.xz) * oz;
+    const double ry = static_cast<double>(p.yx) * ox + static_cast<double>(p.yy) * oy + static_cast<double>(p.yz) * oz;
+    const double cx = static_cast<double>(centre.x) + size * (static_cast<double>(offset.x) + rx);
+    const double cy = static_cast<double>(centre.y) + size * (static_cast<double>(offset.y) + ry);
+    const double hw = 0.5 * size * static_cast<double>(aspectRatio);
+    const double hh = 0.5 * size / static_cast<double>(aspectRatio);
+    result = ets_FloatRect(static_cast<float>(cx - hw), static_cast<float>(cy - hh), static_cast<float>(cx + hw),
+                           static_cast<float>(cy + hh));
+  }
+  return result;
 }

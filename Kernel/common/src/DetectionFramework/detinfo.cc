@@ -52,12 +52,16 @@ esm_OutStream& vde_DetInfo::write(esm_OutStream& outA) const {
 esm_InStream& vde_DetInfo::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kDetInfoVersion, true);
-  readField(inA, "uls =", uls);
-  readField(inA, "tilt =", tilt);
-  readField(inA, "pan =", pan);
-  readField(inA, "roll =", roll);
-  readField(inA, "act =", act);
-  readField(inA, "gdx =", gdx);
-  readField(inA, "hit =", hit);
+  // Read into a copy: a cut or refused form left the fields before the
+  // refusal read and those after it as they were, a detection of neither.
+  vde_DetInfo stored(*this);
+  readField(inA, "uls =", stored.uls);
+  readField(inA, "tilt =", stored.tilt);
+  readField(inA, "pan =", stored.pan);
+  readField(inA, "roll =", stored.roll);
+  readField(inA, "act =", stored.act);
+  readField(inA, "gdx =", stored.gdx);
+  readField(inA, "hit =", stored.hit);
+  *this = stored;
   return inA;
 }

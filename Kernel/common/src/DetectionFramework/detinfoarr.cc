@@ -291,8 +291,12 @@ esm_InStream& vde_DetInfoArr::read(esm_InStream& inA) {
   inA.read(n);
   if (n < 0) n = 0;
   if (n > 0) inA.checkCount(n, kMinDetInfoBytes, "esm_InStream& vde_DetInfoArr::read( esm_InStream& inA )");
+  // Read aside first: a form cut or refused inside a later detection left
+  // the array resized, its first detections replaced and the rest default.
+  std::vector<vde_DetInfo> stored(static_cast<size_t>(n));
+  for (vde_DetInfo& info : stored) info.read(inA);
   Arr::size(n);
-  for (int32 i = 0; i < n; ++i) data[i].read(inA);
+  for (int32 i = 0; i < n; ++i) data[i] = stored[static_cast<size_t>(i)];
   return inA;
 }
 

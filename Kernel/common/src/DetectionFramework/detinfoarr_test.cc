@@ -339,6 +339,19 @@ TEST_F(DetInfoArr, StoredForms) {
       EXPECT_NE("(no error)", error);
     }
   }
+
+  // A form cut inside its last detection leaves the array as it was.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    ert_TmplArr<uint8> bytes;
+    arr.writeToByteArr(bytes, type);
+    vde_DetInfoArr back;
+    back.pushBack(det(9, 9, 9, 0.5f));
+    esm_InMemStream in(bytes.data, bytes.size() - 3, type);
+    EXPECT_NE("(no error)", errorOf([&] { back.read(in); }));
+    ASSERT_EQ(1, back.size());
+    EXPECT_EQ(0.5f, back[0].act);
+  }
 }
 
 TEST_F(DetInfoArr, WindowOverlap) {

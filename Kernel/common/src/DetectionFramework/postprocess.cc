@@ -1,6 +1,7 @@
 #include "Kernel/common/src/DetectionFramework/postprocess.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -58,6 +59,8 @@ int32 strongest(const float* actsA, const int32* mapA, int32 firstA, int32 count
   }
   return place;
 }
+
+bool finite(const ets_Float3DVec& pA) { return std::isfinite(pA.x) && std::isfinite(pA.y) && std::isfinite(pA.z); }
 
 template <class... Arrs>
 void swapPlaces(int32 aA, int32 bA, Arrs&... arrsA) {
@@ -257,6 +260,12 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
   // positive weight.
   std::vector<ets_Float3DVec> plainSums(ids.size(), ets_Float3DVec(0, 0, 0));
   std::vector<int32> holders(ids.size(), 0);
+  // Both sums again in double: scores near the float range's ends (3e38, or
+  // 1e-40 whose reciprocal overflows) made a float mean infinite or NaN
+  // though it lies between the graphs' positions. Only such a mean is taken
+  // from the double sums.
+  std::vector<std::array<double, 4>> wide(ids.size(), std::array<double, 4>{});
+  std::vector<std::array<double, 3>> widePlain(ids.size(), std::array<double, 3>{});
   for (int32 g : selected) {
     float score = scoreArrA[g];
     ebs_IntArr places = members[g]->nodeIndexArr(idArr);
@@ -271,6 +280,9 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
       plainSums[k].y += p.y;
       plainSums[k].z += p.z;
       ++holders[k];
+      const double w = score;
+      wide[k] = {wide[k][0] + w * p.x, wide[k][1] + w * p.y, wide[k][2] + w * p.z, wide[k][3] + w};
+      widePlain[k] = {widePlain[k][0] + p.x, widePlain[k][1] + p.y, widePlain[k][2] + p.z};
     }
   }
 
@@ -282,11 +294,23 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
       p.x *= inverse;
       p.y *= inverse;
       p.z *= inverse;
+      if (!std::isfinite(weights[k]) || !std::isfinite(inverse) || !finite(p)) {
+        const std::array<double, 4>& d = wide[k];
+        if (std::isfinite(d[3]) && d[3] > 0) {
+          p = ets_Float3DVec(static_cast<float>(d[0] / d[3]), static_cast<float>(d[1] / d[3]),
+                             static_cast<float>(d[2] / d[3]));
+        }
+      }
     } else if (holders[k] > 0) {
       // Scores summing to 0 or less kept the unnormalised sum: every node
       // of graphs scored 0 at the origin. The graphs then count alike.
       const float inverse = 1.0f / static_cast<float>(holders[k]);
       p = ets_Float3DVec(plainSums[k].x * inverse, plainSums[k].y * inverse, plainSums[k].z * inverse);
+      if (!finite(p)) {
+        const std::array<double, 3>& d = widePlain[k];
+        p = ets_Float3DVec(static_cast<float>(d[0] / holders[k]), static_cast<float>(d[1] / holders[k]),
+                           static_cast<float>(d[2] / holders[k]));
+      }
     }
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graphA.appendNode());
     node.id = ids[k];

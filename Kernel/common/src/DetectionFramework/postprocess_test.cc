@@ -413,6 +413,31 @@ TEST_F(PostProcess, MergeGraphs) {
   ASSERT_EQ(1, out.numberOfNodes());
   EXPECT_EQ(2.0f, out.node(0).position.x);
 
+  // Finite scores near the float ends (a sum past the range, a reciprocal
+  // past it) give the weighted mean, not inf or NaN; a pair scored alike
+  // (or both at 0 or less) with positions near the end gives their middle.
+  const struct {
+    float score1, score2, x1, x2, x;
+  } kEnds[] = {
+      {3e38f, 3e38f, 1.0f, 3.0f, 2.0f},
+      {1e-40f, 1e-40f, 0.0f, 0.0f, 0.0f},
+      {1e-40f, 3e-40f, 2.0f, 6.0f, 5.0f},
+      {0.0f, 0.0f, 3e38f, 3e38f, 3e38f},
+  };
+  for (const auto& row : kEnds) {
+    SCOPED_TRACE(row.score2);
+    ebs_ObjectArr ends;
+    ends.pushBack(graphOf({{0, row.x1}}));
+    ends.pushBack(graphOf({{0, row.x2}}));
+    ebs_FloatArr endScores;
+    endScores.pushBack(row.score1);
+    endScores.pushBack(row.score2);
+    vde_mergeGraphs(ends, endScores, out, 1);
+    ASSERT_EQ(1, out.numberOfNodes());
+    EXPECT_NEAR(row.x, out.node(0).position.x, std::fabs(row.x) * 1e-5f);
+    EXPECT_FLOAT_EQ(1.0f, out.node(0).position.z);
+  }
+
   // The output may be one of the inputs.
   egp_SpatialGraph& first = static_cast<egp_SpatialGraph&>(graphs.object(0));
   EXPECT_FLOAT_EQ(0.95f, vde_mergeGraphs(graphs, scores, first, 0.15f));

@@ -82,6 +82,35 @@ TEST_F(Records, BoxFromGraph) {
   r = vde_BoxParam().box(half);
   EXPECT_NEAR(-std::sqrt(2.0f) / 2, r.vecMin.x, 1e-6f);  // side sqrt(4 / 2) around (0, 0)
 
+  // Finite parameters at the float ends whose float arithmetic met inf - inf
+  // or inf * 0: the box has no NaN corner (a half side within the floats).
+  const struct {
+    const char* name;
+    float scale;
+    ets_Float2DVec offset;
+    ets_Float3DVec poseOffset;
+    float minX, minY, maxX, maxY;
+  } kEnds[] = {
+      {"size past the floats, offset 0", 3e38f, ets_Float2DVec(0, 0), ets_Float3DVec(0, 0, 0), -2.1213203e38f,
+       -2.1213203e38f, 2.1213203e38f, 2.1213203e38f},
+      {"shifts of opposite sign past the floats", 1.0f, ets_Float2DVec(3e38f, 0), ets_Float3DVec(-3e38f, 0, 0),
+       -0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f},
+  };
+  for (const auto& row : kEnds) {
+    SCOPED_TRACE(row.name);
+    vde_BoxParam ends;
+    ends.scale = row.scale;
+    ends.offset = row.offset;
+    ends.poseOffset = row.poseOffset;
+    egp_SpatialGraph square;
+    place(square, {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}});
+    r = ends.box(square);
+    EXPECT_FLOAT_EQ(row.minX, r.vecMin.x);
+    EXPECT_FLOAT_EQ(row.minY, r.vecMin.y);
+    EXPECT_FLOAT_EQ(row.maxX, r.vecMax.x);
+    EXPECT_FLOAT_EQ(row.maxY, r.vecMax.y);
+  }
+
   // clear gives back the defaults the box above was first computed with.
   param.scale = 3.0f;
   param.clear();
@@ -200,6 +229,17 @@ TEST_F(Records, DetInfoDefaultsAndClassChecks) {
             errorOf([&] { static_cast<ebs_Object&>(arr) = static_cast<const ebs_Object&>(info); }));
   EXPECT_TRUE(info == vde_DetInfo());
   EXPECT_FALSE(info == static_cast<const ebs_Object&>(param));
+
+  // A form cut or refused after its first fields leaves the record as it was.
+  for (const char* form : {"vde_DetInfo 1.00 uls = ( 5, 6, 7 ) tilt = 1 pan = 2",
+                           "vde_DetInfo 1.00 uls = ( 5, 6, 7 ) tilt = 1 pan = 2 roll = 3 act = 4 gdx = 5 hit = x"}) {
+    SCOPED_TRACE(form);
+    vde_DetInfo held(ets_Float3DVec(1, 2, 3), 0.5f, 10, 20, 30, 4, 7);
+    EXPECT_NE("(no error)", errorOf([&] { readText(held, form); }));
+    EXPECT_EQ(1.0f, held.uls.x);
+    EXPECT_EQ(0.5f, held.act);
+    EXPECT_EQ(7, held.hit);
+  }
 }
 
 TEST_F(Records, ReferenceDistance) {
@@ -243,6 +283,10 @@ TEST_F(Records, ReferenceDistance) {
   EXPECT_EQ(2.5f, back.value);
   back.free();
   EXPECT_EQ(3, back.id1);
+  // A form cut after its first id leaves the pair as it was.
+  EXPECT_NE("(no error)", errorOf([&] { readText(back, "vde_RefDistance 1.00 id1 = 8 id2 ="); }));
+  EXPECT_EQ(3, back.id1);
+  EXPECT_EQ(4, back.id2);
 }
 
 }  // namespace

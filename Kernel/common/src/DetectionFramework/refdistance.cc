@@ -66,9 +66,13 @@ esm_OutStream& vde_RefDistance::write(esm_OutStream& outA) const {
 esm_InStream& vde_RefDistance::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kRefDistanceVersion, true);
-  readField(inA, "id1 =", id1);
-  readField(inA, "id2 =", id2);
-  readField(inA, "value =", value);
+  // Read into a copy: a cut or refused form left a pair of one stored id
+  // and one former id.
+  vde_RefDistance stored(*this);
+  readField(inA, "id1 =", stored.id1);
+  readField(inA, "id2 =", stored.id2);
+  readField(inA, "value =", stored.value);
+  *this = stored;
   return inA;
 }
 

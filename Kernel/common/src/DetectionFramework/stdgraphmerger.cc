@@ -78,17 +78,21 @@ esm_OutStream& vde_StdGraphMerger::write(esm_OutStream& outA) const {
 esm_InStream& vde_StdGraphMerger::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kStdGraphMergerVersion, true);
+  // Read into a copy: a cut or refused form left the settings before the
+  // refusal read and the others as they were, a merger of neither.
+  vde_StdGraphMerger stored(*this);
   if (!vde_internal::isText(inA)) {
-    inA.read(useUnmatched1);
-    inA.read(useUnmatched2);
-    inA.read(matBalance);
-    inA.read(nodeBalance);
-    return inA;
+    inA.read(stored.useUnmatched1);
+    inA.read(stored.useUnmatched2);
+    inA.read(stored.matBalance);
+    inA.read(stored.nodeBalance);
+  } else {
+    if (inA.match("use unmatched 1 =")) inA.read(stored.useUnmatched1);
+    if (inA.match("use unmatched 2 =")) inA.read(stored.useUnmatched2);
+    if (inA.match("mat balance =")) inA.read(stored.matBalance);
+    if (inA.match("node balance =")) inA.read(stored.nodeBalance);
   }
-  if (inA.match("use unmatched 1 =")) inA.read(useUnmatched1);
-  if (inA.match("use unmatched 2 =")) inA.read(useUnmatched2);
-  if (inA.match("mat balance =")) inA.read(matBalance);
-  if (inA.match("node balance =")) inA.read(nodeBalance);
+  *this = stored;
   return inA;
 }
 

@@ -130,6 +130,30 @@ TEST_F(StdGraphMerger, FormsAndClassChecks) {
             "'egp_SpatialGraph&' into 'vde_StdGraphMerger&'",
             errorOf([&] { static_cast<ebs_Object&>(m) = static_cast<const ebs_Object&>(egp_SpatialGraph()); }));
   EXPECT_EQ(0.25f, m.nodeBalance);
+
+  // A form refused or cut after its first settings leaves the merger as it was.
+  vde_StdGraphMerger written;
+  written.useUnmatched1 = false;
+  written.matBalance = 0.5f;
+  ert_TmplArr<uint8> binary;
+  written.writeToByteArr(binary, esm_IO_BINARY);
+  const struct {
+    std::string form;
+    esm_IOType type;
+  } kCut[] = {
+      {"vde_StdGraphMerger 1.00\nuse unmatched 1 = false\nmat balance = x\n", esm_IO_ASCII},
+      {std::string(reinterpret_cast<const char*>(binary.data), static_cast<size_t>(binary.size() - 2)),
+       esm_IO_BINARY},
+  };
+  for (const auto& row : kCut) {
+    SCOPED_TRACE(row.type);
+    esm_InMemStream cut(reinterpret_cast<const uint8*>(row.form.data()), static_cast<int64>(row.form.size()),
+                        row.type);
+    EXPECT_NE("(no error)", errorOf([&] { m.read(cut); }));
+    EXPECT_TRUE(m.useUnmatched1);
+    EXPECT_EQ(0.75f, m.matBalance);
+    EXPECT_EQ(0.25f, m.nodeBalance);
+  }
 }
 
 }  // namespace
