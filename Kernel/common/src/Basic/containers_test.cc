@@ -1129,6 +1129,43 @@ TEST_F(Containers, AssigningASourceThatHoldsTheTargetClonesItAsItWas) {
   }
 }
 
+// A container holding 1 given a copy of itself: the copy holds 1 alone, as
+// the container was, not also the empty element the addition made first.
+TEST_F(Containers, AddingAContainerToItselfAddsItAsItWas) {
+  struct Row {
+    const char* name;
+    std::function<ebs_ObjectArr()> run;  // the container's elements after
+  } rows[] = {
+      {"list pushBack", [] {
+         ebs_ObjectList list;
+         list.pushBack(ebs_IntObj(1));
+         list.pushBack(list);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(list));
+       }},
+      {"id set add", [] {
+         ebs_ObjectSet set;
+         set.add(0, ebs_IntObj(1));
+         set.add(1, set);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set));
+       }},
+      {"name-keyed set", [] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a"), ebs_IntObj(1));
+         set.set(ebs_String("b"), set);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ebs_ObjectArr after = row.run();
+    ASSERT_EQ(2, after.size());
+    EXPECT_EQ(1, valueAt(after, 0));
+    const ebs_ObjectCollection& copy = static_cast<const ebs_ObjectCollection&>(after.object(1));
+    ASSERT_EQ(1, copy.size());
+    EXPECT_EQ(1, valueAt(copy, 0));
+  }
+}
+
 class ListFiles : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }

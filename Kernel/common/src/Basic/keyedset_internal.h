@@ -129,7 +129,18 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // stays alive until objectA is read: objectA may be it, or a member of it
   // (an id set's ids), which its replacement by an object of another class
   // freed before it was read (a hold on objectA kept only the first alive).
+  // A new key's object is made and assigned before the key is added:
+  // objectA may be this set or an object that holds it, whose copy held the
+  // new key's empty element.
   ebs_Object& setObjectOf(const Key& keyA, const ebs_Object& objectA) {
+    if (indexOfKey(keyA) < 0) {
+      ebs_ObjectPtr fresh;
+      fresh.create(objectA.classId());
+      fresh.get()->operator=(objectA);
+      ebs_ObjectRef& element = insertKey(keyA);
+      element.ptr() = fresh;
+      return *element.get();
+    }
     const ebs_ObjectPtr former = insertKey(keyA).ptr();
     ebs_Object& held = setClassOf(keyA, objectA.classId());
     held.operator=(objectA);

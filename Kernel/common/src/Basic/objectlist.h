@@ -54,8 +54,11 @@ class ebs_ObjectList : public ebs_ObjectCollection {
   // without object (no name, an empty file) stays empty.
   ebs_ObjectList& operator=(const ebs_ObjectFList& listA);
   ebs_ObjectRef& append() { return listE.append(); }
+  // The copy is taken before the new element is added: objectA may be this
+  // list or an object that holds it, whose copy held that empty element too.
   ebs_ObjectList& pushBack(const ebs_Object& objectA) {
-    append().assign(objectA);
+    ebs_ObjectPtr clone = objectA.clone();
+    append().ptr() = clone;
     return *this;
   }
   ebs_ObjectList& insert(int32 indexA, const ebs_ObjectList& listA);

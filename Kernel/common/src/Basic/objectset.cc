@@ -240,6 +240,14 @@ ebs_ObjectRef& ebs_ObjectSet::set(int32 idA) {
 }
 
 ebs_Object& ebs_ObjectSet::add(int32 idA, const ebs_Object& objectA) {
+  // A new id is copied into before it is added: objectA may be this set or
+  // an object that holds it, whose copy held the new id's empty element too.
+  if (held(idA) < 0) {
+    ebs_ObjectPtr clone = objectA.clone();
+    ebs_ObjectRef& element = set(idA);
+    element.ptr() = clone;
+    return *element.get();
+  }
   ebs_ObjectRef& element = set(idA);
   if (!element.isNull() && element.get()->classId().isA(objectA.classId())) {
     element.get()->operator=(objectA);

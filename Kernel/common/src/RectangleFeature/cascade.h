@@ -51,7 +51,9 @@ class erf_CascadeFeature : public erf_ScanFeature, public erf_internal::ScanFram
   void add(const erf_Feature& featureA, float thrA, float slpA);
   void size(int32 sizeA);
   int32 size() const { return stagesE.count(); }
-  const erf_Feature& stage(int32 indexA) const { return stagesE.stage(indexA); }
+  const erf_Feature& stage(int32 indexA) const {
+    return stagesE.checkedStage(indexA, "const erf_Feature& erf_CascadeFeature::stage( int32 indexA ) const");
+  }
   const ebs_FloatArr& thrArr() const { return stagesE.thrArrE; }
   const ebs_FloatArr& slpArr() const { return slpArrE; }
   float factor() const { return stagesE.factorE; }
@@ -86,7 +88,9 @@ class erf_LocalCascadeFeature : public erf_Feature {
   void add(const erf_Feature& featureA, float thrA);
   void size(int32 sizeA);
   int32 size() const { return stagesE.count(); }
-  const erf_Feature& stage(int32 indexA) const { return stagesE.stage(indexA); }
+  const erf_Feature& stage(int32 indexA) const {
+    return stagesE.checkedStage(indexA, "const erf_Feature& erf_LocalCascadeFeature::stage( int32 indexA ) const");
+  }
   const ebs_FloatArr& thrArr() const { return stagesE.thrArrE; }
   float factor() const { return stagesE.factorE; }
   // The stages as a chain of nodes into rootA (the local tree's conversion).

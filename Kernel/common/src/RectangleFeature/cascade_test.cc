@@ -4,8 +4,10 @@
 // ways, the old stored forms and the refusals of stored data.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +177,31 @@ TEST_F(CascadeTest, EvaluationRules) {
   }
   reject.size(0);
   EXPECT_EQ(1.0f, reject.activity(up, 0, 0, 1.0f));
+}
+
+// A stage index outside the stages was read before or past the stage array.
+TEST_F(CascadeTest, StageIndexOutsideTheStagesIsRefused) {
+  auto refusesEach = [](const std::function<void(int32)>& stageA) {
+    for (int32 bad : {1, -1, INT32_MAX, INT32_MIN}) {
+      if (errorOf([&] { stageA(bad); }).find("indexA = " + std::to_string(bad) + " is out of range [0, 1)") ==
+          std::string::npos) {
+        return false;
+      }
+    }
+    return true;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"cascade", [&] {
+         erf_CascadeFeature cascade;
+         cascade.add(unitSet(), 0.5f, 0.0f);
+         return refusesEach([&](int32 iA) { cascade.stage(iA); });
+       }},
+      {"local cascade", [&] {
+         erf_LocalCascadeFeature cascade;
+         cascade.add(unitSet(), 0.5f);
+         return refusesEach([&](int32 iA) { cascade.stage(iA); });
+       }},
+  });
 }
 
 // Stage activities and thresholds near the float range's end: a margin or

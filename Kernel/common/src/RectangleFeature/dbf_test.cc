@@ -16,6 +16,7 @@
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/dbf_reference.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
+#include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 
 namespace {
 
@@ -220,6 +221,18 @@ TEST_F(DbfTest, MirrorAndScaleTablesAndTheirRecord) {
   EXPECT_EQ(0, copy.prepStride());
   f.add(ints({0, 0, 1, 1, 2, 2, 3, 3}));
   EXPECT_EQ(0, f.prepStride());
+  // So does a new patch size, in whose patch the mirror codes flip the
+  // boxes: a set evaluated before answers as one made with that size.
+  for (uint32 mirror : {1u, 2u}) {
+    SCOPED_TRACE(mirror);
+    erf_DbfSet resized = erf_test::unitSet();
+    resized.patchSize(4, 4);
+    resized.activity(sums, 3, 3, 1.0f, mirror);
+    resized.patchSize(9, 9);
+    erf_DbfSet made = erf_test::unitSet();
+    made.patchSize(9, 9);
+    EXPECT_EQ(made.activity(sums, 3, 3, 1.0f, mirror), resized.activity(sums, 3, 3, 1.0f, mirror));
+  }
   // At scale 1.5 the corner 3 becomes 4 and 5 becomes 8.
   erf_DbfSet s;
   s.patchSize(6, 6);

@@ -120,9 +120,13 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
     boxesE().prepStrideE = 0;
   }
 
+  // The mirror tables flip the boxes within the patch: tables built before
+  // a new size were evaluated as they were, the boxes mirrored in the old
+  // patch.
   void patchSize(int32 widthA, int32 heightA) {
     boxesE().patchWidthE = widthA;
     boxesE().patchHeightE = heightA;
+    boxesE().markStale();
   }
   const ebs_IntArr& rctArr() const { return boxesE().rctArrE; }
   const ebs_FloatArr& ffcArr() const { return boxesE().ffcArrE; }

@@ -93,6 +93,13 @@ void erf_NodeFeature::free() {
 }
 
 esm_OutStream& erf_NodeFeature::write(esm_OutStream& outA) const {
+  // A tree grown past the bound through an assignment to one of its nodes
+  // (*node.upper() = tree) was written, and the reader refused it.
+  if (depth() > erf_kMaxTreeDepth) {
+    throw ert_Error("esm_OutStream& erf_NodeFeature::write( esm_OutStream& outA ) const:\nthe tree is deeper than %i "
+                    "nodes and would not read back",
+                    erf_kMaxTreeDepth);
+  }
   esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);

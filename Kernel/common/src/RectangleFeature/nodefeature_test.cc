@@ -228,4 +228,23 @@ TEST_F(NodeFeatureTest, StoredForms) {
   EXPECT_NE(std::string::npos, errorOf([] { erf_NodeFeature().refCluster(); }).find("the node holds no feature"));
 }
 
+// A tree grown one past the bound by assigning a two-node tree to the leaf
+// of the deepest tree add builds: the reader refuses it, so the writer does.
+TEST_F(NodeFeatureTest, TreeGrownPastTheBoundIsNotWritten) {
+  erf_NodeFeature root = node(0, 0.0f);
+  for (int32 k = 1; k < erf_kMaxTreeDepth; ++k) root.add(node(k, 0.0f));
+  erf_NodeFeature* above = &root;
+  while (above->upper()->upper() != nullptr) above = above->upper();
+  erf_NodeFeature two = node(100, 0.0f);
+  two.add(node(101, 0.0f));
+  *above->upper() = two;
+  ASSERT_EQ(erf_kMaxTreeDepth + 1, root.depth());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    ert_TmplArr<uint8> bytes;
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { root.writeToByteArr(bytes, type); }).find("deeper than 60 nodes and would not read back"));
+  }
+}
+
 }  // namespace

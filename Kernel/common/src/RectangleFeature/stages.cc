@@ -14,6 +14,13 @@ void Stages::copy(const Stages& otherA) {
   refreshFactor();
 }
 
+const erf_Feature& Stages::checkedStage(int32 iA, const char* sigA) const {
+  if (iA < 0 || iA >= stagesE.size()) {
+    throw ert_RangeError("%s:\nindexA = %i is out of range [0, %i)", sigA, iA, stagesE.size());
+  }
+  return stage(iA);
+}
+
 void Stages::add(const erf_Feature& featureA, float thrA) {
   stagesE.pushBack(featureA);
   thrArrE.pushBack(thrA);

@@ -21,6 +21,9 @@ class Stages {
  public:
   int32 count() const { return stagesE.size(); }
   const erf_Feature& stage(int32 iA) const { return *static_cast<const erf_Feature*>(stagesE[iA].get()); }
+  // The cascades' own accessor: an index outside the stages (-1, the count)
+  // was read before or past the stage array. ert_RangeError naming sigA.
+  const erf_Feature& checkedStage(int32 iA, const char* sigA) const;
 
   // Stage activities by evalA; stops at the first margin that is not >= 0.
   template <class Eval>

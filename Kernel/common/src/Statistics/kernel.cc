@@ -110,6 +110,12 @@ esm_InStream& est_GaussianKernel::read(esm_InStream& inA) {
 
 void est_GaussianKernel::sigma(float sigmaA) {
   if (sigmaA == 0.0f) throw ert_Error("void est_GaussianKernel::sigma( float sigmaA ): sigmaA = 0 is not allowed");
+  // A width that is no number made every value NaN; refused as the reader
+  // refuses it, with the message of 0.
+  if (std::isnan(sigmaA)) {
+    throw ert_Error("void est_GaussianKernel::sigma( float sigmaA ): sigmaA = %g is not allowed",
+                    static_cast<double>(sigmaA));
+  }
   sigmaE = sigmaA;
   invSqrSigmaE = 1.0f / (sigmaA * sigmaA);
 }

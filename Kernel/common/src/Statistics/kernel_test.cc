@@ -160,13 +160,17 @@ TEST_F(KernelTest, ShorterSecondVectorIsRefusedNotReadPast) {
   }
 }
 
-// The setter refuses sigma 0; the reader does not check it, and
+// The setter refuses sigma 0 (and NaN); the reader does not check 0, and
 // the kernel of width 0 is then 1 for equal vectors and 0 for any others.
 TEST_F(KernelTest, SigmaZeroIsRefusedBySetterButReadFromAStream) {
   est_GaussianKernel k;
   k.sigma(2);
   EXPECT_EQ(errorOf([&] { k.sigma(0); }),
             "ert_Error void est_GaussianKernel::sigma( float sigmaA ): sigmaA = 0 is not allowed");
+  EXPECT_EQ(k.sigma(), 2.0f);
+  // Nor a width that is no number, which made every value NaN.
+  EXPECT_EQ(errorOf([&] { k.sigma(std::numeric_limits<float>::quiet_NaN()); }),
+            "ert_Error void est_GaussianKernel::sigma( float sigmaA ): sigmaA = nan is not allowed");
   EXPECT_EQ(k.sigma(), 2.0f);
   EXPECT_FLOAT_EQ(k.relation(vecOf({2}), vecOf({0})), 0.367879f);
   k.readFromString("est_GaussianKernel 1.00\nsigma = 0\n");
