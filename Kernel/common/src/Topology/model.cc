@@ -54,13 +54,15 @@ int32 vtp_Model::appendRefPos() {
 }
 
 void vtp_Model::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA) {
-  vtp_Mesh::splitEdge(edgeA, posA, idA);
-  refArr[appendRefPos()] = posA;
+  const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
+  vtp_Mesh::splitEdge(edgeA, pos, idA);
+  refArr[appendRefPos()] = pos;
 }
 
 void vtp_Model::splitTriangle(int32 triangleA, const ets_Float3DVec& posA, int32 idA) {
-  vtp_Mesh::splitTriangle(triangleA, posA, idA);
-  refArr[appendRefPos()] = posA;
+  const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
+  vtp_Mesh::splitTriangle(triangleA, pos, idA);
+  refArr[appendRefPos()] = pos;
 }
 
 bool vtp_Model::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& point2A, int32 idA) {
