@@ -107,9 +107,13 @@ void vtp_Model::create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cr
     rect = ets_IntRect(truncated(std::fmax(box.vecMin.x, 0.0f)), truncated(std::fmax(box.vecMin.y, 0.0f)),
                        truncated(std::fmin(box.vecMax.x, fw)), truncated(std::fmin(box.vecMax.y, fh)));
   }
+  // Our own texture given: the new one replaced it (freeing it) before it
+  // was reduced, so it is copied first.
+  const ebs_ObjectPtr kept = texture.get() == &textureA ? textureA.clone() : ebs_ObjectPtr();
+  const eim_Image& source = kept.get() != nullptr ? static_cast<const eim_Image&>(*kept.get()) : textureA;
   texture.ptr().create(textureA.classId());
   const vde_DownscaleImageTrafo trafo(rect, downscaleA);
-  trafo.process(textureA, egp_SpatialGraph(), static_cast<eim_Image&>(*texture.get()));
+  trafo.process(source, egp_SpatialGraph(), static_cast<eim_Image&>(*texture.get()));
   translate(ets_Float3DVec(static_cast<float>(-rect.vecMin.x), static_cast<float>(-rect.vecMin.y), 0.0f));
   scale(static_cast<float>(1.0 / downscaleA), nullptr);
   texturePrincipalAlt = principalAlt;

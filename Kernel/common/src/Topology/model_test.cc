@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
@@ -103,6 +104,41 @@ TEST_F(ModelTest, CreateCropsReducesAndMaps) {
   const eim_FloatImage floats(4, 4);
   EXPECT_NE(std::string::npos, errorOf([&] { m.create(spanMesh(0, 0, 1, 1), floats, false, 1); })
                                    .find("cannot handle image formats"));
+}
+
+// create given the model's own texture (and its own mesh): unmended, the
+// new texture replaced the held one, which was freed and then reduced
+// (heap use after free). The result must equal create from copies; each
+// row runs in a child.
+TEST_F(ModelTest, CreateFromItsOwnTextureAndMesh) {
+  const struct {
+    const char* name;
+    bool ownMesh, ownTexture, crop;
+  } rows[] = {
+      {"own texture", false, true, false},
+      {"own texture, cropped", false, true, true},
+      {"own mesh", true, false, true},
+      {"own mesh and texture", true, true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          vtp_Model m;
+          m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), ramp(100, 100), false, 1);
+          const vtp_Mesh otherMesh = spanMesh(5, 6, 30, 40);
+          const eim_ByteImage otherTexture = ramp(60, 50);
+          const vtp_Mesh meshCopy = r.ownMesh ? vtp_Mesh(m) : otherMesh;
+          const eim_ByteImage textureCopy =
+              r.ownTexture ? static_cast<const eim_ByteImage&>(*m.texture.get()) : otherTexture;
+          vtp_Model expected;
+          expected.create(meshCopy, textureCopy, r.crop, 2);
+          m.create(r.ownMesh ? static_cast<const vtp_Mesh&>(m) : otherMesh,
+                   r.ownTexture ? static_cast<const eim_Image&>(*m.texture.get()) : otherTexture, r.crop, 2);
+          std::exit(formOf(m, esm_IO_BINARY) == formOf(expected, esm_IO_BINARY) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(ModelTest, AssignmentAndEditingKeepTheReferences) {
