@@ -53,22 +53,32 @@ int32 vtp_Model::appendRefPos() {
   return n;
 }
 
+// A model read with fewer or more reference positions than nodes: the end
+// of the array is not the new node's entry (appended there, it became
+// another node's, or the new node kept a stale one). The node's own entry
+// takes the position where the array reaches it; a node past its end has
+// none, as the nodes before it.
+void vtp_Model::placeRefPos(int32 nodeA, ets_Float3DVec posA) {
+  if (nodeA < refArr.size()) refArr[nodeA] = posA;
+  else if (nodeA == refArr.size()) refArr[appendRefPos()] = posA;
+}
+
 void vtp_Model::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA) {
   const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
   vtp_Mesh::splitEdge(edgeA, pos, idA);
-  refArr[appendRefPos()] = pos;
+  placeRefPos(nodes() - 1, pos);
 }
 
 void vtp_Model::splitTriangle(int32 triangleA, const ets_Float3DVec& posA, int32 idA) {
   const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
   vtp_Mesh::splitTriangle(triangleA, pos, idA);
-  refArr[appendRefPos()] = pos;
+  placeRefPos(nodes() - 1, pos);
 }
 
 bool vtp_Model::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& point2A, int32 idA) {
   const int32 before = nodes();
   if (!vtp_Mesh::addTriangle(point1A, point2A, idA)) return false;
-  if (nodes() > before) refArr[appendRefPos()] = posArr[nodes() - 1];
+  if (nodes() > before) placeRefPos(nodes() - 1, posArr[nodes() - 1]);
   return true;
 }
 
