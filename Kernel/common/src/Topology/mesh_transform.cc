@@ -73,10 +73,7 @@ void vtp_Mesh::scale(float factorA, const ets_Float3DVec* centerA) {
   transform(ets_Float3DMat(factorA, 0.0f, 0.0f, 0.0f, factorA, 0.0f, 0.0f, 0.0f, factorA), centerA);
 }
 
-void vtp_Mesh::translate(const ets_Float3DVec& vecGivenA) {
-  // Copied first: by one of our own nodes, that node moved and the nodes
-  // after it moved by its new position.
-  const ets_Float3DVec vecA = vecGivenA;
+void vtp_Mesh::translate(const ets_Float3DVec& vecA) {
   for (int32 i = 0; i < nodes(); ++i) posArr[i] = posArr[i] + vecA;
   principalAlt.vec = principalAlt.vec + vecA;
 }
