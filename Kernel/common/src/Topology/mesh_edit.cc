@@ -18,8 +18,11 @@ const float kThird = 0.333333f;
 // into the doubled block, which the size of n + 1 then replaced by a new one
 // (every other triangle garbage after one splitTriangle): the flag is
 // cleared on growth, and a new block of a longer one is filled from the copy.
+// The element is copied first: one of the array's own elements (a node
+// placed at another node's position) was read after its block was freed.
 template <class Arr, class Elem>
-void appendKept(Arr& arrA, const Elem& elemA) {
+void appendKept(Arr& arrA, const Elem& elemGivenA) {
+  const Elem elemA = elemGivenA;
   const int32 n = arrA.size();
   if (arrA.takesNewBlock(static_cast<int64>(n) + 1)) {
     Arr kept;

@@ -436,6 +436,71 @@ TEST_F(MeshTest, EditsKeepTheContentsOfFitMemoryArrays) {
   }
 }
 
+// A new node's position given as one of the mesh's (or the model's) own
+// positions, with the arrays exactly full: unmended, the append freed the
+// array's block and then read the position from it (heap use after free).
+// Each row runs in a child; the new node must sit at the position given.
+TEST_F(MeshTest, EditsGivenTheirOwnPositions) {
+  // edit(target, model): target is the model itself or a plain mesh copied
+  // from it; the position passed is returned.
+  const struct {
+    const char* name;
+    bool plainMesh;
+    std::function<ets_Float3DVec(vtp_Mesh&, vtp_Model&)> edit;
+  } rows[] = {
+      {"mesh splitTriangle, a node position", true,
+       [](vtp_Mesh& mA, vtp_Model&) {
+         const ets_Float3DVec p = mA.posArr[2];
+         mA.splitTriangle(0, mA.posArr[2], 7);
+         return p;
+       }},
+      {"mesh splitEdge, a node position", true,
+       [](vtp_Mesh& mA, vtp_Model&) {
+         const ets_Float3DVec p = mA.posArr[1];
+         mA.splitEdge(ets_Int2DVec(mA.triagArr[0].x, mA.triagArr[0].y), mA.posArr[1], 7);
+         return p;
+       }},
+      {"model splitTriangle, a node position", false,
+       [](vtp_Mesh& mA, vtp_Model&) {
+         const ets_Float3DVec p = mA.posArr[2];
+         mA.splitTriangle(0, mA.posArr[2], 7);
+         return p;
+       }},
+      {"model splitTriangle, a reference position", false,
+       [](vtp_Mesh& mA, vtp_Model& modelA) {
+         const ets_Float3DVec p = modelA.refArr[3];
+         mA.splitTriangle(0, modelA.refArr[3], 7);
+         return p;
+       }},
+      {"model splitEdge, a reference position", false,
+       [](vtp_Mesh& mA, vtp_Model& modelA) {
+         const ets_Float3DVec p = modelA.refArr[0];
+         mA.splitEdge(ets_Int2DVec(mA.triagArr[0].x, mA.triagArr[0].y), modelA.refArr[0], 7);
+         return p;
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          vtp_Model model;
+          eim_ByteImage texture(40, 40);
+          texture.fill(9);
+          model.create(vtp_test::gridMesh(3, 2.0f, 10.0f, [](int32 i, int32 j) { return 0.5f * (i - j); }), texture,
+                       false, 1);
+          vtp_Mesh plain;
+          plain = static_cast<const vtp_Mesh&>(model);
+          vtp_Mesh& target = r.plainMesh ? plain : model;
+          const bool full = target.posArr.allocatedSize == target.nodes() && model.refArr.allocatedSize == model.nodes();
+          const ets_Float3DVec p = r.edit(target, model);
+          const int32 n = target.nodes() - 1;
+          const bool refOk = r.plainMesh || model.refArr[n] == p;
+          std::exit(full && target.posArr[n] == p && refOk ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(MeshTest, SurfacesBordersAndLocating) {
   EXPECT_TRUE(vtp_Mesh::commonSurface({0, 1, 2}, {1, 0, 3}));
   EXPECT_FALSE(vtp_Mesh::commonSurface({0, 1, 2}, {0, 1, 3}));

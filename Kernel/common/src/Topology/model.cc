@@ -53,20 +53,32 @@ int32 vtp_Model::appendRefPos() {
   return n;
 }
 
+// A model read with fewer or more reference positions than nodes: the end
+// of the array is not the new node's entry (appended there, it became
+// another node's, or the new node kept a stale one). The node's own entry
+// takes the position where the array reaches it; a node past its end has
+// none, as the nodes before it.
+void vtp_Model::placeRefPos(int32 nodeA, ets_Float3DVec posA) {
+  if (nodeA < refArr.size()) refArr[nodeA] = posA;
+  else if (nodeA == refArr.size()) refArr[appendRefPos()] = posA;
+}
+
 void vtp_Model::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA) {
-  vtp_Mesh::splitEdge(edgeA, posA, idA);
-  refArr[appendRefPos()] = posA;
+  const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
+  vtp_Mesh::splitEdge(edgeA, pos, idA);
+  placeRefPos(nodes() - 1, pos);
 }
 
 void vtp_Model::splitTriangle(int32 triangleA, const ets_Float3DVec& posA, int32 idA) {
-  vtp_Mesh::splitTriangle(triangleA, posA, idA);
-  refArr[appendRefPos()] = posA;
+  const ets_Float3DVec pos = posA;  // posA may be one of our own positions, moved by the appends
+  vtp_Mesh::splitTriangle(triangleA, pos, idA);
+  placeRefPos(nodes() - 1, pos);
 }
 
 bool vtp_Model::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& point2A, int32 idA) {
   const int32 before = nodes();
   if (!vtp_Mesh::addTriangle(point1A, point2A, idA)) return false;
-  if (nodes() > before) refArr[appendRefPos()] = posArr[nodes() - 1];
+  if (nodes() > before) placeRefPos(nodes() - 1, posArr[nodes() - 1]);
   return true;
 }
 
@@ -105,9 +117,13 @@ void vtp_Model::create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cr
     rect = ets_IntRect(truncated(std::fmax(box.vecMin.x, 0.0f)), truncated(std::fmax(box.vecMin.y, 0.0f)),
                        truncated(std::fmin(box.vecMax.x, fw)), truncated(std::fmin(box.vecMax.y, fh)));
   }
+  // Our own texture given: the new one replaced it (freeing it) before it
+  // was reduced, so it is copied first.
+  const ebs_ObjectPtr kept = texture.get() == &textureA ? textureA.clone() : ebs_ObjectPtr();
+  const eim_Image& source = kept.get() != nullptr ? static_cast<const eim_Image&>(*kept.get()) : textureA;
   texture.ptr().create(textureA.classId());
   const vde_DownscaleImageTrafo trafo(rect, downscaleA);
-  trafo.process(textureA, egp_SpatialGraph(), static_cast<eim_Image&>(*texture.get()));
+  trafo.process(source, egp_SpatialGraph(), static_cast<eim_Image&>(*texture.get()));
   translate(ets_Float3DVec(static_cast<float>(-rect.vecMin.x), static_cast<float>(-rect.vecMin.y), 0.0f));
   scale(static_cast<float>(1.0 / downscaleA), nullptr);
   texturePrincipalAlt = principalAlt;

@@ -41,6 +41,8 @@ class vtp_Model : public vtp_Mesh {
   void init() { texturePrincipalAlt.setIdentity(); }
   // Room for one more reference position; its index.
   int32 appendRefPos();
+  // The reference position of new node nodeA.
+  void placeRefPos(int32 nodeA, ets_Float3DVec posA);
   void create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA);
   // (x, y, z, ambient); relativeA turns the direction into the principal
   // frame. A singular normal system (too few or coplanar normals) gives four

@@ -4,7 +4,10 @@
 // estimate against textures painted with a known light.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
@@ -103,6 +106,82 @@ TEST_F(ModelTest, CreateCropsReducesAndMaps) {
   const eim_FloatImage floats(4, 4);
   EXPECT_NE(std::string::npos, errorOf([&] { m.create(spanMesh(0, 0, 1, 1), floats, false, 1); })
                                    .find("cannot handle image formats"));
+}
+
+// create given the model's own texture (and its own mesh): unmended, the
+// new texture replaced the held one, which was freed and then reduced
+// (heap use after free). The result must equal create from copies; each
+// row runs in a child.
+TEST_F(ModelTest, CreateFromItsOwnTextureAndMesh) {
+  const struct {
+    const char* name;
+    bool ownMesh, ownTexture, crop;
+  } rows[] = {
+      {"own texture", false, true, false},
+      {"own texture, cropped", false, true, true},
+      {"own mesh", true, false, true},
+      {"own mesh and texture", true, true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EXIT(
+        {
+          vtp_Model m;
+          m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), ramp(100, 100), false, 1);
+          const vtp_Mesh otherMesh = spanMesh(5, 6, 30, 40);
+          const eim_ByteImage otherTexture = ramp(60, 50);
+          const vtp_Mesh meshCopy = r.ownMesh ? vtp_Mesh(m) : otherMesh;
+          const eim_ByteImage textureCopy =
+              r.ownTexture ? static_cast<const eim_ByteImage&>(*m.texture.get()) : otherTexture;
+          vtp_Model expected;
+          expected.create(meshCopy, textureCopy, r.crop, 2);
+          m.create(r.ownMesh ? static_cast<const vtp_Mesh&>(m) : otherMesh,
+                   r.ownTexture ? static_cast<const eim_Image&>(*m.texture.get()) : otherTexture, r.crop, 2);
+          std::exit(formOf(m, esm_IO_BINARY) == formOf(expected, esm_IO_BINARY) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// A model read with fewer or more reference positions than nodes: unmended,
+// an edit appended the new node's reference position at the end of the
+// array, which is another node's entry (fewer: node 2 took the new node's
+// position) or left the new node with a stale one (more). The new node's
+// entry, where the array reaches it, is its position; the others keep
+// theirs.
+TEST_F(ModelTest, EditsOfAModelWithoutAReferencePerNode) {
+  const struct {
+    const char* name;
+    int32 refs;  // reference positions of the four nodes' model
+    std::function<void(vtp_Mesh&)> edit;
+  } rows[] = {
+      {"splitTriangle, fewer", 2, [](vtp_Mesh& mA) { mA.splitTriangle(0, ets_Float3DVec(7, 8, 9), 5); }},
+      {"splitEdge, fewer", 3, [](vtp_Mesh& mA) { mA.splitEdge(ets_Int2DVec(0, 2), ets_Float3DVec(7, 8, 9), 5); }},
+      {"splitTriangle, more", 6, [](vtp_Mesh& mA) { mA.splitTriangle(0, ets_Float3DVec(7, 8, 9), 5); }},
+      {"splitEdge, more", 5, [](vtp_Mesh& mA) { mA.splitEdge(ets_Int2DVec(0, 2), ets_Float3DVec(7, 8, 9), 5); }},
+      {"addTriangle, fewer", 3,
+       [](vtp_Mesh& mA) { ASSERT_TRUE(mA.addTriangle(ets_Float2DVec(25, 15), ets_Float2DVec(40, 15), 5)); }},
+      {"addTriangle, more", 7,
+       [](vtp_Mesh& mA) { ASSERT_TRUE(mA.addTriangle(ets_Float2DVec(25, 15), ets_Float2DVec(40, 15), 5)); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    vtp_Model m;
+    m.create(spanMesh(10, 10, 30, 30), ramp(40, 40), false, 1);
+    m.triagArr[0] = ets_Int3DVec(0, 1, 2);  // facing the viewer, for addTriangle
+    m.triagArr[1] = ets_Int3DVec(0, 2, 3);
+    ets_Float3DVecArr refs;
+    refs.size(r.refs);
+    for (int32 i = 0; i < r.refs; ++i) refs[i] = ets_Float3DVec(100.0f + i, 0, 0);
+    m.refArr = refs;
+    r.edit(m);
+    ASSERT_EQ(5, m.nodes());
+    for (int32 i = 0; i < std::min(r.refs, 4); ++i) EXPECT_EQ(100.0f + i, m.refArr[i].x) << i;
+    if (m.refArr.size() > 4) {
+      EXPECT_EQ(m.posArr[4], m.refArr[4]);
+    }
+    EXPECT_EQ(r.refs, m.refArr.size());  // no entry is made for a node the array does not reach
+  }
 }
 
 TEST_F(ModelTest, AssignmentAndEditingKeepTheReferences) {

@@ -127,6 +127,10 @@ esm_InStream& vtp_Renderer::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
   const bool text = vtp_internal::isText(inA);
+  // Read aside and taken once the whole form is read: a form cut or refused
+  // part-way left the fields before the fault changed, a renderer neither
+  // the old nor the stored one.
+  vtp_Renderer aside(*this);
   auto colour = [&](ebs_RGB& cA) {
     if (text) cA.read(inA);
     else inA.read(cA.r), inA.read(cA.g), inA.read(cA.b);
@@ -136,19 +140,20 @@ esm_InStream& vtp_Renderer::read(esm_InStream& inA) {
     else inA.read(vA.x), inA.read(vA.y), inA.read(vA.z);
   };
   if (!text) {
-    colour(backgroundColorE);
-    colour(fallbackColorE);
-    colour(lightColorE);
-    vec(lightVecE);
-    inA.read(ambientIntensityE);
-    inA.read(showTextureE);
-    inA.read(renderInsideE);
-    inA.read(renderReversedE);
-    inA.read(interpolateReversedE);
-    inA.read(textureRenderMethodE);
-    inA.read(backgroundSmoothingE);
-    inA.read(blendRatioE);
-    inA.read(mirrorTextureE);
+    colour(aside.backgroundColorE);
+    colour(aside.fallbackColorE);
+    colour(aside.lightColorE);
+    vec(aside.lightVecE);
+    inA.read(aside.ambientIntensityE);
+    inA.read(aside.showTextureE);
+    inA.read(aside.renderInsideE);
+    inA.read(aside.renderReversedE);
+    inA.read(aside.interpolateReversedE);
+    inA.read(aside.textureRenderMethodE);
+    inA.read(aside.backgroundSmoothingE);
+    inA.read(aside.blendRatioE);
+    inA.read(aside.mirrorTextureE);
+    operator=(aside);
     return inA;
   }
   inA.expect("{");
@@ -160,20 +165,21 @@ esm_InStream& vtp_Renderer::read(esm_InStream& inA) {
         readA();
       }
     };
-    field("background color", [&] { colour(backgroundColorE); });
-    field("fallback color", [&] { colour(fallbackColorE); });
-    field("light color", [&] { colour(lightColorE); });
-    field("light vec", [&] { vec(lightVecE); });
-    field("ambient intensity", [&] { inA.read(ambientIntensityE); });
-    field("show texture", [&] { inA.read(showTextureE); });
-    field("render inside", [&] { inA.read(renderInsideE); });
-    field("render reversed", [&] { inA.read(renderReversedE); });
-    field("interpolate reversed", [&] { inA.read(interpolateReversedE); });
-    field("texture render method", [&] { inA.read(textureRenderMethodE); });
-    field("background smoothing", [&] { inA.read(backgroundSmoothingE); });
-    field("blend ratio", [&] { inA.read(blendRatioE); });
-    field("mirror texture", [&] { inA.read(mirrorTextureE); });
+    field("background color", [&] { colour(aside.backgroundColorE); });
+    field("fallback color", [&] { colour(aside.fallbackColorE); });
+    field("light color", [&] { colour(aside.lightColorE); });
+    field("light vec", [&] { vec(aside.lightVecE); });
+    field("ambient intensity", [&] { inA.read(aside.ambientIntensityE); });
+    field("show texture", [&] { inA.read(aside.showTextureE); });
+    field("render inside", [&] { inA.read(aside.renderInsideE); });
+    field("render reversed", [&] { inA.read(aside.renderReversedE); });
+    field("interpolate reversed", [&] { inA.read(aside.interpolateReversedE); });
+    field("texture render method", [&] { inA.read(aside.textureRenderMethodE); });
+    field("background smoothing", [&] { inA.read(aside.backgroundSmoothingE); });
+    field("blend ratio", [&] { inA.read(aside.blendRatioE); });
+    field("mirror texture", [&] { inA.read(aside.mirrorTextureE); });
     if (inA.tell() == before) inA.parseError("'}' expected");
   }
+  operator=(aside);
   return inA;
 }

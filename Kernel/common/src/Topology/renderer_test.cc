@@ -198,6 +198,30 @@ TEST_F(RendererTest, Forms) {
   EXPECT_FALSE(other.showTextureE);
   EXPECT_EQ(128, other.backgroundColorE.g);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(other, "vtp_Renderer 1.00 { size = 1 }"); }).find("'}' expected"));
+  // A form cut or refused part-way leaves the renderer as it was: unmended,
+  // the fields before the fault were taken (blend ratio 0.5, light colour
+  // 1, 2, 3 out of a cut binary form).
+  {
+    vtp_Renderer binarySource;
+    binarySource.lightColorE = ebs_RGB(1, 2, 3);
+    binarySource.lightVecE = ets_Float3DVec(5, 6, 7);
+    const std::string binary = formOf(binarySource, esm_IO_BINARY);
+    const struct {
+      const char* name;
+      std::string form;
+      esm_IOType type;
+    } cut[] = {
+        {"text, unknown key", "vtp_Renderer 1.00 { blend ratio = 0.5 size = 1 }", esm_IO_ASCII},
+        {"text, cut", "vtp_Renderer 1.00 { blend ratio = 0.5 show texture = ", esm_IO_ASCII},
+        {"binary, cut in the light vector", binary.substr(0, 10 + 9 + 4), esm_IO_BINARY},
+    };
+    for (const auto& c : cut) {
+      SCOPED_TRACE(c.name);
+      vtp_Renderer kept = r;
+      EXPECT_NE("(no error)", errorOf([&] { readFrom(kept, c.form, c.type); }));
+      EXPECT_EQ(formOf(r, esm_IO_BINARY), formOf(kept, esm_IO_BINARY));
+    }
+  }
   EXPECT_TRUE(other == r);
   EXPECT_EQ(err("ebs_Object& vtp_Renderer::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vtp_Mesh&' into 'vtp_Renderer&'"),

@@ -53,9 +53,11 @@ uint8 byteOf(float vA) { return static_cast<uint8>(rintClamped(vA, 0.0f, 255.0f)
 struct TextureRun {
   TextureRun(const char* sigA, const vtp_Renderer& rA, const vtp_Model& modelA, eim_Image& imageA, int32 widthA,
              int32 heightA)
-      : canvas(sigA, rA, imageA, widthA, heightA), mask(widthA, heightA) {
+      : keptTexture(keptWhenDrawnInto(modelA, imageA)),
+        canvas(sigA, rA, imageA, widthA, heightA),
+        mask(widthA, heightA) {
     if (modelA.texture.isNull()) throw ert_Error("%s:\nmodel without texture", sigA);
-    texture = dynamic_cast<const eim_Image*>(modelA.texture.get());
+    texture = dynamic_cast<const eim_Image*>(keptTexture.get() != nullptr ? keptTexture.get() : modelA.texture.get());
     if (texture == nullptr) throw ert_Error("%s:\ninvalid texture", sigA);
     mask.fill(0);
     uv.resize(static_cast<size_t>(modelA.refArr.size()));
@@ -98,6 +100,14 @@ struct TextureRun {
     return true;
   }
 
+  // A model drawn into its own texture: the canvas resized and filled the
+  // texture before it was read (every textured pixel the background), so
+  // the texture is copied first.
+  static ebs_ObjectPtr keptWhenDrawnInto(const vtp_Model& modelA, const eim_Image& imageA) {
+    return modelA.texture.get() == &imageA ? imageA.clone() : ebs_ObjectPtr();
+  }
+
+  ebs_ObjectPtr keptTexture;  // before the canvas, which prepares the output
   Canvas canvas;
   eim_ByteImage mask;
   const eim_Image* texture = nullptr;

@@ -85,6 +85,45 @@ TEST_F(RendererTextureTest, IdentityMapReproducesTheTexture) {
   }
 }
 
+// A model drawn into its own texture image: unmended, the output's
+// preparation resized and filled the texture before it was read, so every
+// textured pixel took the background. The drawing must equal the one into
+// another image, for every method, grey and colour, at the texture's size
+// and at another.
+TEST_F(RendererTextureTest, DrawsIntoItsOwnTexture) {
+  vtp_Renderer r;
+  for (bool colour : {false, true}) {
+    for (int32 method : {0, 2}) {
+      for (int32 size : {20, 13}) {
+        SCOPED_TRACE(testing::Message() << colour << " " << method << " " << size);
+        r.textureRenderMethodE = method;
+        const vtp_Model m = gridModel(colour);
+        vtp_Model own = m;
+        ebs_Object* tex = own.texture.get();
+        ASSERT_NE(nullptr, tex);
+        if (colour) {
+          eim_RGBByteImage out;
+          r.renderToImage(m, out, size, size);
+          r.renderToImage(own, static_cast<eim_Image&>(*tex), size, size);
+          const eim_RGBByteImage& got = static_cast<const eim_RGBByteImage&>(*tex);
+          ASSERT_EQ(size, got.width());
+          for (int32 i = 0; i < size * size; ++i) {
+            ASSERT_EQ(out.data[i].r, got.data[i].r) << i;
+            ASSERT_EQ(out.data[i].g, got.data[i].g) << i;
+          }
+        } else {
+          eim_ByteImage out;
+          r.renderToImage(m, out, size, size);
+          r.renderToImage(own, static_cast<eim_Image&>(*tex), size, size);
+          const eim_ByteImage& got = static_cast<const eim_ByteImage&>(*tex);
+          ASSERT_EQ(size, got.width());
+          for (int32 i = 0; i < size * size; ++i) ASSERT_EQ(out.data[i], got.data[i]) << i;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RendererTextureTest, MirroredTextureAndFoldedTriangles) {
   vtp_Renderer r;
   vtp_Model m = gridModel(false);

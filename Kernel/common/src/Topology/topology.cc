@@ -154,7 +154,15 @@ void vtp_Topology::isotropicMat(ets_FloatMat& matA) const {
   }
 }
 
+// One of our own arrays given as the output was sized and zeroed before the
+// shape and the precisions were read from it: the result is formed aside.
 void vtp_Topology::precisionVec(ets_FloatVec& vecA) const {
+  if (&vecA == &posVecE || &vecA == &precVecE) {
+    ets_FloatVec aside;
+    precisionVec(aside);
+    vecA = aside;
+    return;
+  }
   const int32 n = nodes();
   vecA.size(3 * n);
   vecA.fill(0.0f);
@@ -177,6 +185,16 @@ void vtp_Topology::precisionVec(ets_FloatVec& vecA) const {
 }
 
 void vtp_Topology::isotropicVec(ets_FloatVec& xA, ets_FloatVec& yA, ets_FloatVec& zA) const {
+  for (const ets_FloatVec* own : {&posVecE, &precVecE}) {
+    if (&xA == own || &yA == own || &zA == own) {  // formed aside, as precisionVec
+      ets_FloatVec x, y, z;
+      isotropicVec(x, y, z);
+      xA = x;
+      yA = y;
+      zA = z;
+      return;
+    }
+  }
   const int32 n = nodes();
   ets_FloatVec* axes[3] = {&xA, &yA, &zA};
   for (ets_FloatVec* v : axes) {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
@@ -235,6 +237,49 @@ TEST_F(TopologyShapeTest, PairTermsPastTheFloatRange) {
     t.posVecE = floats({0, 0, 0, 0, 0, 0});
     t.precVecE = floats({c.prec[0], c.prec[1], c.prec[2], c.prec[3], c.prec[4], c.prec[5]});
     EXPECT_NEAR(c.logDet, t.logDet(), 1e-4) << c.prec[0];
+  }
+}
+
+// The vectors given one of the topology's own arrays as the output:
+// unmended, the output was sized and zeroed before the mean shape and the
+// precisions were read from it (zeros, or sums over a cut array). Each
+// must give what it gives into another vector. Each row runs in a child.
+TEST_F(TopologyShapeTest, VectorsIntoTheirOwnArrays) {
+  const struct {
+    const char* name;
+    std::function<std::string(vtp_Topology&)> run;  // values of the outputs
+  } rows[] = {
+      {"precisionVec into pos vec", [](vtp_Topology& tA) { tA.precisionVec(tA.posVecE); return values(tA.posVecE); }},
+      {"precisionVec into prec vec",
+       [](vtp_Topology& tA) { tA.precisionVec(tA.precVecE); return values(tA.precVecE); }},
+      {"isotropicVec x into pos vec",
+       [](vtp_Topology& tA) {
+         ets_FloatVec y, z;
+         tA.isotropicVec(tA.posVecE, y, z);
+         return values(tA.posVecE) + " | " + values(y) + " | " + values(z);
+       }},
+      {"isotropicVec z into prec vec",
+       [](vtp_Topology& tA) {
+         ets_FloatVec x, y;
+         tA.isotropicVec(x, y, tA.precVecE);
+         return values(x) + " | " + values(y) + " | " + values(tA.precVecE);
+       }},
+  };
+  const vtp_Topology t = fourNodes();
+  ets_FloatVec full, x, y, z;
+  t.precisionVec(full);
+  const std::string precision = values(full);
+  t.isotropicVec(x, y, z);
+  const std::string axes = values(x) + " | " + values(y) + " | " + values(z);
+  const std::string expected[] = {precision, precision, axes, axes};
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    SCOPED_TRACE(rows[k].name);
+    EXPECT_EXIT(
+        {
+          vtp_Topology own = fourNodes();
+          std::exit(rows[k].run(own) == expected[k] ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 
