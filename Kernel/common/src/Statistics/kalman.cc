@@ -309,33 +309,44 @@ bool est_Kalman::init(const ets_FloatVec& stateA, const ets_FloatMat& covA) {
 bool est_Kalman::initModel(int32 systemClassA, const ets_FloatVec& stateA, const ets_FloatMat& covA,
                            const est_CoeffTable& transCoeffA, const est_CoeffTable& procNoiseCoeffA,
                            int32 transOrderA, int32 procOrderA, int32 predOrderA, int32 mA, int32 lA) {
+  // The arguments may be the filter's own members or rows of them (a restart
+  // from the present estimate and model), which the sizing below clears or
+  // moves: they were read back as zeros, refused, or read after being freed.
+  // The model is taken from copies made before the sizing.
+  const ets_FloatVec state(stateA);
+  const ets_FloatMat cov(covA);
+  const est_CoeffTable transCoeff(transCoeffA);
+  const est_CoeffTable procNoiseCoeff(procNoiseCoeffA);
   systemClassE = systemClassA;
-  int32 n = stateA.size();
+  int32 n = state.size();
   size(n, mA, lA, transOrderA, procOrderA, predOrderA);
-  if (covA.height() != n || covA.width() != n) return false;
-  stateE = stateA;
-  initStateCovE = covA;
+  if (cov.height() != n || cov.width() != n) return false;
+  stateE = state;
+  initStateCovE = cov;
   initStateCovChangedE = true;
   stateCovE = initStateCovE;
-  if (!tableIsSquare(transCoeffA, n) || !tableIsSquare(procNoiseCoeffA, n)) return false;
-  return copyTable(transCoeffE, transCoeffA, transOrderA) && copyTable(procNoiseCovCoeffE, procNoiseCoeffA, procOrderA);
+  if (!tableIsSquare(transCoeff, n) || !tableIsSquare(procNoiseCoeff, n)) return false;
+  return copyTable(transCoeffE, transCoeff, transOrderA) && copyTable(procNoiseCovCoeffE, procNoiseCoeff, procOrderA);
 }
 
 bool est_Kalman::init(int32 systemClassA, const ets_FloatVec& stateA, const ets_FloatMat& covA,
                       const est_CoeffTable& transCoeffA, const est_CoeffTable& procNoiseCoeffA, double dTA,
                       int32 transOrderA, int32 procOrderA, int32 predOrderA, const ets_FloatMat& mexNoiseCovA,
                       const ets_FloatMat& controlInputA) {
-  int32 m = mexNoiseCovA.width();
+  // Copied before the sizing for the same reason as the model (initModel).
+  const ets_FloatMat mexNoiseCov(mexNoiseCovA);
+  const ets_FloatMat controlInput(controlInputA);
+  int32 m = mexNoiseCov.width();
   if (!initModel(systemClassA, stateA, covA, transCoeffA, procNoiseCoeffA, transOrderA, procOrderA, predOrderA, m,
-                 controlInputA.width())) {
+                 controlInput.width())) {
     return false;
   }
   // R and B are taken over before reinit: a filter that factors R there
   // (the square-root information filter) would otherwise meet a zero R.
-  if (mexNoiseCovA.height() != m || controlInputA.height() != stateDimE) return false;
-  mexNoiseCovE = mexNoiseCovA;
+  if (mexNoiseCov.height() != m || controlInput.height() != stateDimE) return false;
+  mexNoiseCovE = mexNoiseCov;
   mexNoiseCovChangedE = true;
-  controlInputE = controlInputA;
+  controlInputE = controlInput;
   reinit();
   dTE = static_cast<float>(dTA);
   return true;

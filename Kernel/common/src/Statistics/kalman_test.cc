@@ -163,6 +163,46 @@ TEST_F(KalmanTest, FullInitialisationTakesVectorsOfExactlyTheOrder) {
   EXPECT_EQ(0.0f, f.mexNoiseCovE[1][1]);
 }
 
+// A full initialisation from the filter's own members (a re-start from the
+// present estimate and model) or from a row of one: the sizing that starts
+// it cleared or moved them before they were read, so the state and the
+// covariance came back zero, the tables were refused, or a row was read
+// after its storage was freed.
+TEST_F(KalmanTest, FullInitialisationFromTheFiltersOwnMembers) {
+  ets_FloatMat p0 = matOf({{2, 0}, {0, 3}});
+  auto started = [&] {
+    est_KalmanReg f;
+    EXPECT_TRUE(f.init(0, vecOf({1, 2}), p0, tableOf(2, {1, 2}), tableOf(2, {3, 4}), 0.5, 2, 2, 0, matOf({{0.5f}}),
+                       matOf({{1}, {2}})));
+    f.stateCovE = matOf({{4, 1}, {1, 5}});
+    return f;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"present estimate, model, R and B", [&] {
+         est_KalmanReg f = started();
+         est_KalmanReg expected = started();
+         bool ok = f.init(0, f.stateE, f.stateCovE, f.transCoeffE, f.procNoiseCovCoeffE, 0.5, 2, 2, 0, f.mexNoiseCovE,
+                          f.controlInputE);
+         return ok && f.stateE == expected.stateE && f.initStateCovE == expected.stateCovE &&
+                f.stateCovE == expected.stateCovE && f.transCoeffE[1][0] == expected.transCoeffE[1][0] &&
+                f.procNoiseCovCoeffE[0][1] == expected.procNoiseCovCoeffE[0][1] &&
+                f.mexNoiseCovE == expected.mexNoiseCovE && f.controlInputE == expected.controlInputE;
+       }},
+      {"the variant with m and l", [&] {
+         est_KalmanReg f = started();
+         bool ok = f.init(1, f.stateE, f.initStateCovE, f.transCoeffE, f.procNoiseCovCoeffE, 0.5, 2, 2, 0, 1, 1);
+         return ok && f.stateE == vecOf({1, 2}) && f.stateCovE == p0 && f.transCoeffE[1][1] == vecOf({1, 2});
+       }},
+      {"a row of a member whose rows move", [&] {
+         est_KalmanReg f = started();
+         f.mexJacobianE[0] = vecOf({7, 8});
+         bool ok = f.init(0, f.mexJacobianE[0], p0, tableOf(2, {1, 2}), tableOf(2, {3, 4}), 0.5, 2, 2, 0,
+                          matOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), matOf({{1}, {2}}));
+         return ok && f.stateE == vecOf({7, 8});
+       }},
+  });
+}
+
 TEST_F(KalmanTest, SettersRefuseIndicesOutsideTheirMember) {
   est_KalmanReg f;
   f.size(2, 1, 1, 1, 1, 1);
