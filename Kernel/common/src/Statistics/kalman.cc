@@ -634,6 +634,9 @@ void est_Kalman::discreteProcNoiseFromContinuousProcNoise(const ets_FloatMat& pr
       throw ert_Error("%s binomial row %i holds %i values", kSig, p, binomialRowsA.element(p).size());
     }
   }
+  // A continuous process noise given as contTransE itself was overwritten by
+  // A below before it was used: it is taken first.
+  const ets_FloatMat qc(procNoiseA);
   contTransE = aA;
   int32 n = stateDimE;
   ets_FloatMat aT = aA.transposed();
@@ -650,7 +653,7 @@ void est_Kalman::discreteProcNoiseFromContinuousProcNoise(const ets_FloatMat& pr
     const ets_FloatVec& b = binomialRowsA.element(p);
     ets_FloatMat s(n, n);
     s.fill(0.0f);
-    for (int32 i = 0; i <= p; ++i) s = s + ((lower[i] * procNoiseA) * upper[p - i]) * (b[i] / factorialsA[p + 1]);
+    for (int32 i = 0; i <= p; ++i) s = s + ((lower[i] * qc) * upper[p - i]) * (b[i] / factorialsA[p + 1]);
     s = (s + s.transposed()) * 0.5f;
     storeCoefficient(procNoiseCovCoeffE, p, s);
   }

@@ -389,6 +389,51 @@ TEST_F(KalmanTest, ContinuousToDiscreteConversions) {
   for (const Refusal& r : refusals) EXPECT_NE(std::string::npos, errorOf(r.call).find(r.text)) << r.text;
 }
 
+// The conversions keep A in contTransE before they use their matrices: a
+// continuous process noise given as that member was overwritten by A first,
+// and the process noise came out of A in its place.
+TEST_F(KalmanTest, ConversionsGivenTheMatrixTheyKeep) {
+  ets_FloatMat a = matOf({{0, 1}, {-2, -3}});
+  ets_FloatMat qc = matOf({{0, 0}, {0, 1}});
+  ebs_FloatArr fact;
+  fact.size(4);
+  for (int32 i = 0; i < 4; ++i) fact[i] = static_cast<float>(std::tgamma(i + 1));
+  ert_TmplList<ets_FloatVec> binomials;
+  binomials.append(vecOf({1}));
+  binomials.append(vecOf({1, 1}));
+  binomials.append(vecOf({1, 2, 1}));
+  auto sized = [] {
+    est_KalmanReg f;
+    f.size(2, 1, 0, 2, 2, 2);
+    return f;
+  };
+  est_KalmanReg expected = sized();
+  expected.discreteTransFromContinuousTrans(a, 2, fact);
+  expected.discreteProcNoiseFromContinuousProcNoise(qc, a, 2, binomials, fact);
+  struct Case {
+    const char* shown;
+    std::function<void(est_KalmanReg&)> convert;
+  } cases[] = {
+      {"Qc kept there", [&](est_KalmanReg& f) {
+         f.discreteTransFromContinuousTrans(a, 2, fact);
+         f.contTransE = qc;
+         f.discreteProcNoiseFromContinuousProcNoise(f.contTransE, a, 2, binomials, fact);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    est_KalmanReg f = sized();
+    c.convert(f);
+    EXPECT_TRUE(f.contTransE == a);
+    for (int32 i = 0; i < 2; ++i) {
+      for (int32 j = 0; j < 2; ++j) {
+        EXPECT_TRUE(f.transCoeffE[i][j] == expected.transCoeffE[i][j]) << i << j;
+        EXPECT_TRUE(f.procNoiseCovCoeffE[i][j] == expected.procNoiseCovCoeffE[i][j]) << i << j;
+      }
+    }
+  }
+}
+
 // An order of INT32_MAX: order + 1 (the coefficient count, the factorial a
 // conversion divides by last) overflowed.
 TEST_F(KalmanTest, OrdersAtTheEndOfInt32AreRefusedOrCountedWithoutOverflow) {
