@@ -440,9 +440,12 @@ bool est_Kalman::setProcNoiseCovCoeff(int32 kA, const ets_FloatMat& coeffA) {
 
 bool est_Kalman::setStatePredCoeff(int32 kA, const ets_FloatVec& coeffA) {
   if (coeffA.size() != statePredCoeffE.size()) return false;
+  // Given one of the table's own vectors, the first entries written into it
+  // were read back as the later coefficients: it is taken first.
+  const ets_FloatVec coeff(coeffA);
   for (int32 i = 0; i < statePredCoeffE.size(); ++i) {
     if (kA < 0 || kA >= statePredCoeffE[i].size()) return false;
-    statePredCoeffE[i][kA] = coeffA[i];
+    statePredCoeffE[i][kA] = coeff[i];
   }
   return true;
 }

@@ -240,6 +240,43 @@ TEST_F(KalmanTest, SettersRefuseIndicesOutsideTheirMember) {
   EXPECT_EQ(4.0f, f.stateE[1]);  // 0 + 2 * 2
 }
 
+// Setters given a row of the member they write: the row was read after the
+// first entries had been written into it, so later entries took the new
+// values in place of the given ones.
+TEST_F(KalmanTest, SettersGivenARowOfTheMemberTheyWrite) {
+  struct Case {
+    const char* shown;
+    std::function<bool()> holds;
+  } cases[] = {
+      {"setStatePredCoeff", [] {
+         est_KalmanReg f;
+         f.size(2, 1, 0, 1, 1, 1);
+         f.statePredCoeffE[0] = vecOf({1, 2});
+         bool ok = f.setStatePredCoeff(1, f.statePredCoeffE[0]);
+         return ok && f.statePredCoeffE[0] == vecOf({1, 1}) && f.statePredCoeffE[1] == vecOf({0, 2});
+       }},
+      {"setAbsMex, values and Jacobian of the regression filter", [] {
+         est_KalmanReg f;
+         f.size(2, 3, 0, 1, 1, 0);
+         f.setAbsMex(5.0f, vecOf({0, 0}));
+         f.mexResidualE = vecOf({1, 2, 0});
+         f.mexJacobianE = matOf({{1, 0}, {0, 1}, {1, 1}});
+         f.setAbsMex(f.mexResidualE, f.mexJacobianE);
+         return f.mexCountE == 3 && f.mexResidualE == vecOf({1, 1, 2}) && f.mexJacobianE[1] == vecOf({1, 0}) &&
+                f.mexJacobianE[2] == vecOf({0, 1});
+       }},
+      {"setAbsMex, values of the sequential filter", [] {
+         est_KalmanSeq f;
+         f.size(2, 3, 0, 1, 1, 0);
+         f.setAbsMex(5.0f, vecOf({0, 0}));
+         f.mexE = vecOf({1, 2, 0});
+         f.setAbsMex(f.mexE, matOf({{1, 0}, {0, 1}, {1, 1}}));
+         return f.mexCountE == 3 && f.mexE == vecOf({1, 1, 2});
+       }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.holds()) << c.shown;
+}
+
 TEST_F(KalmanTest, MeasurementNoiseBlockShrinksAndComesBack) {
   est_KalmanReg f;
   f.size(1, 3, 0);
