@@ -764,10 +764,11 @@ est_Kalman::StoredModel est_Kalman::readModel(esm_InStream& inA) {
   checkStoredTable(s.procNoiseCovCoeff, s.procOrder, "procNoiseCovCoeff");
   // Nothing stored bounds the prediction order, yet it sizes n vectors of
   // order + 1 coefficients: the order is bounded alone too, since a filter
-  // without states would keep it and count its coefficients later.
+  // without states would keep it and count its coefficients later. An order
+  // below -1 sizes no coefficients, as size() does, which writes it.
   const int64 kMaxCoefficients = int64{1} << 24;
-  const int64 count = static_cast<int64>(s.predOrder) + 1;
-  if (s.predOrder < -1 || count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
+  const int64 count = s.predOrder < 0 ? 0 : static_cast<int64>(s.predOrder) + 1;
+  if (count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
     throw ert_Error("%s:\nstate pred coeff order %i out of range", kReadSig, s.predOrder);
   }
   return s;

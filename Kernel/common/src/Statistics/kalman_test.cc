@@ -646,6 +646,17 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   ASSERT_NE(std::string::npos, huge.find(order));
   huge.replace(huge.find(order), order.size(), "state pred coeff order = 2147483647\n");
   EXPECT_NE(std::string::npos, errorOf([&] { back.readFromString(huge.c_str()); }).find("out of range"));
+  // A prediction order below -1 (a zero prediction, no coefficients) is
+  // sized and written like any other: its form was refused on reading.
+  for (int32 predOrder : {-2, INT32_MIN}) {
+    SCOPED_TRACE(predOrder);
+    est_KalmanSeq negative;
+    negative.size(1, 0, 0, 1, 1, predOrder);
+    est_KalmanSeq read;
+    EXPECT_EQ("(no error)", errorOf([&] { read.readFromString(formOf(negative).c_str()); }));
+    EXPECT_EQ(predOrder, read.statePredCoeffOrderE);
+    EXPECT_EQ(0, read.statePredCoeffE[0].size());
+  }
 }
 
 TEST_F(KalmanTest, RegressionFilterUpdates) {
