@@ -503,7 +503,11 @@ void est_Kalman::checkConsistency(int32 modeA, float factorA, esm_OutStream& out
   };
   for (const Subject& subject : subjects) {
     const ets_FloatMat& m = *subject.matrix;
-    if (m.height() < n || m.width() < n) continue;
+    // Every row is looked at, not the first alone: a later row shorter than
+    // n (rows are the caller's to assign) was read past.
+    bool covers = m.height() >= n;
+    for (int32 i = 0; covers && i < n; ++i) covers = m[i].size() >= n;
+    if (!covers) continue;
     float smallest = m[0][0];
     float largest = m[0][0];
     for (int32 i = 0; i < n; ++i) {

@@ -340,6 +340,17 @@ TEST_F(KalmanTest, ConsistencyReport) {
       "Kalman: symmetry defect, proc noise matrix\n",
       report(0));
   EXPECT_EQ("", report(1));
+  // A matrix whose later rows are shorter than its first (its rows are the
+  // caller's to assign) was read past those rows; it is passed over like one
+  // of too few rows.
+  fa_test::expectEachHoldsInChild({
+      {"a short row", [&] {
+         f.stateCovE[1].free();
+         f.stateCovE[1] = vecOf({1});
+         f.procNoiseCovE[0].free();
+         return report(2) == "";
+       }},
+  });
 }
 
 TEST_F(KalmanTest, TimeUpdateRecomputesTheModelOnlyForANewStep) {
