@@ -309,33 +309,44 @@ bool est_Kalman::init(const ets_FloatVec& stateA, const ets_FloatMat& covA) {
 bool est_Kalman::initModel(int32 systemClassA, const ets_FloatVec& stateA, const ets_FloatMat& covA,
                            const est_CoeffTable& transCoeffA, const est_CoeffTable& procNoiseCoeffA,
                            int32 transOrderA, int32 procOrderA, int32 predOrderA, int32 mA, int32 lA) {
+  // The arguments may be the filter's own members or rows of them (a restart
+  // from the present estimate and model), which the sizing below clears or
+  // moves: they were read back as zeros, refused, or read after being freed.
+  // The model is taken from copies made before the sizing.
+  const ets_FloatVec state(stateA);
+  const ets_FloatMat cov(covA);
+  const est_CoeffTable transCoeff(transCoeffA);
+  const est_CoeffTable procNoiseCoeff(procNoiseCoeffA);
   systemClassE = systemClassA;
-  int32 n = stateA.size();
+  int32 n = state.size();
   size(n, mA, lA, transOrderA, procOrderA, predOrderA);
-  if (covA.height() != n || covA.width() != n) return false;
-  stateE = stateA;
-  initStateCovE = covA;
+  if (cov.height() != n || cov.width() != n) return false;
+  stateE = state;
+  initStateCovE = cov;
   initStateCovChangedE = true;
   stateCovE = initStateCovE;
-  if (!tableIsSquare(transCoeffA, n) || !tableIsSquare(procNoiseCoeffA, n)) return false;
-  return copyTable(transCoeffE, transCoeffA, transOrderA) && copyTable(procNoiseCovCoeffE, procNoiseCoeffA, procOrderA);
+  if (!tableIsSquare(transCoeff, n) || !tableIsSquare(procNoiseCoeff, n)) return false;
+  return copyTable(transCoeffE, transCoeff, transOrderA) && copyTable(procNoiseCovCoeffE, procNoiseCoeff, procOrderA);
 }
 
 bool est_Kalman::init(int32 systemClassA, const ets_FloatVec& stateA, const ets_FloatMat& covA,
                       const est_CoeffTable& transCoeffA, const est_CoeffTable& procNoiseCoeffA, double dTA,
                       int32 transOrderA, int32 procOrderA, int32 predOrderA, const ets_FloatMat& mexNoiseCovA,
                       const ets_FloatMat& controlInputA) {
-  int32 m = mexNoiseCovA.width();
+  // Copied before the sizing for the same reason as the model (initModel).
+  const ets_FloatMat mexNoiseCov(mexNoiseCovA);
+  const ets_FloatMat controlInput(controlInputA);
+  int32 m = mexNoiseCov.width();
   if (!initModel(systemClassA, stateA, covA, transCoeffA, procNoiseCoeffA, transOrderA, procOrderA, predOrderA, m,
-                 controlInputA.width())) {
+                 controlInput.width())) {
     return false;
   }
   // R and B are taken over before reinit: a filter that factors R there
   // (the square-root information filter) would otherwise meet a zero R.
-  if (mexNoiseCovA.height() != m || controlInputA.height() != stateDimE) return false;
-  mexNoiseCovE = mexNoiseCovA;
+  if (mexNoiseCov.height() != m || controlInput.height() != stateDimE) return false;
+  mexNoiseCovE = mexNoiseCov;
   mexNoiseCovChangedE = true;
-  controlInputE = controlInputA;
+  controlInputE = controlInput;
   reinit();
   dTE = static_cast<float>(dTA);
   return true;
@@ -429,9 +440,12 @@ bool est_Kalman::setProcNoiseCovCoeff(int32 kA, const ets_FloatMat& coeffA) {
 
 bool est_Kalman::setStatePredCoeff(int32 kA, const ets_FloatVec& coeffA) {
   if (coeffA.size() != statePredCoeffE.size()) return false;
+  // Given one of the table's own vectors, the first entries written into it
+  // were read back as the later coefficients: it is taken first.
+  const ets_FloatVec coeff(coeffA);
   for (int32 i = 0; i < statePredCoeffE.size(); ++i) {
     if (kA < 0 || kA >= statePredCoeffE[i].size()) return false;
-    statePredCoeffE[i][kA] = coeffA[i];
+    statePredCoeffE[i][kA] = coeff[i];
   }
   return true;
 }
@@ -489,7 +503,11 @@ void est_Kalman::checkConsistency(int32 modeA, float factorA, esm_OutStream& out
   };
   for (const Subject& subject : subjects) {
     const ets_FloatMat& m = *subject.matrix;
-    if (m.height() < n || m.width() < n) continue;
+    // Every row is looked at, not the first alone: a later row shorter than
+    // n (rows are the caller's to assign) was read past.
+    bool covers = m.height() >= n;
+    for (int32 i = 0; covers && i < n; ++i) covers = m[i].size() >= n;
+    if (!covers) continue;
     float smallest = m[0][0];
     float largest = m[0][0];
     for (int32 i = 0; i < n; ++i) {
@@ -623,6 +641,9 @@ void est_Kalman::discreteProcNoiseFromContinuousProcNoise(const ets_FloatMat& pr
       throw ert_Error("%s binomial row %i holds %i values", kSig, p, binomialRowsA.element(p).size());
     }
   }
+  // A continuous process noise given as contTransE itself was overwritten by
+  // A below before it was used: it is taken first.
+  const ets_FloatMat qc(procNoiseA);
   contTransE = aA;
   int32 n = stateDimE;
   ets_FloatMat aT = aA.transposed();
@@ -639,7 +660,7 @@ void est_Kalman::discreteProcNoiseFromContinuousProcNoise(const ets_FloatMat& pr
     const ets_FloatVec& b = binomialRowsA.element(p);
     ets_FloatMat s(n, n);
     s.fill(0.0f);
-    for (int32 i = 0; i <= p; ++i) s = s + ((lower[i] * procNoiseA) * upper[p - i]) * (b[i] / factorialsA[p + 1]);
+    for (int32 i = 0; i <= p; ++i) s = s + ((lower[i] * qc) * upper[p - i]) * (b[i] / factorialsA[p + 1]);
     s = (s + s.transposed()) * 0.5f;
     storeCoefficient(procNoiseCovCoeffE, p, s);
   }
@@ -747,10 +768,11 @@ est_Kalman::StoredModel est_Kalman::readModel(esm_InStream& inA) {
   checkStoredTable(s.procNoiseCovCoeff, s.procOrder, "procNoiseCovCoeff");
   // Nothing stored bounds the prediction order, yet it sizes n vectors of
   // order + 1 coefficients: the order is bounded alone too, since a filter
-  // without states would keep it and count its coefficients later.
+  // without states would keep it and count its coefficients later. An order
+  // below -1 sizes no coefficients, as size() does, which writes it.
   const int64 kMaxCoefficients = int64{1} << 24;
-  const int64 count = static_cast<int64>(s.predOrder) + 1;
-  if (s.predOrder < -1 || count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
+  const int64 count = s.predOrder < 0 ? 0 : static_cast<int64>(s.predOrder) + 1;
+  if (count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
     throw ert_Error("%s:\nstate pred coeff order %i out of range", kReadSig, s.predOrder);
   }
   return s;

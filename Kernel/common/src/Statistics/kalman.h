@@ -181,15 +181,20 @@ class est_Kalman : public ebs_Object {
   // a row for each.
   template <class Store>
   void storeEach(const ets_FloatVec& valuesA, const ets_FloatMat& cA, const char* signatureA, Store storeA) {
-    int32 count = valuesA.size();
+    // Given the filter's own measurements or Jacobian (mexE, mexResidualE,
+    // mexJacobianE), each store wrote over an entry still to be read: both
+    // are taken first.
+    const ets_FloatVec values(valuesA);
+    const ets_FloatMat c(cA);
+    int32 count = values.size();
     if (count > mexDimE) {
       ert_warning("%s : ignoring all measurements that exceed the max number %d", signatureA, mexDimE);
       count = mexDimE;
     }
-    if (cA.height() < count) {
-      throw ert_RangeError("%s :\n%i measurements but %i jacobian rows", signatureA, count, cA.height());
+    if (c.height() < count) {
+      throw ert_RangeError("%s :\n%i measurements but %i jacobian rows", signatureA, count, c.height());
     }
-    for (int32 i = 0; i < count; ++i) storeA(valuesA[i], cA[i]);
+    for (int32 i = 0; i < count; ++i) storeA(values[i], c[i]);
   }
   // Row kA of the Jacobian store = cA, the store grown to kA + 1 rows (of n)
   // when shorter; rows stored before stay.

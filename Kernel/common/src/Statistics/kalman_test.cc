@@ -163,6 +163,46 @@ TEST_F(KalmanTest, FullInitialisationTakesVectorsOfExactlyTheOrder) {
   EXPECT_EQ(0.0f, f.mexNoiseCovE[1][1]);
 }
 
+// A full initialisation from the filter's own members (a re-start from the
+// present estimate and model) or from a row of one: the sizing that starts
+// it cleared or moved them before they were read, so the state and the
+// covariance came back zero, the tables were refused, or a row was read
+// after its storage was freed.
+TEST_F(KalmanTest, FullInitialisationFromTheFiltersOwnMembers) {
+  ets_FloatMat p0 = matOf({{2, 0}, {0, 3}});
+  auto started = [&] {
+    est_KalmanReg f;
+    EXPECT_TRUE(f.init(0, vecOf({1, 2}), p0, tableOf(2, {1, 2}), tableOf(2, {3, 4}), 0.5, 2, 2, 0, matOf({{0.5f}}),
+                       matOf({{1}, {2}})));
+    f.stateCovE = matOf({{4, 1}, {1, 5}});
+    return f;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"present estimate, model, R and B", [&] {
+         est_KalmanReg f = started();
+         est_KalmanReg expected = started();
+         bool ok = f.init(0, f.stateE, f.stateCovE, f.transCoeffE, f.procNoiseCovCoeffE, 0.5, 2, 2, 0, f.mexNoiseCovE,
+                          f.controlInputE);
+         return ok && f.stateE == expected.stateE && f.initStateCovE == expected.stateCovE &&
+                f.stateCovE == expected.stateCovE && f.transCoeffE[1][0] == expected.transCoeffE[1][0] &&
+                f.procNoiseCovCoeffE[0][1] == expected.procNoiseCovCoeffE[0][1] &&
+                f.mexNoiseCovE == expected.mexNoiseCovE && f.controlInputE == expected.controlInputE;
+       }},
+      {"the variant with m and l", [&] {
+         est_KalmanReg f = started();
+         bool ok = f.init(1, f.stateE, f.initStateCovE, f.transCoeffE, f.procNoiseCovCoeffE, 0.5, 2, 2, 0, 1, 1);
+         return ok && f.stateE == vecOf({1, 2}) && f.stateCovE == p0 && f.transCoeffE[1][1] == vecOf({1, 2});
+       }},
+      {"a row of a member whose rows move", [&] {
+         est_KalmanReg f = started();
+         f.mexJacobianE[0] = vecOf({7, 8});
+         bool ok = f.init(0, f.mexJacobianE[0], p0, tableOf(2, {1, 2}), tableOf(2, {3, 4}), 0.5, 2, 2, 0,
+                          matOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), matOf({{1}, {2}}));
+         return ok && f.stateE == vecOf({7, 8});
+       }},
+  });
+}
+
 TEST_F(KalmanTest, SettersRefuseIndicesOutsideTheirMember) {
   est_KalmanReg f;
   f.size(2, 1, 1, 1, 1, 1);
@@ -198,6 +238,43 @@ TEST_F(KalmanTest, SettersRefuseIndicesOutsideTheirMember) {
   f.systemClassE = 3;
   f.predictStateFromCoeff(2);
   EXPECT_EQ(4.0f, f.stateE[1]);  // 0 + 2 * 2
+}
+
+// Setters given a row of the member they write: the row was read after the
+// first entries had been written into it, so later entries took the new
+// values in place of the given ones.
+TEST_F(KalmanTest, SettersGivenARowOfTheMemberTheyWrite) {
+  struct Case {
+    const char* shown;
+    std::function<bool()> holds;
+  } cases[] = {
+      {"setStatePredCoeff", [] {
+         est_KalmanReg f;
+         f.size(2, 1, 0, 1, 1, 1);
+         f.statePredCoeffE[0] = vecOf({1, 2});
+         bool ok = f.setStatePredCoeff(1, f.statePredCoeffE[0]);
+         return ok && f.statePredCoeffE[0] == vecOf({1, 1}) && f.statePredCoeffE[1] == vecOf({0, 2});
+       }},
+      {"setAbsMex, values and Jacobian of the regression filter", [] {
+         est_KalmanReg f;
+         f.size(2, 3, 0, 1, 1, 0);
+         f.setAbsMex(5.0f, vecOf({0, 0}));
+         f.mexResidualE = vecOf({1, 2, 0});
+         f.mexJacobianE = matOf({{1, 0}, {0, 1}, {1, 1}});
+         f.setAbsMex(f.mexResidualE, f.mexJacobianE);
+         return f.mexCountE == 3 && f.mexResidualE == vecOf({1, 1, 2}) && f.mexJacobianE[1] == vecOf({1, 0}) &&
+                f.mexJacobianE[2] == vecOf({0, 1});
+       }},
+      {"setAbsMex, values of the sequential filter", [] {
+         est_KalmanSeq f;
+         f.size(2, 3, 0, 1, 1, 0);
+         f.setAbsMex(5.0f, vecOf({0, 0}));
+         f.mexE = vecOf({1, 2, 0});
+         f.setAbsMex(f.mexE, matOf({{1, 0}, {0, 1}, {1, 1}}));
+         return f.mexCountE == 3 && f.mexE == vecOf({1, 1, 2});
+       }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.holds()) << c.shown;
 }
 
 TEST_F(KalmanTest, MeasurementNoiseBlockShrinksAndComesBack) {
@@ -263,6 +340,17 @@ TEST_F(KalmanTest, ConsistencyReport) {
       "Kalman: symmetry defect, proc noise matrix\n",
       report(0));
   EXPECT_EQ("", report(1));
+  // A matrix whose later rows are shorter than its first (its rows are the
+  // caller's to assign) was read past those rows; it is passed over like one
+  // of too few rows.
+  fa_test::expectEachHoldsInChild({
+      {"a short row", [&] {
+         f.stateCovE[1].free();
+         f.stateCovE[1] = vecOf({1});
+         f.procNoiseCovE[0].free();
+         return report(2) == "";
+       }},
+  });
 }
 
 TEST_F(KalmanTest, TimeUpdateRecomputesTheModelOnlyForANewStep) {
@@ -347,6 +435,51 @@ TEST_F(KalmanTest, ContinuousToDiscreteConversions) {
        "the state derivative has 1 entries, the state 2"},
   };
   for (const Refusal& r : refusals) EXPECT_NE(std::string::npos, errorOf(r.call).find(r.text)) << r.text;
+}
+
+// The conversions keep A in contTransE before they use their matrices: a
+// continuous process noise given as that member was overwritten by A first,
+// and the process noise came out of A in its place.
+TEST_F(KalmanTest, ConversionsGivenTheMatrixTheyKeep) {
+  ets_FloatMat a = matOf({{0, 1}, {-2, -3}});
+  ets_FloatMat qc = matOf({{0, 0}, {0, 1}});
+  ebs_FloatArr fact;
+  fact.size(4);
+  for (int32 i = 0; i < 4; ++i) fact[i] = static_cast<float>(std::tgamma(i + 1));
+  ert_TmplList<ets_FloatVec> binomials;
+  binomials.append(vecOf({1}));
+  binomials.append(vecOf({1, 1}));
+  binomials.append(vecOf({1, 2, 1}));
+  auto sized = [] {
+    est_KalmanReg f;
+    f.size(2, 1, 0, 2, 2, 2);
+    return f;
+  };
+  est_KalmanReg expected = sized();
+  expected.discreteTransFromContinuousTrans(a, 2, fact);
+  expected.discreteProcNoiseFromContinuousProcNoise(qc, a, 2, binomials, fact);
+  struct Case {
+    const char* shown;
+    std::function<void(est_KalmanReg&)> convert;
+  } cases[] = {
+      {"Qc kept there", [&](est_KalmanReg& f) {
+         f.discreteTransFromContinuousTrans(a, 2, fact);
+         f.contTransE = qc;
+         f.discreteProcNoiseFromContinuousProcNoise(f.contTransE, a, 2, binomials, fact);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    est_KalmanReg f = sized();
+    c.convert(f);
+    EXPECT_TRUE(f.contTransE == a);
+    for (int32 i = 0; i < 2; ++i) {
+      for (int32 j = 0; j < 2; ++j) {
+        EXPECT_TRUE(f.transCoeffE[i][j] == expected.transCoeffE[i][j]) << i << j;
+        EXPECT_TRUE(f.procNoiseCovCoeffE[i][j] == expected.procNoiseCovCoeffE[i][j]) << i << j;
+      }
+    }
+  }
 }
 
 // An order of INT32_MAX: order + 1 (the coefficient count, the factorial a
@@ -524,6 +657,17 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   ASSERT_NE(std::string::npos, huge.find(order));
   huge.replace(huge.find(order), order.size(), "state pred coeff order = 2147483647\n");
   EXPECT_NE(std::string::npos, errorOf([&] { back.readFromString(huge.c_str()); }).find("out of range"));
+  // A prediction order below -1 (a zero prediction, no coefficients) is
+  // sized and written like any other: its form was refused on reading.
+  for (int32 predOrder : {-2, INT32_MIN}) {
+    SCOPED_TRACE(predOrder);
+    est_KalmanSeq negative;
+    negative.size(1, 0, 0, 1, 1, predOrder);
+    est_KalmanSeq read;
+    EXPECT_EQ("(no error)", errorOf([&] { read.readFromString(formOf(negative).c_str()); }));
+    EXPECT_EQ(predOrder, read.statePredCoeffOrderE);
+    EXPECT_EQ(0, read.statePredCoeffE[0].size());
+  }
 }
 
 TEST_F(KalmanTest, RegressionFilterUpdates) {
