@@ -402,6 +402,10 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
     ets_FloatMat factor = ets_choleskyDecompose(procNoiseCovE, &ok);
     if (ok) procNoiseDataE = ets_lowerTriangularInverse(factor, &ok);
     if (!ok) {
+      // The step is taken by now: a second update with it went on with the
+      // noise equation of the step before, reported as done. It is made
+      // again (and refused again) next time.
+      modelOutdatedE = true;
       throw ert_Error("void est_KalmanSRIF::timeUpdate( float ) : something went wrong computing the process noise "
                       "data equation");
     }
