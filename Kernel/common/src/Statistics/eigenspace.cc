@@ -410,6 +410,13 @@ void est_solveShiftedTridiagonal(const ebs_DoubleArr& factorArrA, const ebs_Doub
                          "rhsArrA, ebs_DoubleArr& outArrA ):\n%i values for %i factor rows",
                          rhsArrA.size(), factorArrA.size() / 3);
   }
+  if (&outArrA == &factorArrA) {
+    // The solution over the factors: they were replaced by the right-hand
+    // side, then read past its end as factors.
+    const ebs_DoubleArr factors(factorArrA);
+    est_solveShiftedTridiagonal(factors, rhsArrA, outArrA);
+    return;
+  }
   if (&outArrA != &rhsArrA) outArrA = rhsArrA;
   int32 n = outArrA.size();
   if (n <= 0) return;

@@ -64,7 +64,12 @@ TEST(EigenspaceTest, ShiftedBandSolveInvertsTheBandProduct) {
   est_multiplyTridiagonal(band, y, ty);
   for (int32 i = 0; i < 5; ++i) EXPECT_NEAR(ty[i] - 0.25 * y[i], b[i], 1e-5) << i;
 
-  // In place, and the float product agrees with the double one.
+  // Over the factors (they were replaced by b, then read past it as
+  // factors), in place, and the float product agrees with the double one.
+  ebs_DoubleArr over(factors);
+  est_solveShiftedTridiagonal(over, b, over);
+  ASSERT_EQ(over.size(), 5);
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(over[i], y[i]);
   est_solveShiftedTridiagonal(factors, b, b);
   for (int32 i = 0; i < 5; ++i) EXPECT_EQ(b[i], y[i]);
   ebs_FloatArr yf(y);
