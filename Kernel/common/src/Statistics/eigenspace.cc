@@ -338,6 +338,9 @@ const float kTinyMatrix = 0x1p-43f;
 // Every other matrix keeps its bits.
 void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
                 int32 countA, int32 zeroCountA, bool semiDefiniteA) {
+  // A count below -1 sizes the values negative, which their array refuses:
+  // refused here, before the matrix is reduced and the values written.
+  if (countA < -1) throw ert_RangeError("void ert_TmplArr<Type>::size( int32 sizeA ): negative size %i", countA);
   float largest = 0.0f;
   bool finite = largestFinite(matA, largest);
   bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;

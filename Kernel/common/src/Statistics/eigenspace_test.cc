@@ -261,6 +261,23 @@ TEST(EigenspaceTest, DriversClampSortAndSelect) {
   EXPECT_FLOAT_EQ(values[1], 3);
   EXPECT_FLOAT_EQ(values[2], 1);
   EXPECT_LT(eigenResidual(five, values, vectors), 1e-5);
+  // A count below -1 is refused by the values' array, and refused before
+  // the matrix is reduced or the values are written.
+  for (int32 count : {-2, INT32_MIN}) {
+    SCOPED_TRACE(count);
+    for (bool semiDefinite : {true, false}) {
+      ets_FloatMat work(a);
+      ebs_FloatArr kept(values);
+      const std::string error = fa_test::errorOf([&] {
+        if (semiDefinite) est_semiDefiniteEigenspace(work, kept, vectors, 0, count, 0);
+        if (!semiDefinite) est_symmetricEigenspace(work, kept, vectors, 0, count);
+      });
+      EXPECT_EQ(error, "ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size " +
+                           std::to_string(count));
+      EXPECT_TRUE(work == a);
+      EXPECT_TRUE(kept == values);
+    }
+  }
   est_semiDefiniteEigenspace(five, values, vectors, 1, 2);
   ASSERT_EQ(values.size(), 2);
   EXPECT_FLOAT_EQ(values[0], 7);
