@@ -338,6 +338,9 @@ const float kTinyMatrix = 0x1p-43f;
 // Every other matrix keeps its bits.
 void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
                 int32 countA, int32 zeroCountA, bool semiDefiniteA) {
+  // A count below -1 sizes the values negative, which their array refuses:
+  // refused here, before the matrix is reduced and the values written.
+  if (countA < -1) throw ert_RangeError("void ert_TmplArr<Type>::size( int32 sizeA ): negative size %i", countA);
   float largest = 0.0f;
   bool finite = largestFinite(matA, largest);
   bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;
@@ -409,6 +412,13 @@ void est_solveShiftedTridiagonal(const ebs_DoubleArr& factorArrA, const ebs_Doub
     throw ert_RangeError("void est_solveShiftedTridiagonal( const ebs_DoubleArr& factorArrA, const ebs_DoubleArr& "
                          "rhsArrA, ebs_DoubleArr& outArrA ):\n%i values for %i factor rows",
                          rhsArrA.size(), factorArrA.size() / 3);
+  }
+  if (&outArrA == &factorArrA) {
+    // The solution over the factors: they were replaced by the right-hand
+    // side, then read past its end as factors.
+    const ebs_DoubleArr factors(factorArrA);
+    est_solveShiftedTridiagonal(factors, rhsArrA, outArrA);
+    return;
   }
   if (&outArrA != &rhsArrA) outArrA = rhsArrA;
   int32 n = outArrA.size();

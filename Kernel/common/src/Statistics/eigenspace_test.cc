@@ -64,7 +64,12 @@ TEST(EigenspaceTest, ShiftedBandSolveInvertsTheBandProduct) {
   est_multiplyTridiagonal(band, y, ty);
   for (int32 i = 0; i < 5; ++i) EXPECT_NEAR(ty[i] - 0.25 * y[i], b[i], 1e-5) << i;
 
-  // In place, and the float product agrees with the double one.
+  // Over the factors (they were replaced by b, then read past it as
+  // factors), in place, and the float product agrees with the double one.
+  ebs_DoubleArr over(factors);
+  est_solveShiftedTridiagonal(over, b, over);
+  ASSERT_EQ(over.size(), 5);
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(over[i], y[i]);
   est_solveShiftedTridiagonal(factors, b, b);
   for (int32 i = 0; i < 5; ++i) EXPECT_EQ(b[i], y[i]);
   ebs_FloatArr yf(y);
@@ -256,6 +261,23 @@ TEST(EigenspaceTest, DriversClampSortAndSelect) {
   EXPECT_FLOAT_EQ(values[1], 3);
   EXPECT_FLOAT_EQ(values[2], 1);
   EXPECT_LT(eigenResidual(five, values, vectors), 1e-5);
+  // A count below -1 is refused by the values' array, and refused before
+  // the matrix is reduced or the values are written.
+  for (int32 count : {-2, INT32_MIN}) {
+    SCOPED_TRACE(count);
+    for (bool semiDefinite : {true, false}) {
+      ets_FloatMat work(a);
+      ebs_FloatArr kept(values);
+      const std::string error = fa_test::errorOf([&] {
+        if (semiDefinite) est_semiDefiniteEigenspace(work, kept, vectors, 0, count, 0);
+        if (!semiDefinite) est_symmetricEigenspace(work, kept, vectors, 0, count);
+      });
+      EXPECT_EQ(error, "ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size " +
+                           std::to_string(count));
+      EXPECT_TRUE(work == a);
+      EXPECT_TRUE(kept == values);
+    }
+  }
   est_semiDefiniteEigenspace(five, values, vectors, 1, 2);
   ASSERT_EQ(values.size(), 2);
   EXPECT_FLOAT_EQ(values[0], 7);

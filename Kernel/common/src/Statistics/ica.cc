@@ -41,6 +41,17 @@ void checkSamples(const ets_FloatVecArr& dataA, const char* signatureA) {
   }
 }
 
+// Data that is one of the analysis' own matrices is rewritten while it is
+// read: whitened samples came from the new whitening or its other rows, or
+// the sizes no longer matched.
+bool isOwnMatrix(const est_ICA& icaA, const ets_FloatVecArr& dataA) {
+  for (const ets_FloatMat* own : {&icaA.eigenVectorMatE, &icaA.whitenMatE, &icaA.whiteDataMatE, &icaA.unmixMatE,
+                                  &icaA.icaBasisMatE}) {
+    if (&dataA == own) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 est_ICA::est_ICA(const est_ICA& icaA) : ert_RefCounted(), ebs_Object(icaA) { operator=(icaA); }
@@ -127,15 +138,18 @@ void est_ICA::principalComponents(const ets_FloatVecArr& dataA, ets_FloatVec& av
                "ets_FloatVec& eigenValueVecA, ets_FloatMat& eigenVectorMatA ) const");
   int32 n = dataA.size();
   int32 d = dataA[0].size();
-  avgVecA.size(d);
-  avgVecA.fill(0.0f);
-  for (int32 t = 0; t < n; ++t) avgVecA += dataA[t];
-  avgVecA *= 1.0f / static_cast<float>(n);
+  // The mean is formed apart and handed out after the last read: a mean
+  // that was a sample of dataA was zeroed before it was summed.
+  ets_FloatVec avg;
+  avg.size(d);
+  avg.fill(0.0f);
+  for (int32 t = 0; t < n; ++t) avg += dataA[t];
+  avg *= 1.0f / static_cast<float>(n);
 
   ets_FloatMat c(d, d);
   c.fill(0.0f);
   for (int32 t = 0; t < n; ++t) {
-    ets_FloatVec e = dataA[t] - avgVecA;
+    ets_FloatVec e = dataA[t] - avg;
     for (int32 r = 0; r < d; ++r) {
       for (int32 j = r; j < d; ++j) c[r][j] += e[j] * e[r];
     }
@@ -144,6 +158,7 @@ void est_ICA::principalComponents(const ets_FloatVecArr& dataA, ets_FloatVec& av
     for (int32 j = r + 1; j < d; ++j) c[j][r] = c[r][j];
   }
   c *= 1.0f / static_cast<float>(n - 1);
+  avgVecA = avg;
 
   // C is symmetric and semi-definite: its singular values are its
   // eigenvalues and the columns of U their eigenvectors.
@@ -155,6 +170,11 @@ void est_ICA::principalComponents(const ets_FloatVecArr& dataA, ets_FloatVec& av
 }
 
 void est_ICA::whiten(const ets_FloatVecArr& dataA) {
+  if (isOwnMatrix(*this, dataA)) {
+    const ets_FloatVecArr copy(dataA);
+    whiten(copy);
+    return;
+  }
   principalComponents(dataA, avgVecE, eigenValueVecE, eigenVectorMatE);
   int32 d = dataA[0].size();
   whitenMatE = eigenVectorMatE.transposed();
@@ -350,6 +370,11 @@ void est_ICA::analyzeRandomSubSpace(const ets_FloatVecArr& dataA, int32& iterati
   static const char kSig[] =
       "void est_ICA::analyzeRandomSubSpace( const ets_FloatVecArr& dataA, int32& iterationsA, float& deviationA, "
       "float& seedA, bool icaA )";
+  if (isOwnMatrix(*this, dataA)) {
+    const ets_FloatVecArr copy(dataA);
+    analyzeRandomSubSpace(copy, iterationsA, deviationA, seedA, icaA);
+    return;
+  }
   checkSamples(dataA, kSig);
   int32 d = dataA[0].size();
   int32 m = basisRetainedE >= 0 ? basisRetainedE : d;

@@ -308,6 +308,57 @@ TEST_F(IcaTest, DecorrelationOfDependentColumnsIsFinite) {
   }
 }
 
+// Data that is one of the analysis' own matrices, or a mean that is one of
+// the samples, was rewritten while it was read: the whitening came from the
+// new matrix (or other rows of it), or the sizes stopped matching and a
+// sound analysis was refused. Each gives what a copy of the data gives.
+TEST_F(IcaTest, DataThatIsItsOwnResultAnalysesLikeACopy) {
+  struct Case {
+    const char* name;
+    int32 samples, dims;
+    ets_FloatMat est_ICA::*own;
+    bool subspace;
+  } cases[] = {
+      {"whitened data, square", 4, 4, &est_ICA::whiteDataMatE, false},
+      {"whitened data, 6 samples of 3", 6, 3, &est_ICA::whiteDataMatE, false},
+      {"eigenvectors", 6, 3, &est_ICA::eigenVectorMatE, false},
+      {"kept whitening, random subspace", 6, 5, &est_ICA::whitenMatE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    est_ICA ica;
+    ica.setClock(fixedClock);
+    int32 iterations = 0;
+    float deviation = 0;
+    ica.analyze(gaussianData(c.samples, c.dims, 1), iterations, deviation, false);
+    est_ICA other(ica);
+    other.setClock(fixedClock);
+    other.whitenedE = ica.whitenedE;
+    other.avgVecE = ica.avgVecE;
+    other.whitenMatE = ica.whitenMatE;
+    const ets_FloatMat copy(ica.*c.own);
+    float seed = 0.3f, otherSeed = 0.3f;
+    if (c.subspace) {
+      ica.basisRetainedE = other.basisRetainedE = 2;
+      other.analyzeRandomSubSpace(copy, iterations, deviation, otherSeed, false);
+      ica.analyzeRandomSubSpace(ica.*c.own, iterations, deviation, seed, false);
+    } else {
+      other.analyze(copy, iterations, deviation, false);
+      EXPECT_EQ(errorOf([&] { ica.analyze(ica.*c.own, iterations, deviation, false); }), "(no error)");
+    }
+    EXPECT_TRUE(ica.whiteDataMatE == other.whiteDataMatE);
+    EXPECT_TRUE(ica.icaBasisMatE == other.icaBasisMatE);
+  }
+  ets_FloatVecArr data = gaussianData(4, 3, 2);
+  const ets_FloatVecArr copy(data);
+  ets_FloatVec mean, values, otherMean, otherValues;
+  ets_FloatMat vectors, otherVectors;
+  est_ICA().principalComponents(copy, otherMean, otherValues, otherVectors);
+  est_ICA().principalComponents(data, data[0], values, vectors);
+  EXPECT_TRUE(values == otherValues);
+  EXPECT_TRUE(data[0] == otherMean);
+}
+
 TEST_F(IcaTest, RandomSubspaceDrawsDistinctLeadingAxes) {
   ets_FloatVecArr data = gaussianData(50, 10, 5);
   est_ICA ica;

@@ -921,6 +921,43 @@ TEST_F(KalmanTest, SquareRootFilterOfANewSizeMakesItsProcessNoiseDataEquationAga
   });
 }
 
+// A step whose process noise has no data equation (Q = dT is 0 at a step of
+// 0) is refused; the same step again went on with the noise equation of the
+// step before and reported it done. It is refused each time, and the filter
+// still runs at a step that has one.
+TEST_F(KalmanTest, SquareRootFilterAfterARefusedStepOrInitialState) {
+  est_KalmanSRIF f;
+  f.systemClassE = 1;
+  f.size(1, 1, 0, 1, 2, 0);
+  f.setTransCoeff(0, 0, 0, 1.0f);
+  f.setProcNoiseCovCoeff(0, 0, 1, 1.0f);
+  f.setR(0, 0, 1);
+  ASSERT_TRUE(f.init(vecOf({0}), matOf({{1}})));
+  f.timeUpdate(0.5f);
+  f.mexsUpdate();
+  const std::string refusal =
+      "ert_Error void est_KalmanSRIF::timeUpdate( float ) : something went wrong computing the process noise data "
+      "equation";
+  EXPECT_EQ(errorOf([&] { f.timeUpdate(0.0f); }), refusal);
+  EXPECT_EQ(errorOf([&] { f.timeUpdate(0.0f); }), refusal);
+  f.timeUpdate(0.25f);
+  f.mexsUpdate();
+  f.cmpStateCovFromDataEquation();
+  // No measurements: P = 1 + 0.5 + 0.25, the refused steps added nothing.
+  EXPECT_NEAR(f.stateCovE[0][0], 1.75f, 1e-5f);
+
+  // A refused initial covariance left its failed (NaN) factor as the data
+  // equation, and the updates ran on it: they refuse until a state is set.
+  EXPECT_NE(errorOf([&] { f.init(vecOf({5}), matOf({{-1}})); }).find("initial state covariance matrix is not"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { f.timeUpdate(0.25f); }).find("the initial state is not set"), std::string::npos);
+  EXPECT_NE(errorOf([&] { f.mexsUpdate(); }).find("the initial state is not set"), std::string::npos);
+  ASSERT_TRUE(f.init(vecOf({0}), matOf({{1}})));
+  f.timeUpdate(0.25f);
+  f.cmpStateCovFromDataEquation();
+  EXPECT_NEAR(f.stateCovE[0][0], 1.25f, 1e-5f);
+}
+
 TEST_F(KalmanTest, SquareRootInformationFilterTakesPredictedMeasurementsInClassesTwoAndThree) {
   // x = 3, P0 = 2, R = 1, measurement 5 with the prediction 4: classes 0
   // and 1 fold in 5 against Hx = 3, classes 2 and 3 fold in (5 - 4) + Hx.

@@ -317,11 +317,16 @@ void est_KalmanSRIF::setResMex(const ets_FloatVec&, const ets_FloatMat&) {
 void est_KalmanSRIF::convertInitStateNoiseCov() {
   bool ok = true;
   sqrtInfoE = ets_choleskyDecompose(initStateCovE, &ok);
+  // A refused initial covariance left the failed factor (NaN) as the data
+  // equation, and the updates after it ran on it as if done: without one
+  // they refuse until an initial state is set.
+  if (!ok) sqrtInfoE.free();
   if (!ok) {
     throw ert_Error("void est_KalmanSRIF::convertInitStateNoiseCov() : initial state covariance matrix is not "
                     "decomposable");
   }
   sqrtInfoE = ets_lowerTriangularInverse(sqrtInfoE, &ok);
+  if (!ok) sqrtInfoE.free();
   if (!ok) {
     throw ert_Error("void est_KalmanSRIF::convertInitStateNoiseCov() : decomposed initial state covariance matrix "
                     "is not invertible");
@@ -402,6 +407,10 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
     ets_FloatMat factor = ets_choleskyDecompose(procNoiseCovE, &ok);
     if (ok) procNoiseDataE = ets_lowerTriangularInverse(factor, &ok);
     if (!ok) {
+      // The step is taken by now: a second update with it went on with the
+      // noise equation of the step before, reported as done. It is made
+      // again (and refused again) next time.
+      modelOutdatedE = true;
       throw ert_Error("void est_KalmanSRIF::timeUpdate( float ) : something went wrong computing the process noise "
                       "data equation");
     }

@@ -186,6 +186,19 @@ bool est_LDA::analyze(const ebs_ObjectCollection& classArrA) {
   m.extractOrthonormalEigenspace(v, lambda);
   eigenVectorMatE = ((e * dMat) * v).transposed();
   eigenValueArrE = lambda;
+  // Finite samples whose scatters pass the float range (entries from about
+  // 1e19 on) made the eigenvalues NaN, reported as done: as for a singular
+  // Sw, no finite solution is handed out.
+  bool finite = true;
+  for (int32 i = 0; i < d && finite; ++i) {
+    finite = std::isfinite(eigenValueArrE[i]);
+    for (int32 j = 0; j < d && finite; ++j) finite = std::isfinite(eigenVectorMatE[i][j]);
+  }
+  if (!finite) {
+    eigenVectorMatE.free();
+    eigenValueArrE.free();
+    return false;
+  }
   if (d - 1 > 0) ebs_heapSortDescend(eigenValueArrE, eigenVectorMatE, 0, d - 1);
   return true;
 }

@@ -7,9 +7,9 @@
 // empty collection, an element that is no ets_FloatVecArr, a class without
 // vectors and a vector of another size than the first (with the vector
 // sum's size error) before anything changes; a singular Sw (an eigenvalue
-// of 0 or below) has no finite solution: the scatters are kept, the
-// directions and eigenvalues left empty, and analyze answers false. Not
-// locked.
+// of 0 or below, or scatters beyond the float range) has no finite
+// solution: the scatters are kept, the directions and eigenvalues left
+// empty, and analyze answers false. Not locked.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_LDA_H_
 #define KERNEL_COMMON_SRC_STATISTICS_LDA_H_
 

@@ -112,6 +112,8 @@ TEST_F(LdaTest, SingularWithinClassScatterReportsFalse) {
       classesOf({{vecOf({1})}}),                                               // one vector: Sw = 0
       classesOf({{vecOf({1, 2})}, {vecOf({3, -1})}}),                          // classes of one vector
       classesOf({{vecOf({1, 5}), vecOf({3, 5})}, {vecOf({-2, 5}), vecOf({0, 5})}}),  // a constant coordinate
+      // finite samples whose scatters pass the float range: NaN eigenvalues
+      classesOf({{vecOf({1e20f, 0}), vecOf({-1e20f, 1e20f})}, {vecOf({3e20f, 1}), vecOf({0, -2e20f})}}),
   };
   for (const ebs_ObjectArr& classes : rows) {
     SCOPED_TRACE(&classes - rows);

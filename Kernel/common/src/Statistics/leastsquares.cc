@@ -19,6 +19,16 @@ const char kMatSolutionSig[] = "ets_FloatVec est_solution( const ets_FloatVec& b
 // Singular values at or below this get no column of U.
 const double kNoColumn = 1e-10;
 
+const char kSvdSig[] = "void est_svd( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA )";
+
+// The first row shorter than row 0 (the width), or 0 when there is none.
+int32 shortRow(const ets_FloatMat& mA) {
+  for (int32 r = 1; r < mA.height(); ++r) {
+    if (mA.data[r].size() < mA.width()) return r;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -41,6 +51,18 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
     // U is computed from A after V: an output that is the input works on a copy.
     ets_FloatMat source(aA);
     est_svd(source, uA, dA, vA);
+    return;
+  }
+  // Every row is read to the width: a shorter one was read past its end.
+  if (int32 row = shortRow(aA)) {
+    throw ert_RangeError("%s: row %i has %i elements for width %i", kSvdSig, row, aA.data[row].size(), aA.width());
+  }
+  if (&uA == &vA) {
+    // One object for both outputs: sizing U over V read V past its rows
+    // while U was filled. The outputs are made apart and V, written last,
+    // is what the object holds.
+    ets_FloatMat u;
+    est_svd(aA, u, dA, vA);
     return;
   }
   svdAsGiven(aA, uA, dA, vA);
@@ -180,7 +202,9 @@ void est_pseudoInverse(ets_FloatMat& aA, float toleranceA) {
 }
 
 void est_luDecomposition(const ets_FloatMat& aA, ets_FloatMat& luMatA, ebs_IntArr& permArrA) {
-  if (aA.height() != aA.width()) throw ert_Error("%s:\naA must be a square matrix", "");
+  // A row shorter than the width makes no square matrix either: it was read
+  // past its end.
+  if (aA.height() != aA.width() || shortRow(aA) != 0) throw ert_Error("%s:\naA must be a square matrix", "");
   if (&aA == &luMatA) {
     ets_FloatMat source(aA);
     est_luDecomposition(source, luMatA, permArrA);

@@ -153,6 +153,47 @@ TEST(LeastSquaresTest, OutputsMayBeTheInput) {
   EXPECT_TRUE(d2 == d);
 }
 
+// A row shorter than the width was read past its end by the decomposition
+// and by the LU factors; one object for both outputs had V read past its
+// rows while U was sized over it.
+TEST(LeastSquaresTest, ShortRowsAndSharedOutputs) {
+  auto shortRow = [] {
+    ets_FloatMat a = matOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}});
+    a[1].free();
+    a[1].size(1);
+    a[1][0] = 4;
+    return a;
+  };
+  const std::string svdError =
+      "ert_RangeError void est_svd( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA ): "
+      "row 1 has 1 elements for width 3";
+  fa_test::expectEachHoldsInChild({
+      {"decomposition", [&] {
+         ets_FloatMat u, v;
+         ebs_FloatArr d;
+         return errorOf([&] { est_svd(shortRow(), u, d, v); }) == svdError;
+       }},
+      {"pseudo-inverse", [&] {
+         ets_FloatMat a = shortRow();
+         return errorOf([&] { est_pseudoInverse(a, 0.1f); }) == svdError && a.height() == 3 && a[1].size() == 1;
+       }},
+      {"solution", [&] { return errorOf([&] { est_solution(vecOf({1, 2, 3}), shortRow(), 0.1f); }) == svdError; }},
+      {"LU", [&] {
+         ets_FloatMat lu;
+         ebs_IntArr perm;
+         return errorOf([&] { est_luDecomposition(shortRow(), lu, perm); }) == "ert_Error :\naA must be a square matrix";
+       }},
+      {"one object for U and V", [&] {
+         ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+         ets_FloatMat u, v, both;
+         ebs_FloatArr d, d2;
+         est_svd(a, u, d, v);
+         est_svd(a, both, d2, both);
+         return both == v && d2 == d;
+       }},
+  });
+}
+
 // Entries from about 1e10 on took the eigen solver of A^T A out of the
 // float range: d came out 0 and U and V NaN. Entries below about 1e-10 left
 // the eigenvalues of A^T A under the solver's 1e-20 bound, or past float: d

@@ -187,19 +187,28 @@ esm_InStream& est_LinearEstimator::read(esm_InStream& inA) {
 
 void est_LinearEstimator::center(ets_FloatVecArr& inVecArrA, ets_FloatVecArr& outVecArrA, ets_FloatVec& inMeanA,
                                  ets_FloatVec& outMeanA) {
-  inMeanA.fill(0.0f);
-  outMeanA.fill(0.0f);
-  for (int32 k = 0; k < inVecArrA.size(); ++k) inMeanA += inVecArrA[k];
-  for (int32 k = 0; k < outVecArrA.size(); ++k) outMeanA += outVecArrA[k];
+  // The means are formed apart and handed out last: a mean that was a
+  // vector of the arrays was zeroed before it was summed and subtracted
+  // from itself, and one array given for both was reduced twice.
+  ets_FloatVec inMean(inMeanA);
+  ets_FloatVec outMean(outMeanA);
+  inMean.fill(0.0f);
+  outMean.fill(0.0f);
+  for (int32 k = 0; k < inVecArrA.size(); ++k) inMean += inVecArrA[k];
+  for (int32 k = 0; k < outVecArrA.size(); ++k) outMean += outVecArrA[k];
   // No examples have no mean to scale: 0 times 1 / 0 made both means NaN.
-  if (inVecArrA.size() == 0) return;
-  float scale = 1.0f / static_cast<float>(inVecArrA.size());
-  inMeanA *= scale;
-  outMeanA *= scale;
-  for (int32 k = inVecArrA.size() - 1; k >= 0; --k) {
-    inVecArrA[k] -= inMeanA;
-    if (k < outVecArrA.size()) outVecArrA[k] -= outMeanA;
+  if (inVecArrA.size() > 0) {
+    float scale = 1.0f / static_cast<float>(inVecArrA.size());
+    inMean *= scale;
+    outMean *= scale;
+    const bool oneArray = &inVecArrA == &outVecArrA;
+    for (int32 k = inVecArrA.size() - 1; k >= 0; --k) {
+      inVecArrA[k] -= inMean;
+      if (k < outVecArrA.size() && !oneArray) outVecArrA[k] -= outMean;
+    }
   }
+  inMeanA = inMean;
+  outMeanA = outMean;
 }
 
 est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecArrA,

@@ -190,6 +190,45 @@ TEST_F(LinEstTest, ExampleChecks) {
   EXPECT_EQ(outMean[0], 0.0f);
 }
 
+// Centring with arguments that are parts of one another: a mean that is one
+// of the arrays' own vectors was zeroed before it was summed (and then
+// subtracted from itself); one array given for both was reduced twice.
+TEST_F(LinEstTest, CenteringArgumentsThatShareTheirData) {
+  auto examples = [] {
+    ets_FloatVecArr a(2);
+    a[0] = vecOf({1, 2});
+    a[1] = vecOf({3, 6});
+    return a;
+  };
+  struct Case {
+    const char* name;
+    int32 shared;  // 0: one array for both, 1: the input mean is input row 1, 2: the output mean is output row 0
+  } cases[] = {{"one array for both", 0}, {"input mean is an input row", 1}, {"output mean is an output row", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ets_FloatVecArr in = examples(), out = examples();
+    ets_FloatVec inMean = vecOf({0, 0}), outMean = vecOf({0, 0});
+    if (c.shared == 0) est_LinearEstimator::center(in, in, inMean, outMean);
+    if (c.shared == 1) est_LinearEstimator::center(in, out, in[1], outMean);
+    if (c.shared == 2) est_LinearEstimator::center(in, out, inMean, out[0]);
+    const ets_FloatVec& mean = c.shared == 2 ? out[0] : c.shared == 1 ? in[1] : inMean;
+    EXPECT_EQ(mean[0], 2.0f);
+    EXPECT_EQ(mean[1], 4.0f);
+    EXPECT_EQ(in[0][0], -1.0f);
+    EXPECT_EQ(in[0][1], -2.0f);
+    if (c.shared == 0) {
+      EXPECT_EQ(outMean[1], 4.0f);
+      EXPECT_EQ(in[1][1], 2.0f);
+    }
+    if (c.shared == 1) {
+      EXPECT_EQ(out[1][1], 2.0f);
+    }
+    if (c.shared == 2) {
+      EXPECT_EQ(out[1][1], 2.0f);
+    }
+  }
+}
+
 TEST_F(LinEstTest, ResultFormsAndPointers) {
   est_FloatLinEstResult sized(3, 2);
   EXPECT_EQ(sized.matE.height(), 2);
