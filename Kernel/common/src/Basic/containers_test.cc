@@ -1332,6 +1332,20 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
             fa_test::formOf(list));
 }
 
+// A deep copy copies into each element's own object, read from its file
+// first; an element that has none refuses the copy.
+TEST_F(ListFiles, FileListCopyLoadsTheObjectsItCopiesInto) {
+  writeFile("a.txt", "ebs_IntObj 1");
+  writeFile("empty.txt", "");
+  ebs_ObjectFList named = namedList({(dir + "a.txt").c_str()});
+  named.copy(ebs_ObjectFList(intList({7})));
+  EXPECT_TRUE(named.ref(0).ptr().loaded());
+  EXPECT_EQ(7, valueAt(named, 0));
+  ebs_ObjectFList empty = namedList({(dir + "empty.txt").c_str()});
+  EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFList::object( int32 indexA ):\nelement 0 holds no object",
+            errorOf([&] { empty.copy(ebs_ObjectFList(intList({7}))); }));
+}
+
 TEST_F(ListFiles, FileListForms) {
   ebs_ObjectFList empty;
   EXPECT_EQ("ebs_ObjectFList \nend_of_list\n", fa_test::formOf(empty));

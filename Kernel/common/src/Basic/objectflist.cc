@@ -352,29 +352,33 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // list as it was.
   ebs_ObjectFList before;
   if (holdsThis) before.copy(*this);
-  // Read once each, in order.
-  auto sourceAt = [&objects, &before, &source, &held, &holdFrom, common, this](int32 iA) -> const ebs_Object* {
+  // Read once each, in order; intoA is the object the element is copied
+  // into (none past the common part).
+  auto sourceAt = [&objects, &before, &source, &held, &holdFrom, this](int32 iA,
+                                                                       const ebs_Object* intoA) -> const ebs_Object* {
     if (!held) {
       const ebs_Object* from = source.listE.element(iA).ptr().get();
-      if (!ebs_mayHoldOthers(from) && (iA >= common || !ebs_mayHoldOthers(listE.element(iA).ptr().get()))) {
-        return from;
-      }
+      if (!ebs_mayHoldOthers(from) && !ebs_mayHoldOthers(intoA)) return from;
       holdFrom(iA);
     }
     const ebs_Object* from = objects.next().get();
     return from == this ? &before : from;
   };
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
+  // Each element is found once: the walks to it were half of the copy.
   for (int32 i = 0; i < common; ++i) {
     const ebs_ObjectFRPtr& fromRef = refAt(i);
-    const ebs_Object* from = sourceAt(i);
+    ebs_ObjectFRPtr& to = listE.element(i).ptr();
+    const ebs_Object* from = sourceAt(i, to.get());
     if (from == nullptr) ebs_noObject(i, sig);
-    Following pair(fromRef, listE.element(i).ptr(), sig, "copied");
-    object(i).copy(*from);
+    Following pair(fromRef, to, sig, "copied");
+    ebs_Object* into = to.object();
+    if (into == nullptr) ebs_noObject(i, "ebs_Object& ebs_ObjectFList::object( int32 indexA )");
+    into->copy(*from);
   }
   for (int32 i = common; i < n; ++i) {
     const ebs_ObjectFRPtr& fromRef = refAt(i);
-    const ebs_Object* from = sourceAt(i);
+    const ebs_Object* from = sourceAt(i, nullptr);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
     Following pair(fromRef, element.ptr(), sig, "copied");
