@@ -99,7 +99,25 @@ float vlf_Specs::rollOverlap(float startA, float widthA) const {
   return ebs_rollOverlapWide(overlap, low, rollE, rollDevE, startA, start, widthA);
 }
 
+namespace {
+
+// |valueA - centreA| <= devA + marginA. Finite values whose difference or
+// bound passes the float range compared infinity with infinity: a pose 6.4e38
+// from a centre with a bound of 6.3e38 was inside. Such a test alone is made
+// in double.
+bool within(float valueA, float centreA, float devA, float marginA) {
+  const float difference = std::fabs(valueA - centreA);
+  const float bound = devA + marginA;
+  if ((std::isinf(difference) || std::isinf(bound)) && std::isfinite(valueA) && std::isfinite(centreA) &&
+      std::isfinite(devA) && std::isfinite(marginA)) {
+    return std::fabs(static_cast<double>(valueA) - centreA) <= static_cast<double>(devA) + marginA;
+  }
+  return difference <= bound;
+}
+
+}  // namespace
+
 bool vlf_Specs::contains(float tiltA, float panA, float rollA, float marginA) const {
-  return std::fabs(tiltA - tiltE) <= tiltDevE + marginA && std::fabs(panA - panE) <= panDevE + marginA &&
-         std::fabs(rollA - rollE) <= rollDevE + marginA;
+  return within(tiltA, tiltE, tiltDevE, marginA) && within(panA, panE, panDevE, marginA) &&
+         within(rollA, rollE, rollDevE, marginA);
 }

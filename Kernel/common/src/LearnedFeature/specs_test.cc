@@ -182,6 +182,23 @@ TEST_F(SpecsTest, RollOverlapAndContainment) {
     EXPECT_EQ(p.inside, s.contains(p.tilt, p.pan, p.roll, p.margin));
     EXPECT_EQ(p.inside, s.covers(p.tilt, p.pan, p.roll, p.margin));
   }
+  // Differences and bounds past the float range, compared as numbers (both
+  // were infinite, and every such pose was inside).
+  const struct {
+    float centre, dev, value, margin;
+    bool inside;
+  } wide[] = {
+      {-3e38f, 3e38f, 3.4e38f, 3.3e38f, false},  // 6.4e38 from a bound of 6.3e38
+      {-3e38f, 3e38f, 3e38f, 3.3e38f, true},     // 6e38 within 6.3e38
+      {-3e38f, 1, 3e38f, 0, false},              // bound finite, difference not
+      {0, 3e38f, 3e38f, 3e38f, true},            // bound infinite, difference not
+  };
+  for (const auto& w : wide) {
+    SCOPED_TRACE(w.value);
+    EXPECT_EQ(w.inside, specsOf(w.centre, 0, 0, w.dev, 0, 0, 0, -1).contains(w.value, 0, 0, w.margin));
+    EXPECT_EQ(w.inside, specsOf(0, w.centre, 0, 0, w.dev, 0, 0, -1).contains(0, w.value, 0, w.margin));
+    EXPECT_EQ(w.inside, specsOf(0, 0, w.centre, 0, 0, w.dev, 0, -1).contains(0, 0, w.value, w.margin));
+  }
 }
 
 TEST_F(SpecsTest, AssignmentChecksTheClassAndEqualityComparesNoValues) {

@@ -26,7 +26,10 @@ struct DetList {
     std::swap(uls[aA], uls[bA]);
     std::swap(act[aA], act[bA]);
     std::swap(hits[aA], hits[bA]);
-    if (labels != nullptr) std::swap((*labels)[aA], (*labels)[bA]);
+    // One array given as both labels and hits (a caller that pools whatever
+    // the labels) was swapped twice, that is not at all: the counts stayed
+    // behind while their detections moved.
+    if (labels != nullptr && labels != &hits) std::swap((*labels)[aA], (*labels)[bA]);
   }
 
   // Fit-memory flags first, so that the smaller sizes keep every buffer.

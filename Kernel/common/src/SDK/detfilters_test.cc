@@ -161,6 +161,21 @@ TEST(DetFiltersTest, PooledHitsAtTheEndsOfInt32) {
   }
 }
 
+// The labelled form given one array as labels and hit counts (labels
+// ignored): the counts move with their detections, as in the plain form.
+TEST(DetFiltersTest, OneArrayAsLabelsAndHits) {
+  List l;
+  l.add(0, 0, 1, 1.0f, 7);
+  l.add(50, 0, 1, 3.0f, 8);
+  l.add(100, 0, 1, 2.0f, 9);
+  List plain = l;
+  ASSERT_EQ(3, vtk_removeOverlaps(20, 20, plain.uls, plain.act, plain.hits, 0.5f));
+  ASSERT_EQ(3, vtk_removeOverlaps(20, 20, l.uls, l.act, l.hits, l.hits, 0.5f, true));
+  EXPECT_EQ((std::vector<float>{3, 2, 1}), l.acts());
+  EXPECT_EQ(plain.hitVec(), l.hitVec());
+  EXPECT_EQ((std::vector<int32>{8, 9, 7}), l.hitVec());
+}
+
 TEST(DetFiltersTest, PlainFormMatchesTheFrameworkAndConservesHits) {
   std::mt19937 rng(43);
   for (int round = 0; round < 300; ++round) {
