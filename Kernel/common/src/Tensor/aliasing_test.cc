@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/intpolygon.h"
+#include "Kernel/common/src/Tensor/line.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -95,8 +96,9 @@ TEST_F(TensorAliasing, TransformMappedIntoItsOwnTranslation) {
 }
 
 // A rectangle given one of its own corners (a translation by its lower
-// corner, its corners swapped, a centre at its lower corner) and a polygon
-// translated by one of its own vertices: the argument is taken as it was
+// corner, its corners swapped, a centre at its lower corner), a line given
+// its own start and direction swapped and a polygon translated by one of
+// its own vertices: the argument is taken as it was
 // before the call, not after the first corner or vertex changed.
 TEST_F(TensorAliasing, ShapesGivenTheirOwnCornersOrVertices) {
   struct IntRow {
@@ -131,6 +133,13 @@ TEST_F(TensorAliasing, ShapesGivenTheirOwnCornersOrVertices) {
     row.run(r);
     EXPECT_TRUE(r.vecMin.x == row.x1 && r.vecMin.y == row.y1 && r.vecMax.x == row.x2 && r.vecMax.y == row.y2)
         << r.vecMin.x << "," << r.vecMin.y << " " << r.vecMax.x << "," << r.vecMax.y;
+  }
+  {
+    SCOPED_TRACE("line with start and direction swapped");
+    ets_Line line(ets_Double2DVec(1, 2), ets_Double2DVec(3, 4));
+    line.set(line.direction, line.start);
+    EXPECT_TRUE(line.start.x == 3 && line.start.y == 4 && line.direction.x == 1 && line.direction.y == 2)
+        << line.start.x << "," << line.start.y << " " << line.direction.x << "," << line.direction.y;
   }
   {
     SCOPED_TRACE("polygon translated by its first vertex");
