@@ -6,6 +6,9 @@
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/intpolygon.h"
+#include "Kernel/common/src/Tensor/line.h"
+#include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -88,6 +91,66 @@ TEST_F(TensorAliasing, TransformMappedIntoItsOwnTranslation) {
       EXPECT_EQ(want.x, alt3.vec.x);
       EXPECT_EQ(want.y, alt3.vec.y);
       EXPECT_EQ(want.z, alt3.vec.z);
+    }
+  }
+}
+
+// A rectangle given one of its own corners (a translation by its lower
+// corner, its corners swapped, a centre at its lower corner), a line given
+// its own start and direction swapped and a polygon translated by one of
+// its own vertices: the argument is taken as it was
+// before the call, not after the first corner or vertex changed.
+TEST_F(TensorAliasing, ShapesGivenTheirOwnCornersOrVertices) {
+  struct IntRow {
+    const char* name;
+    void (*run)(ets_IntRect&);
+    int32 x1, y1, x2, y2;
+  } intRows[] = {
+      {"translate by the lower corner", [](ets_IntRect& rA) { rA.translate(rA.vecMin); }, 2, 4, 6, 9},
+      {"translate by the upper corner", [](ets_IntRect& rA) { rA.translate(rA.vecMax); }, 6, 9, 10, 14},
+      {"corners swapped", [](ets_IntRect& rA) { rA.set(rA.vecMax, rA.vecMin); }, 5, 7, 1, 2},
+      {"centre at the lower corner", [](ets_IntRect& rA) { rA.set(rA.vecMin, 4, 3); }, -1, 1, 3, 4},
+      {"centre at the upper corner", [](ets_IntRect& rA) { rA.set(rA.vecMax, 2, 6); }, 4, 4, 6, 10},
+  };
+  for (const IntRow& row : intRows) {
+    SCOPED_TRACE(row.name);
+    ets_IntRect r(1, 2, 5, 7);
+    row.run(r);
+    EXPECT_TRUE(r == ets_IntRect(row.x1, row.y1, row.x2, row.y2))
+        << r.vecMin.x << "," << r.vecMin.y << " " << r.vecMax.x << "," << r.vecMax.y;
+  }
+  struct FloatRow {
+    const char* name;
+    void (*run)(ets_FloatRect&);
+    float x1, y1, x2, y2;
+  } floatRows[] = {
+      {"float translate by the lower corner", [](ets_FloatRect& rA) { rA.translate(rA.vecMin); }, 2, 4, 6, 9},
+      {"float corners swapped", [](ets_FloatRect& rA) { rA.set(rA.vecMax, rA.vecMin); }, 5, 7, 1, 2},
+  };
+  for (const FloatRow& row : floatRows) {
+    SCOPED_TRACE(row.name);
+    ets_FloatRect r(1, 2, 5, 7);
+    row.run(r);
+    EXPECT_TRUE(r.vecMin.x == row.x1 && r.vecMin.y == row.y1 && r.vecMax.x == row.x2 && r.vecMax.y == row.y2)
+        << r.vecMin.x << "," << r.vecMin.y << " " << r.vecMax.x << "," << r.vecMax.y;
+  }
+  {
+    SCOPED_TRACE("line with start and direction swapped");
+    ets_Line line(ets_Double2DVec(1, 2), ets_Double2DVec(3, 4));
+    line.set(line.direction, line.start);
+    EXPECT_TRUE(line.start.x == 3 && line.start.y == 4 && line.direction.x == 1 && line.direction.y == 2)
+        << line.start.x << "," << line.start.y << " " << line.direction.x << "," << line.direction.y;
+  }
+  {
+    SCOPED_TRACE("polygon translated by its first vertex");
+    ets_IntPolygon p;
+    p.size(3);
+    p[0] = ets_Int2DVec(1, 2), p[1] = ets_Int2DVec(4, 0), p[2] = ets_Int2DVec(0, 5);
+    p.translate(p[0]);
+    const int32 want[3][2] = {{2, 4}, {5, 2}, {1, 7}};
+    for (int32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(want[i][0], p[i].x) << i;
+      EXPECT_EQ(want[i][1], p[i].y) << i;
     }
   }
 }

@@ -45,7 +45,10 @@ bool ets_IntPolygon::isInside(int32 xA, int32 yA) const {
 }
 
 ets_IntPolygon& ets_IntPolygon::translate(const ets_Int2DVec& offsetA) {
-  for (int32 i = 0; i < size(); ++i) data[i] += offsetA;
+  // offsetA may be a vertex of this polygon (the vertices after it moved by
+  // the moved vertex): it is taken before any vertex changes.
+  const ets_Int2DVec offset(offsetA);
+  for (int32 i = 0; i < size(); ++i) data[i] += offset;
   return *this;
 }
 

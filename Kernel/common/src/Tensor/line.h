@@ -19,8 +19,11 @@ class ets_Line {
   ets_Line& operator=(const ets_Line& lineA) = default;
 
   void set(const ets_Double2DVec& startA, const ets_Double2DVec& directionA) {
+    // directionA may be this line's start (start and direction swapped took
+    // the direction twice): it is taken before start changes.
+    const ets_Double2DVec direction0(directionA);
     start = startA;
-    direction = directionA;
+    direction = direction0;
   }
   // The parameter t, in units of this line's direction, at which it meets
   // lineA; kParallel when the two do not cross in one point.

@@ -199,8 +199,11 @@ ets_FloatRect& ets_FloatRect::expand(float marginA) {
 }
 
 ets_FloatRect& ets_FloatRect::translate(const ets_Float2DVec& vecA) {
-  vecMin += vecA;
-  vecMax += vecA;
+  // vecA may be one of the corners (a move by vecMin moved vecMax by twice
+  // vecMin): it is taken before vecMin changes.
+  const ets_Float2DVec move(vecA);
+  vecMin += move;
+  vecMax += move;
   return *this;
 }
 
@@ -355,10 +358,12 @@ esm_OutStream& ets_IntRect::writeFields(esm_OutStream& outA) const { return writ
 esm_InStream& ets_IntRect::readFields(esm_InStream& inA) { return readCorners(*this, inA); }
 
 void ets_IntRect::set(const ets_Int2DVec& centerA, int32 widthA, int32 heightA) {
+  // centerA may be vecMin (the upper corner was placed about the new lower
+  // one): it is taken before vecMin changes.
+  const ets_Int2DVec c(centerA);
   int32 hw = widthA >> 1, hh = heightA >> 1;
-  vecMin = ets_Int2DVec(ets_wrapSub(centerA.x, hw), ets_wrapSub(centerA.y, hh));
-  vecMax = ets_Int2DVec(ets_wrapAdd(ets_wrapAdd(centerA.x, hw), widthA & 1),
-                        ets_wrapAdd(ets_wrapAdd(centerA.y, hh), heightA & 1));
+  vecMin = ets_Int2DVec(ets_wrapSub(c.x, hw), ets_wrapSub(c.y, hh));
+  vecMax = ets_Int2DVec(ets_wrapAdd(ets_wrapAdd(c.x, hw), widthA & 1), ets_wrapAdd(ets_wrapAdd(c.y, hh), heightA & 1));
 }
 
 bool ets_IntRect::overlaps(const ets_IntRect& rectA) const {
@@ -387,8 +392,11 @@ ets_IntRect& ets_IntRect::shrink(int32 marginA) {
 }
 
 ets_IntRect& ets_IntRect::translate(const ets_Int2DVec& vecA) {
-  vecMin += vecA;
-  vecMax += vecA;
+  // vecA may be one of the corners (a move by vecMin moved vecMax by twice
+  // vecMin): it is taken before vecMin changes.
+  const ets_Int2DVec move(vecA);
+  vecMin += move;
+  vecMax += move;
   return *this;
 }
 

@@ -51,8 +51,11 @@ class ets_FloatRect : public ebs_Object {
     vecMax = ets_Float2DVec(x2A, y2A);
   }
   void set(const ets_Float2DVec& vecMinA, const ets_Float2DVec& vecMaxA) {
+    // vecMaxA may be this rectangle's vecMin (the corners swapped took the
+    // upper corner twice): it is taken before vecMin changes.
+    const ets_Float2DVec upper(vecMaxA);
     vecMin = vecMinA;
-    vecMax = vecMaxA;
+    vecMax = upper;
   }
   // Centre, width and height; a negative size leaves the rectangle inverted.
   void set(const ets_Float2DVec& centerA, float widthA, float heightA);
@@ -134,8 +137,11 @@ class ets_IntRect : public ebs_Object {
     vecMax = ets_Int2DVec(x2A, y2A);
   }
   void set(const ets_Int2DVec& vecMinA, const ets_Int2DVec& vecMaxA) {
+    // vecMaxA may be this rectangle's vecMin (the corners swapped took the
+    // upper corner twice): it is taken before vecMin changes.
+    const ets_Int2DVec upper(vecMaxA);
     vecMin = vecMinA;
-    vecMax = vecMaxA;
+    vecMax = upper;
   }
   // Centre, width and height; an odd size puts the extra pixel on the upper side.
   void set(const ets_Int2DVec& centerA, int32 widthA, int32 heightA);
