@@ -128,6 +128,14 @@ float ets_FloatVecArr::sqrDistSum(const ets_FloatVec& vecA) const {
 }
 
 void ets_FloatVecArr::transform(const ets_VectorMap& mapA) {
+  // A map that is this array itself (a matrix transforming its own rows)
+  // read the rows already replaced and gave wrong vectors from the second
+  // on: it maps through a copy of itself as it was.
+  if (&mapA == static_cast<const ets_VectorMap*>(this)) {
+    ebs_ObjectPtr copy = clone();
+    transform(*dynamic_cast<const ets_VectorMap*>(copy.get()));
+    return;
+  }
   for (int32 i = 0; i < size(); ++i) data[i] = mapA.map(data[i]);
 }
 
