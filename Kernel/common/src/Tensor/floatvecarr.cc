@@ -130,10 +130,12 @@ float ets_FloatVecArr::sqrDistSum(const ets_FloatVec& vecA) const {
 void ets_FloatVecArr::transform(const ets_VectorMap& mapA) {
   // A map that is this array itself (a matrix transforming its own rows)
   // read the rows already replaced and gave wrong vectors from the second
-  // on: it maps through a copy of itself as it was.
+  // on: every image is taken from the rows as they were, then stored.
   if (&mapA == static_cast<const ets_VectorMap*>(this)) {
-    ebs_ObjectPtr copy = clone();
-    transform(*dynamic_cast<const ets_VectorMap*>(copy.get()));
+    Arr images;
+    images.size(size());
+    for (int32 i = 0; i < size(); ++i) images[i] = mapA.map(data[i]);
+    for (int32 i = 0; i < size(); ++i) data[i] = images[i];
     return;
   }
   for (int32 i = 0; i < size(); ++i) data[i] = mapA.map(data[i]);
