@@ -148,6 +148,12 @@ ets_FloatVecArr& ets_FloatVecArr::subArr(const ets_FloatVecArr& arrA, int32 posi
         "positionA = %i or lengthA = %i is smaller 0",
         positionA, lengthA);
   }
+  // A view that borrows a part of this array's block was read after the
+  // resize had freed that block: the run is taken from a copy of it.
+  if (&arrA != this && holdsPartOf(arrA)) {
+    ets_FloatVecArr aside(arrA);
+    return subArr(aside, positionA, lengthA);
+  }
   if (positionA >= arrA.size()) {
     size(0);
     return *this;
@@ -181,8 +187,10 @@ ets_FloatVecArr& ets_FloatVecArr::select(const ets_FloatVecArr& arrA, const ebs_
           index, arrA.size());
     }
   }
-  if (&arrA == this) {
-    ets_FloatVecArr source(*this);
+  // From this array itself or from a view of a part of its block (read
+  // after the resize had freed it): from a copy.
+  if (holdsPartOf(arrA)) {
+    ets_FloatVecArr source(arrA);
     return select(source, indexArrA);
   }
   size(indexArrA.size());
