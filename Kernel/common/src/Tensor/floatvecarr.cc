@@ -128,10 +128,12 @@ float ets_FloatVecArr::sqrDistSum(const ets_FloatVec& vecA) const {
 }
 
 void ets_FloatVecArr::transform(const ets_VectorMap& mapA) {
-  // A map that is this array itself (a matrix transforming its own rows)
-  // read the rows already replaced and gave wrong vectors from the second
-  // on: every image is taken from the rows as they were, then stored.
-  if (&mapA == static_cast<const ets_VectorMap*>(this)) {
+  // A map that is this array itself (a matrix transforming its own rows),
+  // or a matrix that borrows rows of its block, read the rows already
+  // replaced and gave wrong vectors from the second on: every image is
+  // taken from the rows as they were, then stored.
+  const ets_FloatVecArr* rows = dynamic_cast<const ets_FloatVecArr*>(&mapA);
+  if (rows != nullptr && holdsPartOf(*rows)) {
     Arr images;
     images.size(size());
     for (int32 i = 0; i < size(); ++i) images[i] = mapA.map(data[i]);

@@ -192,7 +192,7 @@ TEST_F(FloatVecArr, MapsAndPointers) {
   };
   const SelfCase selfCases[] = {
       {"square swap", {{0, 1}, {1, 0}}, {{1, 0}, {0, 1}}},
-      {"2 x 3", {{1, 0, 0}, {0, 1, 0}}, {{1, 0}, {0, 1}}},
+      {"2 x 3", {{1, 2, 3}, {4, 5, 6}}, {{14, 32}, {32, 77}}},
   };
   for (const SelfCase& c : selfCases) {
     SCOPED_TRACE(c.name);
@@ -200,6 +200,16 @@ TEST_F(FloatVecArr, MapsAndPointers) {
     m.ets_FloatVecArr::operator=(arr(c.rows));
     m.transform(m);
     EXPECT_EQ(c.expected, contents(m));
+  }
+  {
+    SCOPED_TRACE("a matrix borrowing the rows");
+    ets_FloatVecArr rows = arr({{0, 1}, {1, 0}, {1, 1}});
+    ets_FloatMat borrowed;
+    borrowed.data = rows.data;
+    borrowed.sizeE = borrowed.allocatedSize = 2;
+    borrowed.ownData = false;
+    rows.transform(borrowed);
+    EXPECT_EQ((std::vector<std::vector<float>>{{1, 0}, {0, 1}, {1, 1}}), contents(rows));
   }
   ets_FloatVec out;
   const char* expected =
