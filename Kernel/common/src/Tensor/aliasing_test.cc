@@ -2,10 +2,16 @@
 // its own rows as a new column wrote into that row before it had read it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/doublevecarr.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/line.h"
 #include "Kernel/common/src/Tensor/rect.h"
@@ -153,6 +159,88 @@ TEST_F(TensorAliasing, ShapesGivenTheirOwnCornersOrVertices) {
       EXPECT_EQ(want[i][1], p[i].y) << i;
     }
   }
+}
+
+// Element i of the arrays of vectors below: one that shows where it came
+// from.
+void setElement(ets_FloatVec& vA, int32 iA) {
+  vA.size(1);
+  vA[0] = static_cast<float>(iA);
+}
+void setElement(ets_DoubleVec& vA, int32 iA) {
+  vA.size(2);
+  vA[0] = iA;
+  vA[1] = -iA;
+}
+void setElement(ets_Float2DVec& vA, int32 iA) { vA = ets_Float2DVec(static_cast<float>(iA), 1); }
+void setElement(ets_Float3DVec& vA, int32 iA) { vA = ets_Float3DVec(static_cast<float>(iA), 1, 2); }
+
+// An array of ten vectors (fitMemory as given) takes opA with a view that
+// borrows its elements 2 to 6 (the block stays the array's) and must hold
+// what it holds after the same operation with a copy of that view.
+template <class Arr>
+bool takesViewOfOwnBlock(bool fitMemoryA, const std::function<void(Arr&, const Arr&)>& opA) {
+  Arr arr;
+  arr.size(10);
+  for (int32 i = 0; i < 10; ++i) setElement(arr.data[i], i);
+  Arr expected(arr);
+  Arr part;
+  part.size(5);
+  for (int32 i = 0; i < 5; ++i) part.data[i] = arr.data[i + 2];
+  opA(expected, part);
+  arr.fitMemory = fitMemoryA;
+  Arr view;
+  view.data = arr.data + 2;
+  view.sizeE = view.allocatedSize = 5;
+  view.ownData = false;
+  opA(arr, view);
+  return arr == expected;
+}
+
+// Twelve indices into the view: more than the array holds, so it takes a
+// new block whatever its fitMemory.
+ebs_IntArr twelveIndices() {
+  ebs_IntArr index;
+  index.size(12);
+  for (int32 i = 0; i < 12; ++i) index[i] = i % 5;
+  return index;
+}
+
+// The arrays of vectors given a view of their own block as the source of
+// a selection or a run: the resize freed the block the view reads from.
+TEST_F(TensorAliasing, VectorArraysTakingAViewOfTheirOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"float vector array selecting from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_FloatVecArr>(
+             false, [](ets_FloatVecArr& aA, const ets_FloatVecArr& vA) { aA.select(vA, twelveIndices()); });
+       }},
+      {"fitted float vector array cut from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_FloatVecArr>(
+             true, [](ets_FloatVecArr& aA, const ets_FloatVecArr& vA) { aA.subArr(vA, 1, 3); });
+       }},
+      {"double vector array selecting from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_DoubleVecArr>(
+             false, [](ets_DoubleVecArr& aA, const ets_DoubleVecArr& vA) { aA.select(vA, twelveIndices()); });
+       }},
+      {"fitted double vector array cut from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_DoubleVecArr>(
+             true, [](ets_DoubleVecArr& aA, const ets_DoubleVecArr& vA) { aA.subArr(vA, 1, 3); });
+       }},
+      {"2-D vector array selecting from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_Float2DVecArr>(
+             false, [](ets_Float2DVecArr& aA, const ets_Float2DVecArr& vA) { aA.subArr(vA, twelveIndices()); });
+       }},
+      {"3-D vector array selecting from a view",
+       [] {
+         return takesViewOfOwnBlock<ets_Float3DVecArr>(
+             false, [](ets_Float3DVecArr& aA, const ets_Float3DVecArr& vA) { aA.subArr(vA, twelveIndices()); });
+       }},
+  });
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ ets_DoubleVecArr& ets_DoubleVecArr::subArr(const ets_DoubleVecArr& arrA, int32 p
         "positionA = %i or lengthA = %i is smaller 0",
         positionA, lengthA);
   }
+  // A view that borrows a part of this array's block was read after the
+  // resize had freed that block: the run is taken from a copy of it.
+  if (&arrA != this && holdsPartOf(arrA)) {
+    ets_DoubleVecArr aside(arrA);
+    return subArr(aside, positionA, lengthA);
+  }
   if (positionA >= arrA.sizeE) {
     size(0);
     return *this;
@@ -137,8 +143,10 @@ ets_DoubleVecArr& ets_DoubleVecArr::select(const ets_DoubleVecArr& arrA, const e
           index, arrA.sizeE);
     }
   }
-  if (&arrA == this) {
-    ets_DoubleVecArr copy(*this);
+  // From this array itself or from a view of a part of its block (read
+  // after the resize had freed it): from a copy.
+  if (holdsPartOf(arrA)) {
+    ets_DoubleVecArr copy(arrA);
     return select(copy, indexArrA);
   }
   size(indexArrA.size());

@@ -31,8 +31,10 @@ ets_FloatPointArrOf<Traits>& ets_FloatPointArrOf<Traits>::subArr(const ets_Float
                            Traits::kName, Traits::kName, Traits::kName, index, srcA.size());
     }
   }
-  if (&srcA == this) {
-    ets_FloatPointArrOf source(*this);
+  // From this array itself or from a view of a part of its block (read
+  // after the resize had freed it): from a copy.
+  if (this->holdsPartOf(srcA)) {
+    ets_FloatPointArrOf source(srcA);
     return subArr(source, indexArrA);
   }
   Arr::size(indexArrA.size());

@@ -128,6 +128,18 @@ float ets_FloatVecArr::sqrDistSum(const ets_FloatVec& vecA) const {
 }
 
 void ets_FloatVecArr::transform(const ets_VectorMap& mapA) {
+  // A map that is this array itself (a matrix transforming its own rows),
+  // or a matrix that borrows rows of its block, read the rows already
+  // replaced and gave wrong vectors from the second on: every image is
+  // taken from the rows as they were, then stored.
+  const ets_FloatVecArr* rows = dynamic_cast<const ets_FloatVecArr*>(&mapA);
+  if (rows != nullptr && holdsPartOf(*rows)) {
+    Arr images;
+    images.size(size());
+    for (int32 i = 0; i < size(); ++i) images[i] = mapA.map(data[i]);
+    for (int32 i = 0; i < size(); ++i) data[i] = images[i];
+    return;
+  }
   for (int32 i = 0; i < size(); ++i) data[i] = mapA.map(data[i]);
 }
 
@@ -137,6 +149,12 @@ ets_FloatVecArr& ets_FloatVecArr::subArr(const ets_FloatVecArr& arrA, int32 posi
         "ets_FloatVecArr& ets_FloatVecArr::subArr( const ets_FloatVecArr& arrA, int32 positionA, int32 lengthA ): "
         "positionA = %i or lengthA = %i is smaller 0",
         positionA, lengthA);
+  }
+  // A view that borrows a part of this array's block was read after the
+  // resize had freed that block: the run is taken from a copy of it.
+  if (&arrA != this && holdsPartOf(arrA)) {
+    ets_FloatVecArr aside(arrA);
+    return subArr(aside, positionA, lengthA);
   }
   if (positionA >= arrA.size()) {
     size(0);
@@ -171,8 +189,10 @@ ets_FloatVecArr& ets_FloatVecArr::select(const ets_FloatVecArr& arrA, const ebs_
           index, arrA.size());
     }
   }
-  if (&arrA == this) {
-    ets_FloatVecArr source(*this);
+  // From this array itself or from a view of a part of its block (read
+  // after the resize had freed it): from a copy.
+  if (holdsPartOf(arrA)) {
+    ets_FloatVecArr source(arrA);
     return select(source, indexArrA);
   }
   size(indexArrA.size());

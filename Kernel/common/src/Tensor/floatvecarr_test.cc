@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Tensor/floatvecarr.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
 namespace {
@@ -183,6 +184,33 @@ TEST_F(FloatVecArr, MapsAndPointers) {
   ets_FloatVecArr a = arr({{1, 2}, {}, {-3}});
   a.transform(Doubler());
   EXPECT_EQ((std::vector<std::vector<float>>{{2, 4}, {}, {-6}}), contents(a));
+  // A matrix transforming its own rows maps each through itself as it was
+  // (the second row was mapped by the matrix whose first row had changed).
+  struct SelfCase {
+    const char* name;
+    std::vector<std::vector<float>> rows, expected;
+  };
+  const SelfCase selfCases[] = {
+      {"square swap", {{0, 1}, {1, 0}}, {{1, 0}, {0, 1}}},
+      {"2 x 3", {{1, 2, 3}, {4, 5, 6}}, {{14, 32}, {32, 77}}},
+  };
+  for (const SelfCase& c : selfCases) {
+    SCOPED_TRACE(c.name);
+    ets_FloatMat m;
+    m.ets_FloatVecArr::operator=(arr(c.rows));
+    m.transform(m);
+    EXPECT_EQ(c.expected, contents(m));
+  }
+  {
+    SCOPED_TRACE("a matrix borrowing the rows");
+    ets_FloatVecArr rows = arr({{0, 1}, {1, 0}, {1, 1}});
+    ets_FloatMat borrowed;
+    borrowed.data = rows.data;
+    borrowed.sizeE = borrowed.allocatedSize = 2;
+    borrowed.ownData = false;
+    rows.transform(borrowed);
+    EXPECT_EQ((std::vector<std::vector<float>>{{1, 0}, {0, 1}, {1, 1}}), contents(rows));
+  }
   ets_FloatVec out;
   const char* expected =
       "ert_Error const ets_VectorMap& ets_FloatVecArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
