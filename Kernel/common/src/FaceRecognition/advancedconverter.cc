@@ -97,7 +97,11 @@ esm_OutStream& vfr_AdvancedConverter::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vfr_AdvancedConverter::read(esm_InStream& inA) {
+// Read into a copy and taken whole: read in place, a refused or cut form
+// left the module part and the fields read before the refusal taken.
+esm_InStream& vfr_AdvancedConverter::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_AdvancedConverter::readInPlace); }
+
+esm_InStream& vfr_AdvancedConverter::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   const int32 v = ebs_version(inA, classId(), kAdvancedConverterVersion, true);
   readRef(inA, "lm ref =", lmRefE);

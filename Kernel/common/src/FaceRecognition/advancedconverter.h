@@ -47,6 +47,8 @@ class vfr_AdvancedConverter : public epi_Module {
   bool createConfCueE = false;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable int32 templateIdE = 0;
 };
 

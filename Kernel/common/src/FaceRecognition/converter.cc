@@ -132,7 +132,11 @@ esm_OutStream& vfr_Converter::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vfr_Converter::read(esm_InStream& inA) {
+// Read into a copy and taken whole: read in place, a refused or cut form
+// left the module part and the fields read before the refusal taken.
+esm_InStream& vfr_Converter::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_Converter::readInPlace); }
+
+esm_InStream& vfr_Converter::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   const int32 v = ebs_version(inA, classId(), kConverterVersion, true);
   if (v >= 108) readRef(inA, "lm ref =", lmRefE);

@@ -68,6 +68,8 @@ class vfr_Converter : public epi_Module {
   int32 ipjSubDimE = -1;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   void projection(ets_FloatVec& outA) const;
 
   mutable egp_SpatialGraph landmarksE;

@@ -89,7 +89,11 @@ esm_OutStream& vfr_FaceFinder::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vfr_FaceFinder::read(esm_InStream& inA) {
+// Read into a copy and taken whole: read in place, a refused or cut form
+// left the module part and the fields read before the refusal taken.
+esm_InStream& vfr_FaceFinder::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_FaceFinder::readInPlace); }
+
+esm_InStream& vfr_FaceFinder::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   ebs_version(inA, classId(), kFaceFinderVersion, true);
   const bool text = vde_internal::isText(inA);

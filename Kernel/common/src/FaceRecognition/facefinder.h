@@ -62,6 +62,8 @@ class vfr_FaceFinder : public epi_Module {
   int32 slantStepsE = 0;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   const erf_ScanFeature& feature() const;
   void scanAt(const eim_ByteImage& imageA, int32 bxA, int32 byA, ets_Float3DVecArr& posA, ebs_FloatArr& actA) const;
 

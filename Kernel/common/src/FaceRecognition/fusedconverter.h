@@ -31,6 +31,10 @@ class vfr_FusedConverter : public epi_Module {
   virtual vfr_FusedConverter& operator=(const vfr_FusedConverter& converterA);
 
   ebs_ObjectList converterListE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_FACERECOGNITION_FUSEDCONVERTER_H_

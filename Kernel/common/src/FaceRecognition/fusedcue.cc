@@ -10,6 +10,7 @@
 #include "Kernel/common/src/FaceRecognition/simnorm.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
+#include "Kernel/common/src/VisualCue/packed.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
 namespace {
@@ -64,13 +65,16 @@ class WeightedMean {
 };
 
 // Member sizes in words of a packed fused cue, each checked to lie inside
-// the array's declared size.
+// the array's declared size. A compact or reduced jet array keeps its
+// length in words, not bytes, in its word 0: stepped by a quarter of it,
+// every fused template holding one, as the fused cue packs it, was refused
+// as corrupt.
 std::vector<int32> memberSizes(const uint32* arrA, uint32 countA, uint32 wordsA) {
   std::vector<int32> sizes;
   uint64 at = kHeaderWords;
   for (uint32 i = 0; i < countA; ++i) {
     if (at >= wordsA) throw ert_Error("%s:\nCorrupt cue data", kArrSig);
-    const uint64 words = arrA[at] / 4;
+    const uint64 words = at + 1 < wordsA ? evc_memberWords(arrA + at) : arrA[at] / 4;
     if (words == 0 || at + words > wordsA) throw ert_Error("%s:\nCorrupt cue data", kArrSig);
     sizes.push_back(static_cast<int32>(words));
     at += words;

@@ -18,6 +18,9 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
+#include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
+#include "Kernel/common/src/GaborCue/aphreducedcuearr.h"
+#include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
@@ -183,6 +186,51 @@ TEST_F(FusedCueTest, WeightedMeansLiveAndPacked) {
                                    .find("Improper amount of weights"));
   EXPECT_NE(std::string::npos,
             fa_test::errorOf([&] { r.sim(WordsCue(4, 0), t); }).find("Cannot compare evc_Cue with vfr_FusedCue"));
+}
+
+// Jet arrays give their length in words in their word 0, where the other
+// cues give bytes: a fused template holding them compares as the live cues.
+TEST_F(FusedCueTest, JetArrayMembersCompareAsPacked) {
+  egc_init();
+  const egc_GaborParam p = egc_test::family5x8();
+  auto jets = [&](uint32 seedA) {
+    egc_APhCompactCueArr arr;
+    arr.gaborParam(2, p);
+    arr.cue(0, egc_test::seededJet(p, seedA));
+    arr.cue(1, egc_test::seededJet(p, 3));
+    return arr;
+  };
+  struct Row {
+    const char* name;
+    bool reduced;
+  } rows[] = {{"compact", false}, {"reduced", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vfr_FusedCue a, b;
+    for (auto [cue, seed] : {std::pair<vfr_FusedCue*, uint32>{&a, 1}, {&b, 7}}) {
+      if (row.reduced) {
+        egc_APhReducedCueArr reduced;
+        reduced = jets(seed);
+        cue->cueArrE.pushBack(reduced);
+      } else {
+        cue->cueArrE.pushBack(jets(seed));
+      }
+      cue->cueArrE.pushBack(WordsCue(12, 0.25f));
+    }
+    vfr_FusedRelator r;
+    r.relatorArrE.pushBack(egc_APhCompactCueArrRelator());
+    r.relatorArrE.pushBack(FirstValueRelator());
+    r.weightArrE.pushBack(1.0f);
+    r.weightArrE.pushBack(1.0f);
+    const std::vector<uint32> wa = packed(a), wb = packed(b);
+    const float live = r.sim(a, b);
+    EXPECT_GT(live, 0.25f);
+    float stored = -1.0f;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] {
+                stored = r.sim(wa.data(), static_cast<int32>(wa.size()), wb.data(), static_cast<int32>(wb.size()));
+              }));
+    EXPECT_FLOAT_EQ(live, stored);
+  }
 }
 
 TEST_F(FusedCueTest, CorruptArraysRefusedBeforeAnyRead) {
@@ -389,3 +437,4 @@ TEST_F(FusedCueTest, ConverterFusesTheCuesInListOrder) {
 }
 
 }  // namespace
+

@@ -77,6 +77,8 @@ class vfr_LiveCheckModule : public epi_Module {
   float fermiFactorE = 500.0f;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable bool initializedE = false;
   mutable int32 frameCountE = 0;
   mutable ets_FloatVecArr bufferAE;

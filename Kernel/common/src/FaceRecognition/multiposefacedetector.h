@@ -67,6 +67,8 @@ class vfr_MultiPoseFaceDetector : public epi_Module {
   static const int32 kPatchSize = 28;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   vpf_PyramidSatDetector& detector(const char* sigA) const;
 
   mutable bool initializedE = false;

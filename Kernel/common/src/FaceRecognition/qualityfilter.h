@@ -89,6 +89,8 @@ class vfr_QualityFilter : public epi_Module {
   int32 saturationAreaThresholdE = 20;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable bool initializedE = false;
   // What the band mask was built for.
   mutable int32 maskBandsE[4] = {0, 0, 0, 0};

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/FaceRecognition/facefinder.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
@@ -38,8 +39,8 @@
 
 namespace {
 
-TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
-  vfr_init();
+// A filled object of every class the factory creates, by class number.
+fa_test::Fillers fillers() {
   fa_test::Fillers f;
   f[vfr_CID_FaceFinder] = [](ebs_Object& o) {
     vfr_FaceFinder& m = static_cast<vfr_FaceFinder&>(o);
@@ -301,6 +302,12 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
     r.tMinE = 0.25f;
     r.tMaxE = 0.75f;
   };
+  return f;
+}
+
+TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
+  vfr_init();
+  const fa_test::Fillers f = fillers();
   // The two sow-and-grow relators are written but never read (their own
   // tests); the similarity map's defaults are refused on read.
   auto range = [&](uint32 firstA, uint32 lastA, bool defaultsA, int roundsA) {
@@ -313,6 +320,41 @@ TEST(FaceRecognitionRoundTrip, EveryCreatableClassInBothForms) {
   range(vfr_CID_NoClass, vfr_CID_SowGrowClusterRelator - 1, true, 800);
   range(vfr_CID_AdvancedSowGrowRelator + 1, vfr_CID_SimMapClusterRelator - 1, true, 200);
   range(vfr_CID_SimMapClusterRelator, vfr_CID_SimMapClusterRelator, false, 200);
+}
+
+// A refused or cut form read into a module already in use leaves it as it
+// was: it writes what it wrote before. Read in place, a module kept its
+// module part and the fields read before the refusal. Every prefix of a
+// filled module's forms that its reader refuses (text at each line end,
+// binary at every third byte).
+TEST(FaceRecognitionRoundTrip, RefusedReadLeavesAModuleAsItWas) {
+  vfr_init();
+  for (const auto& row : fillers()) {
+    ebs_ObjectPtr filled;
+    filled.create(vfr_classIdOf(row.first));
+    if (!filled->isA(epi_classIdOf(epi_CID_Module))) continue;
+    SCOPED_TRACE(filled->classId().name);
+    row.second(*filled);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+      const std::string form = fa_test::formOf(*filled, type);
+      size_t refused = 0;
+      for (size_t at = 0; at < form.size(); ++at) {
+        if (type == esm_IO_ASCII ? form[at] != '\n' : at % 3 != 0) continue;
+        ebs_ObjectPtr inUse;
+        inUse.create(vfr_classIdOf(row.first));
+        const std::string before = fa_test::formOf(*inUse, type);
+        const std::string cut = form.substr(0, at);
+        esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), type);
+        if (fa_test::errorOf([&] { inUse->read(in); }) == "(no error)") continue;
+        ++refused;
+        std::string after;
+        EXPECT_EQ("(no error)", fa_test::errorOf([&] { after = fa_test::formOf(*inUse, type); })) << "cut at " << at;
+        EXPECT_EQ(before, after) << "cut at " << at;
+      }
+      EXPECT_LT(0u, refused);
+    }
+  }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ class vfr_ToolkitGraphCreator : public epi_Module {
   ebs_BitField groupBfMaskE = ebs_BitField(0);
   int32 maxNodesE = 3;
   ebs_ObjectRef outGraphRefE;
+
+ private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_FACERECOGNITION_TOOLKITGRAPHCREATOR_H_

@@ -66,7 +66,11 @@ esm_OutStream& vfr_VbfFaceFinder::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vfr_VbfFaceFinder::read(esm_InStream& inA) {
+// Read into a copy and taken whole: read in place, a refused or cut form
+// left the module part and the fields read before the refusal taken.
+esm_InStream& vfr_VbfFaceFinder::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_VbfFaceFinder::readInPlace); }
+
+esm_InStream& vfr_VbfFaceFinder::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   const int32 version = ebs_version(inA, classId(), kVbfFaceFinderVersion, true);
   const bool text = vde_internal::isText(inA);

@@ -48,6 +48,8 @@ class vfr_VbfFaceFinder : public epi_Module {
   int32 slantStepsE = 0;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   const vbf_Detector& detector(const char* sigA) const;
 
   mutable vfr_internal::FinderRun runE;

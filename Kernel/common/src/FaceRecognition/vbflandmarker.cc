@@ -70,7 +70,11 @@ esm_OutStream& vfr_VbfLandmarker::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vfr_VbfLandmarker::read(esm_InStream& inA) {
+// Read into a copy and taken whole: read in place, a refused or cut form
+// left the module part and the fields read before the refusal taken.
+esm_InStream& vfr_VbfLandmarker::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_VbfLandmarker::readInPlace); }
+
+esm_InStream& vfr_VbfLandmarker::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
   ebs_version(inA, classId(), kVbfLandmarkerVersion, true);
   readRef(inA, "detector =", detectorE);

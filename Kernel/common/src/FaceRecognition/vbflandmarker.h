@@ -35,6 +35,8 @@ class vfr_VbfLandmarker : public epi_Module {
   ebs_ObjectRef sdkGraphE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable ege_RBFMap2D mapE;
 };
 

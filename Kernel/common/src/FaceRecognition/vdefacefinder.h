@@ -56,6 +56,8 @@ class vfr_VdeFaceFinder : public epi_Module {
   ets_IntRect scanRegionE;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   vde_Detector& detector(const char* sigA) const;
   void rollExternally(vde_Detector& detectorA, const eim_Image& imageA) const;
   // The detector's graph of the find, else its reference graph placed.

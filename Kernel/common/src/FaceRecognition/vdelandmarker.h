@@ -44,6 +44,8 @@ class vfr_VdeLandmarker : public epi_Module {
   bool allowColorE = false;
 
  private:
+  // The stored form into this module as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   mutable ege_RBFMap2D mapE;
 };
 
