@@ -99,7 +99,9 @@ esm_OutStream& vfr_AdvancedConverter::write(esm_OutStream& outA) const {
 
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
-esm_InStream& vfr_AdvancedConverter::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_AdvancedConverter::readInPlace); }
+esm_InStream& vfr_AdvancedConverter::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vfr_AdvancedConverter::readInPlace);
+}
 
 esm_InStream& vfr_AdvancedConverter::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -95,7 +95,9 @@ esm_OutStream& vfr_MultiPoseFaceDetector::write(esm_OutStream& outA) const {
 
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
-esm_InStream& vfr_MultiPoseFaceDetector::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_MultiPoseFaceDetector::readInPlace); }
+esm_InStream& vfr_MultiPoseFaceDetector::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vfr_MultiPoseFaceDetector::readInPlace);
+}
 
 esm_InStream& vfr_MultiPoseFaceDetector::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -128,7 +128,9 @@ esm_OutStream& vfr_QualityFilter::write(esm_OutStream& outA) const {
 
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
-esm_InStream& vfr_QualityFilter::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_QualityFilter::readInPlace); }
+esm_InStream& vfr_QualityFilter::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vfr_QualityFilter::readInPlace);
+}
 
 esm_InStream& vfr_QualityFilter::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

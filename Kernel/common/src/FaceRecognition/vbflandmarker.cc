@@ -72,7 +72,9 @@ esm_OutStream& vfr_VbfLandmarker::write(esm_OutStream& outA) const {
 
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
-esm_InStream& vfr_VbfLandmarker::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_VbfLandmarker::readInPlace); }
+esm_InStream& vfr_VbfLandmarker::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vfr_VbfLandmarker::readInPlace);
+}
 
 esm_InStream& vfr_VbfLandmarker::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);

@@ -108,7 +108,9 @@ esm_OutStream& vfr_VdeLandmarker::write(esm_OutStream& outA) const {
 
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
-esm_InStream& vfr_VdeLandmarker::read(esm_InStream& inA) { return epi_readWhole(*this, inA, &vfr_VdeLandmarker::readInPlace); }
+esm_InStream& vfr_VdeLandmarker::read(esm_InStream& inA) {
+  return epi_readWhole(*this, inA, &vfr_VdeLandmarker::readInPlace);
+}
 
 esm_InStream& vfr_VdeLandmarker::readInPlace(esm_InStream& inA) {
   epi_Module::read(inA);
