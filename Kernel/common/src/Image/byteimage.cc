@@ -430,10 +430,13 @@ eim_ByteImagePtr& eim_ByteImagePtr::operator=(ebs_Object* objectA) {
 }
 
 esm_InStream& eim_ByteImagePtr::load(esm_InStream& inA) {
+  // Read whole before it is taken: a cut or damaged stream dropped the image
+  // held before and left in its place one half read (sized, its pixels never
+  // written).
   ert_TmplPtr<eim_ByteImage> made;
   made.adopt(new eim_ByteImage());
+  made->read(inA);
   take(made.get());
-  ptr->read(inA);
   return inA;
 }
 
