@@ -645,4 +645,34 @@ TEST_F(ByteImageTest, FailedPointerLoadsKeepTheHeldImage) {
   }
 }
 
+// A stream over the pixels of the image that the pointer alone holds: that
+// image must outlive the read (released first, it was freed under the
+// stream).
+template <class Ptr, class Image>
+bool loadsFromItsOwnPixels() {
+  const size_t pixelBytes = sizeof(typename Image::Pixel);
+  Image stored(3, 2);
+  std::fill_n(reinterpret_cast<uint8*>(stored.data), stored.size() * pixelBytes, uint8{5});
+  esm_OutMemStream out(esm_IO_BINARY);
+  stored.write(out);
+  const std::string bytes = fa_test::bytesOf(out);
+  Image* held = new Image(static_cast<int32>((bytes.size() + pixelBytes - 1) / pixelBytes), 1);
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8*>(held->data));
+  Ptr ptr;
+  ptr.adopt(held);
+  esm_InMemStream in(held->data, static_cast<int64>(bytes.size()), esm_IO_BINARY);
+  ptr.load(in);
+  const uint8* loaded = reinterpret_cast<const uint8*>(ptr->data);
+  return ptr.get() != held && ptr->width() == 3 && ptr->height() == 2 &&
+         std::all_of(loaded, loaded + 6 * pixelBytes, [](uint8 b) { return b == 5; });
+}
+
+TEST_F(ByteImageTest, PointerLoadsFromTheHeldImagesOwnPixels) {
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_ByteImagePtr, eim_ByteImage>() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_UVByteImagePtr, eim_UVByteImage>() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_RGBByteImagePtr, eim_RGBByteImage>() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
