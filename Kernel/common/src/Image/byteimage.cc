@@ -430,10 +430,14 @@ eim_ByteImagePtr& eim_ByteImagePtr::operator=(ebs_Object* objectA) {
 }
 
 esm_InStream& eim_ByteImagePtr::load(esm_InStream& inA) {
+  // Read whole before it is taken: a stream over the pixels of the image held
+  // before read them after they were freed, and a cut or damaged stream
+  // dropped that image and left in its place one half read (sized, its
+  // pixels never written).
   ert_TmplPtr<eim_ByteImage> made;
   made.adopt(new eim_ByteImage());
+  made->read(inA);
   take(made.get());
-  ptr->read(inA);
   return inA;
 }
 

@@ -610,4 +610,69 @@ TEST_F(ByteImageTest, PointersTakeByteImagesOnly) {
   ptr = static_cast<ebs_Object*>(nullptr);
 }
 
+// A load from a stream cut inside its pixels fails and keeps the image the
+// pointer held, for each of the typed image pointers.
+template <class Ptr, class Image>
+void expectFailedLoadKeepsTheImage(Image* heldA) {
+  SCOPED_TRACE(heldA->classId().name);
+  Ptr ptr;
+  ptr.take(heldA);
+  Image source(heldA->width(), heldA->height());
+  std::fill_n(reinterpret_cast<uint8*>(source.data), source.size() * sizeof(typename Image::Pixel), uint8{9});
+  for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+    SCOPED_TRACE(type);
+    esm_OutMemStream out(type);
+    source.write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    bytes.resize(bytes.size() - 3);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    EXPECT_NE(errorOf([&] { ptr.load(in); }), "(no error)");
+    EXPECT_EQ(ptr.get(), heldA);
+  }
+}
+
+TEST_F(ByteImageTest, FailedPointerLoadsKeepTheHeldImage) {
+  eim_ByteImage* gray = new eim_ByteImage(4, 3);
+  eim_UVByteImage* chroma = new eim_UVByteImage(4, 3);
+  eim_RGBByteImage* colour = new eim_RGBByteImage(4, 3);
+  expectFailedLoadKeepsTheImage<eim_ByteImagePtr>(gray);
+  expectFailedLoadKeepsTheImage<eim_UVByteImagePtr>(chroma);
+  expectFailedLoadKeepsTheImage<eim_RGBByteImagePtr>(colour);
+  for (eim_Image* image : std::initializer_list<eim_Image*>{gray, chroma, colour}) {
+    EXPECT_EQ(image->refCount, 1);
+    eim_ImagePtr owner;
+    owner.adopt(image);
+  }
+}
+
+// A stream over the pixels of the image that the pointer alone holds: that
+// image must outlive the read (released first, it was freed under the
+// stream).
+template <class Ptr, class Image>
+bool loadsFromItsOwnPixels() {
+  const size_t pixelBytes = sizeof(typename Image::Pixel);
+  Image stored(3, 2);
+  std::fill_n(reinterpret_cast<uint8*>(stored.data), stored.size() * pixelBytes, uint8{5});
+  esm_OutMemStream out(esm_IO_BINARY);
+  stored.write(out);
+  const std::string bytes = fa_test::bytesOf(out);
+  Image* held = new Image(static_cast<int32>((bytes.size() + pixelBytes - 1) / pixelBytes), 1);
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8*>(held->data));
+  Ptr ptr;
+  ptr.adopt(held);
+  esm_InMemStream in(held->data, static_cast<int64>(bytes.size()), esm_IO_BINARY);
+  ptr.load(in);
+  const uint8* loaded = reinterpret_cast<const uint8*>(ptr->data);
+  return ptr.get() != held && ptr->width() == 3 && ptr->height() == 2 &&
+         std::all_of(loaded, loaded + 6 * pixelBytes, [](uint8 b) { return b == 5; });
+}
+
+TEST_F(ByteImageTest, PointerLoadsFromTheHeldImagesOwnPixels) {
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_ByteImagePtr, eim_ByteImage>() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_UVByteImagePtr, eim_UVByteImage>() ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
+  EXPECT_EXIT(exit(loadsFromItsOwnPixels<eim_RGBByteImagePtr, eim_RGBByteImage>() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

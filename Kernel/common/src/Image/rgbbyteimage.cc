@@ -411,10 +411,14 @@ void eim_RGBByteImage::assignLuminanceChrominance(const eim_SegmLCByteImage& ima
 }
 
 esm_InStream& eim_RGBByteImagePtr::load(esm_InStream& inA) {
+  // Read whole before it is taken: a stream over the pixels of the image held
+  // before read them after they were freed, and a cut or damaged stream
+  // dropped that image and left in its place one half read (sized, its
+  // pixels never written).
   ert_TmplPtr<eim_RGBByteImage> made;
   made.adopt(new eim_RGBByteImage());
+  made->read(inA);
   take(made.get());
-  ptr->read(inA);
   return inA;
 }
 

@@ -107,10 +107,14 @@ esm_InStream& eim_UVByteImage::read(esm_InStream& inA) {
 }
 
 esm_InStream& eim_UVByteImagePtr::load(esm_InStream& inA) {
+  // Read whole before it is taken: a stream over the pixels of the image held
+  // before read them after they were freed, and a cut or damaged stream
+  // dropped that image and left in its place one half read (sized, its
+  // pixels never written).
   ert_TmplPtr<eim_UVByteImage> made;
   made.adopt(new eim_UVByteImage());
+  made->read(inA);
   take(made.get());
-  ptr->read(inA);
   return inA;
 }
 

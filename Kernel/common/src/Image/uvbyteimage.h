@@ -59,8 +59,8 @@ class eim_UVByteImagePtr : public ert_TmplPtr<eim_UVByteImage> {
     take(ptrA.ptr);
     return *this;
   }
-  // A new image takes the pointer's place before it reads (a failed read
-  // leaves the pointer on the partly read image).
+  // A new image takes the pointer's place once it has been read whole (a
+  // failed read keeps the image held before).
   esm_InStream& load(esm_InStream& inA);
   // Exactly that file (format detected on opening); no search path.
   void load(const char* fileNameA);
