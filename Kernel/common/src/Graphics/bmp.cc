@@ -173,10 +173,11 @@ void egr_Bmp::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
   }
 }
 
-int32 egr_Bmp::bitmapRow(int32 fileRowA) const {
-  int32 rows = height < 0 ? -height : height;
-  return height < 0 ? fileRowA : rows - 1 - fileRowA;
-}
+// The rows counted are the given bitmap's: the pixel readers are public,
+// and a bitmap of more rows than the header (a fresh egr_Bmp's height 0, or
+// a header set by hand) had its rows written above its block, a height of
+// INT32_MIN overflowed negating it.
+int32 egr_Bmp::bitmapRow(int32 fileRowA, int32 rowsA) const { return height < 0 ? fileRowA : rowsA - 1 - fileRowA; }
 
 uint32 egr_Bmp::colorOf(uint32 indexA) const {
   return indexA < static_cast<uint32>(palette.size()) ? palette[static_cast<int32>(indexA)] : 0;
@@ -194,7 +195,7 @@ esm_InStream& egr_Bmp::read8Bit(esm_InStream& inA, egr_Bitmap& bitmapA) {
   std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0);
   for (int32 i = 0; i < bitmapA.height && bitmapA.width > 0; ++i) {
     readRow(inA, row.data(), rowBytes, kRead8Sig);
-    uint8* dst = bitmapA.data + static_cast<int64>(bitmapRow(i)) * bitmapA.bytesPerRow;
+    uint8* dst = bitmapA.data + static_cast<int64>(bitmapRow(i, bitmapA.height)) * bitmapA.bytesPerRow;
     for (int32 x = 0; x < bitmapA.width; ++x) dst[x] = static_cast<uint8>(colorOf(row[static_cast<size_t>(x)]));
   }
   return inA;
@@ -209,7 +210,7 @@ esm_InStream& egr_Bmp::read24Bit(esm_InStream& inA, egr_Bitmap& bitmapA) {
   std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0);
   for (int32 i = 0; i < bitmapA.height && bitmapA.width > 0; ++i) {
     readRow(inA, row.data(), rowBytes, kRead24Sig);
-    int32 y = bitmapRow(i);
+    int32 y = bitmapRow(i, bitmapA.height);
     const uint8* src = row.data();
     for (int32 x = 0; x < bitmapA.width; ++x) {
       uint32 p;

@@ -58,7 +58,8 @@ class egr_Bmp {
   // Reads one file row of rowBytesA bytes (padding included) into bufferA;
   // a stream that ends first raises.
   void readRow(esm_InStream& inA, uint8* bufferA, int32 rowBytesA, const char* sigA);
-  int32 bitmapRow(int32 fileRowA) const;
+  // The bitmap row (of rowsA) that file row fileRowA fills.
+  int32 bitmapRow(int32 fileRowA, int32 rowsA) const;
   uint32 colorOf(uint32 indexA) const;
 };
 

@@ -141,6 +141,53 @@ TEST_F(CodecTest, BmpHeaderRefusalsComeBeforeTheBitmapChanges) {
   }
 }
 
+// The pixel readers are public and take the header members as they stand:
+// a bitmap of 3 rows read under a header of fewer rows (a fresh reader's 0,
+// or one row) had rows written above its block; a header height of
+// INT32_MIN overflowed. Each bitmap row comes from one file row, bottom-up
+// unless the header height is negative. Rows run in a child, where a
+// sanitizer report ends only that row.
+TEST_F(CodecTest, BmpPixelReadersFillTheBitmapTheyAreGiven) {
+  struct Row {
+    const char* name;
+    int32 headerHeight;
+    uint16 bits;
+    egr_PixelType type;
+  } rows[] = {
+      {"8 bit under a fresh header", 0, 8, egr_BYTE_GRAY},
+      {"8 bit under a header of 1 row", 1, 8, egr_BYTE_GRAY},
+      {"24 bit under a header of 1 row", 1, 24, egr_LONG_RGB},
+      {"24 bit under a top-down header of INT32_MIN rows", INT32_MIN, 24, egr_LONG_RGB},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto fills = [&] {
+      egr_Bmp bmp;
+      bmp.height = row.headerHeight;
+      bmp.bitsPerPixel = row.bits;
+      bmp.palette.size(256);
+      for (int32 i = 0; i < 256; ++i) bmp.palette[i] = static_cast<uint32>(i) * 0x010101u;
+      std::string file;
+      for (int32 r = 0; r < 3; ++r) file += row.bits == 8 ? std::string(2, static_cast<char>(r + 1)) + std::string(2, '\0')
+                                                          : std::string(6, static_cast<char>(r + 1)) + std::string(2, '\0');
+      esm_InMemStream in(file.data(), static_cast<int64>(file.size()), esm_IO_BMP);
+      egr_Bitmap b;
+      b.create(row.type, 2, 3, 2);
+      if (row.bits == 8) {
+        bmp.read8Bit(in, b);
+      } else {
+        bmp.read24Bit(in, b);
+      }
+      for (int32 r = 0; r < 3; ++r) {
+        int32 y = row.headerHeight < 0 ? r : 2 - r;
+        if ((b.pixel(1, y) & 0xFF) != static_cast<uint32>(r + 1)) return false;
+      }
+      return true;
+    };
+    EXPECT_EXIT(exit(fills() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(CodecTest, PnmHeadersAndRefusals) {
   egr_Bitmap gray = patterned(egr_BYTE_GRAY, 2, 3);
   std::string pgm = formOf(gray, esm_IO_PGM);

@@ -26,11 +26,17 @@ class BranchSearch {
       : imageE(imageA), regionE(regionA), budgetE(budgetA), stepsE(0) {}
 
   // The positive 4-neighbours of p inside the region and the image, in the
-  // order below, right, above, left.
+  // order below, right, above, left. A caller's list may end at a point on
+  // an int32 end (trace from (INT32_MAX, 0) overflowed forming x + 1); a
+  // neighbour beyond the int32 range lies in no region and is passed over.
   int32 candidates(Point pA, Point* outA) const {
-    const Point around[4] = {{pA.x, pA.y + 1}, {pA.x + 1, pA.y}, {pA.x, pA.y - 1}, {pA.x - 1, pA.y}};
+    const int32 offsets[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
     int32 n = 0;
-    for (const Point& c : around) {
+    for (const auto& d : offsets) {
+      int64 x = static_cast<int64>(pA.x) + d[0];
+      int64 y = static_cast<int64>(pA.y) + d[1];
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+      Point c{static_cast<int32>(x), static_cast<int32>(y)};
       if (inside(c) && pixel(c) > 0.0f) outA[n++] = c;
     }
     return n;
@@ -287,6 +293,13 @@ void eim_convolution(const eim_ByteImage& imageA, const eim_FloatImage& kernelA,
   int32 kw = kernelA.width();
   int32 kh = kernelA.height();
   if (h < kh || w < kw) throw ert_RangeError("eim_convolution: kernel too large for this image");
+  if (&kernelA == &resultA) {
+    // Sizing the result reallocated (or overwrote) the kernel it still had
+    // to read: a kernel given as its own result is convolved from a copy.
+    const eim_FloatImage kernel(kernelA);
+    eim_convolution(imageA, kernel, resultA);
+    return;
+  }
   resultA.size(w, h);
   if (kw == 0 || kh == 0) {  // nothing to sum
     resultA.fill(0.0f);

@@ -64,6 +64,25 @@ TEST_F(BoundaryExtractorTest, ConvolutionWrapsAroundTheBorders) {
   eim_ByteImage ramp = eim_test::filled<eim_ByteImage>(4, 1, {10, 20, 30, 40});
   eim_convolution(ramp, shift, response);
   EXPECT_EQ(eim_test::pixelsOf(response), (std::vector<float>{20, 30, 40, 10}));
+
+  // A kernel given as its own result sums as into a separate image (sizing
+  // the result reallocated or overwrote the kernel it still read).
+  struct SelfRow {
+    const char* name;
+    eim_ByteImage image;
+    eim_FloatImage kernel;
+  } selfRows[] = {
+      {"3x3 over 4x3", left, extractor.kernel},
+      {"3x3 over 5x5", mask(5, 5, {ets_IntRect(1, 1, 3, 3)}), extractor.kernel},
+      {"3x1 over 4x1", ramp, shift},
+  };
+  for (const SelfRow& row : selfRows) {
+    SCOPED_TRACE(row.name);
+    eim_convolution(row.image, row.kernel, response);
+    eim_FloatImage own(row.kernel);
+    eim_convolution(row.image, own, own);
+    EXPECT_EQ(eim_test::pixelsOf(own), eim_test::pixelsOf(response));
+  }
 }
 
 TEST_F(BoundaryExtractorTest, OutlinesOfMasks) {
@@ -196,6 +215,27 @@ TEST_F(BoundaryExtractorTest, ThickRegionsExceedTheStepBudget) {
   int32 marked = 0;
   for (int32 i = 0; i < 64; ++i) marked += thick.data[i] == 0.0f;
   EXPECT_EQ(marked, 1);
+}
+
+// A caller's trace whose last point lies on an int32 end has no neighbour
+// to take (forming one overflowed): the trace ends at that point. Each row
+// runs in a child, where a sanitizer report ends only that row.
+TEST_F(BoundaryExtractorTest, TracesFromPointsAtTheInt32Ends) {
+  const std::pair<int32, int32> points[] = {{INT32_MAX, 0}, {INT32_MIN, 0}, {0, INT32_MAX}, {0, INT32_MIN}};
+  for (const auto& point : points) {
+    SCOPED_TRACE(std::to_string(point.first) + ", " + std::to_string(point.second));
+    auto ends = [&] {
+      eim_BoundaryExtractor extractor;
+      extractor.region = ets_IntRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+      eim_FloatImage image(3, 3);
+      image.fill(1.0f);
+      ert_TmplList<ets_Int2DVec> list;
+      list.append(ets_Int2DVec(point.first, point.second));
+      extractor.trace(image, list);
+      return list.size() == 1 && !extractor.traceStep(image, list);
+    };
+    EXPECT_EXIT(exit(ends() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(BoundaryExtractorTest, ParameterCopiesAndStreamForm) {
