@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -777,6 +778,41 @@ TEST_F(ChannelDetectorTest, StoredPatchSizeAtTheEndOfItsTypeScansWithoutOverflow
           exit(0);
         },
         testing::ExitedWithCode(0), "");
+  }
+}
+
+
+// Members whose activities sum past 2^126 (two of 1e38) left the averages
+// to a subnormal float inverse: a face off its members, at scale 1 and the
+// window origin once the inverse was 0. A sum past the float range was
+// handed back infinite. Ordinary activities keep their float inverse.
+TEST_F(ChannelDetectorTest, WeightedAverageOfActivitiesNearTheFloatRange) {
+  const vlf_ChannelDetector d = spotDetector(false);
+  const struct {
+    float act;
+    int32 members;
+    float sum;
+    float y;
+  } rows[] = {
+      {1.0f, 1000, 1000.0f, 19.9999981f},  // 1 / 1000 in float, as before
+      {1e38f, 1, 1e38f, 20.0f},
+      {1e38f, 2, 2e38f, 20.0f},
+      {3e38f, 2, FLT_MAX, 20.0f},
+      {FLT_MAX, 1000, FLT_MAX, 20.0f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.act << " x " << row.members);
+    vde_DetInfoArr arr;
+    arr.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), row.act, 5, 10, 30, 0, 1));
+    ebs_IntArr order;
+    for (int32 i = 0; i < row.members; ++i) order.append(0);  // one candidate named many times
+    const vde_DetInfo face = d.weightedAverage(arr, order, 0, row.members);
+    EXPECT_EQ(face.act, row.sum);
+    EXPECT_EQ(face.uls.x, 10.0f);
+    EXPECT_EQ(face.uls.y, row.y);
+    EXPECT_EQ(face.uls.z, row.members == 1000 && row.act == 1.0f ? 2.00000024f : 2.0f);
+    EXPECT_EQ(face.tilt, 5.0f);
+    EXPECT_EQ(face.pan, 10.0f);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -623,8 +624,17 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
     cy = cyEq;
   }
   const double total = W > 0.0 ? W : count;
-  const float inv = total > 0.0 ? static_cast<float>(1.0 / total) : 0.0f;
-  face.act = static_cast<float>(W);
+  // Activities summing past 2^126 (two of 1e38) made the float inverse
+  // subnormal, or 0 past 2^149: the averages drifted from the members and
+  // ended at a face of scale 1 at the window origin. The inverse is kept in
+  // double there only. And a sum past the float range, of finite
+  // activities, was handed back as an infinite one: it is held at the
+  // largest float.
+  const double wideInv = total > 0.0 ? 1.0 / total : 0.0;
+  const double inv = wideInv < static_cast<double>(FLT_MIN) ? wideInv : static_cast<double>(static_cast<float>(wideInv));
+  face.act = std::isfinite(W) ? static_cast<float>(std::clamp(W, -static_cast<double>(FLT_MAX),
+                                                              static_cast<double>(FLT_MAX)))
+                              : static_cast<float>(W);
   face.tilt = static_cast<float>(inv * tiltSum);
   face.pan = static_cast<float>(inv * panSum);
   face.roll = wrapped(static_cast<float>(rollBest + inv * rollSum));

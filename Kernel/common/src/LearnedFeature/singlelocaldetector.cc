@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/scalecount.h"
@@ -320,14 +321,23 @@ float vlf_SingleLocalDetector::process(const eim_Image& imageA, const egp_Spatia
   // 6. The mean centre and scale.
   float inverse = 1.0f;
   float f = 0.0f;
+  // Finite window weights summing past 2^126 made the float inverse
+  // subnormal, or 0 past 2^149 (the graph drifted from the windows' mean to
+  // scale 1 at the origin, reported found), and weighted centres summing past
+  // the float range were refused as a centre at infinity. The mean is taken
+  // in double there only.
+  const bool wide = totals.weight > 0.0 && (1.0 / totals.weight < static_cast<double>(FLT_MIN) ||
+                                            !std::isfinite(static_cast<float>(totals.x)) ||
+                                            !std::isfinite(static_cast<float>(totals.y)));
   if (totals.weight > 0.0) {
     inverse = static_cast<float>(1.0 / totals.weight);
-    f = static_cast<float>(std::exp(static_cast<double>(inverse) * totals.logScale));
+    f = static_cast<float>(std::exp(wide ? totals.logScale / totals.weight
+                                         : static_cast<double>(inverse) * totals.logScale));
   } else {
     f = static_cast<float>(std::exp(totals.logScale));
   }
-  const float mx = inverse * static_cast<float>(totals.x);
-  const float my = inverse * static_cast<float>(totals.y);
+  const float mx = wide ? static_cast<float>(totals.x / totals.weight) : inverse * static_cast<float>(totals.x);
+  const float my = wide ? static_cast<float>(totals.y / totals.weight) : inverse * static_cast<float>(totals.y);
   // Window weights past the float range (a stage base of 0 to a negative
   // power, a large base to a large one, their sums and products) would
   // place the graph at no number and report it as found: refused before

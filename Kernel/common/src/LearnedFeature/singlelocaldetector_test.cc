@@ -218,6 +218,34 @@ TEST_F(SingleLocalDetectorTest, WeightsPastTheFloatRange) {
   }
 }
 
+// Window weights scaled by a power of two place the graph where they did:
+// weighted centres summing past the float range (2^52: 3136 windows of
+// about 2^111) were refused as a centre at infinity, and weights summing
+// past 2^126 (2^57) left the mean to a subnormal float inverse.
+TEST_F(SingleLocalDetectorTest, WeightsBeyondTheFloatInverseKeepTheirMean) {
+  eim_ByteImage bright(64, 64, true);
+  for (int32 i = 0; i < 64 * 64; ++i) bright.data[i] = static_cast<uint8>(200 - i % 7);
+  auto placed = [&](float baseA) {
+    // Two of the three stages missed: every weight is baseA^2 x the pixel.
+    vlf_SingleLocalDetector d = detector(1.0f, 1.5f, vlf_test::WindowFeature(8, 4, 1.0f, 1, 3, -1));
+    d.stageBaseE = baseA;
+    egp_SpatialGraph out = input();
+    EXPECT_EQ("(no error)", errorOf([&] { d.process(bright, input(), out); }));
+    return out;
+  };
+  const egp_SpatialGraph reference = placed(0.5f);
+  for (float base : {0x1p-20f, 0x1p52f, 0x1p57f}) {
+    SCOPED_TRACE(base);
+    const egp_SpatialGraph out = placed(base);
+    ASSERT_EQ(reference.numberOfNodes(), out.numberOfNodes());
+    for (int32 i = 0; i < out.numberOfNodes(); ++i) {
+      EXPECT_EQ(reference.node(i).position.x, out.node(i).position.x);
+      EXPECT_EQ(reference.node(i).position.y, out.node(i).position.y);
+    }
+    EXPECT_EQ(reference.principalMat.xx, out.principalMat.xx);
+  }
+}
+
 TEST_F(SingleLocalDetectorTest, OptionalTextKeys) {
   vlf_SingleLocalDetector d = detector(1.0f, 4.0f, centreFeature(8));
   d.featureE.assign(vlf_Sequence());  // one the stream can carry
