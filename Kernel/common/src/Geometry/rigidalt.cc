@@ -120,5 +120,28 @@ ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA
     throw ert_Error("%s:\ncluster-sizes differ",
                     "ets_Float3DAlt ege_rigidAlt( const ege_Cluster3D& srcA, const ege_Cluster2D& dstA )");
   }
-  return fit(srcA, dstA, true);
+  ets_Float3DAlt result = fit(srcA, dstA, true);
+  // Finite clusters of very different extents (an image about 2^63 times
+  // larger than the source, where the fitted rows' squares leave the float
+  // range) fitted NaN. The image is then brought to the source's extent by
+  // a power of two, which scales the fit by the same power exactly.
+  const ets_Float3DMat& m = result.mat;
+  if (ege_internal::allFinite({m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, result.vec.x, result.vec.y,
+                               result.vec.z})) {
+    return result;
+  }
+  const float here = ege_internal::largestMagnitude(srcA);
+  const float there = ege_internal::largestMagnitude(dstA);
+  if (here > 0 && there > 0) {
+    const int ratio = std::ilogb(there) - std::ilogb(here);
+    if (ratio != 0) {
+      result = fit(srcA, ege_internal::scaledCluster(dstA, -ratio), true);
+      ets_Float3DMat& r = result.mat;
+      r = ets_Float3DMat(std::ldexp(r.xx, ratio), std::ldexp(r.xy, ratio), std::ldexp(r.xz, ratio),
+                         std::ldexp(r.yx, ratio), std::ldexp(r.yy, ratio), std::ldexp(r.yz, ratio),
+                         std::ldexp(r.zx, ratio), std::ldexp(r.zy, ratio), std::ldexp(r.zz, ratio));
+      result.vec = ege_internal::scaledPoint(result.vec, ratio);
+    }
+  }
+  return result;
 }

@@ -78,4 +78,22 @@ TEST_F(RigidAlt, FarAndNearPointsFitLikeUsualOnes) {
   }
 }
 
+// An image far larger than its source (the fitted rows' squares left the
+// float range: the fit was NaN) fits as the usual image, scaled.
+TEST_F(RigidAlt, ImageFarLargerThanItsSource) {
+  const ege_test::Points3D src = {{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}};
+  const ege_test::Points2D dst = {{0.5f, 7}, {2, 8.5f}, {-2, 9}, {0.25f, 8}, {-2.5f, 8.5f}};
+  const ets_Float3DAlt usual = ege_rigidAlt(cluster3(src), cluster(dst));
+  for (int exponent : {66, 100}) {
+    SCOPED_TRACE(exponent);
+    ege_Cluster2D farDst = cluster(dst);
+    for (int32 i = 0; i < farDst.size(); ++i) {
+      farDst[i] = ets_Float2DVec(std::ldexp(farDst[i].x, exponent), std::ldexp(farDst[i].y, exponent));
+    }
+    std::vector<float> got = entries(ege_rigidAlt(cluster3(src), farDst));
+    for (float& v : got) v = std::ldexp(v, -exponent);
+    EXPECT_EQ(entries(usual), got);
+  }
+}
+
 }  // namespace

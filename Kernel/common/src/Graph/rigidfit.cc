@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Graph/rigidfit.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -98,6 +100,16 @@ ets_Float3DAlt egp_StdRigidFit::alt(const egp_SpatialGraph& srcA, const egp_Spat
   lifted.vec.x = planar.vec.x;
   lifted.vec.y = planar.vec.y;
   float det = lifted.mat.det();
+  if (std::isinf(det)) {
+    // The determinant is the square of the planar scale: for scales beyond
+    // about 1.8e19 it overflowed, and zz came back infinite from finite
+    // positions. It is then formed in double, zz kept within the float
+    // range.
+    double wide = static_cast<double>(lifted.mat.xx) * static_cast<double>(lifted.mat.yy) -
+                  static_cast<double>(lifted.mat.xy) * static_cast<double>(lifted.mat.yx);
+    lifted.mat.zz = wide > 0 ? static_cast<float>(std::min(std::sqrt(wide), static_cast<double>(FLT_MAX))) : 0.0f;
+    return lifted;
+  }
   lifted.mat.zz = det > 0 ? sqrtf(det) : 0.0f;
   return lifted;
 }

@@ -68,6 +68,23 @@ TEST_F(RigidFit, Modes) {
             errorOf([&] { refused.alt(src, dst); }));
 }
 
+// The planar fit's z scale follows its x-y scale also where the square of
+// that scale leaves the float range (it came back infinite above about
+// 1.8e19).
+TEST_F(RigidFit, PlanarScaleBeyondTheSquareRange) {
+  egp_StdRigidFit planar(true, true);
+  const float scales[] = {1e20f, 3e38f, 2.0f};
+  for (float scale : scales) {
+    SCOPED_TRACE(scale);
+    egp_SpatialGraph src, dst;
+    place(src, {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {0, 1, 0}}});
+    place(dst, {{1, {0, 0, 0}}, {2, {scale, 0, 0}}, {3, {0, scale, 0}}});
+    ets_Float3DAlt lifted = planar.alt(src, dst);
+    EXPECT_NEAR(1.0, static_cast<double>(lifted.mat.xx) / scale, 1e-4);
+    EXPECT_FLOAT_EQ(lifted.mat.xx, lifted.mat.zz);
+  }
+}
+
 TEST_F(RigidFit, FormAndClassChecks) {
   egp_StdRigidFit fit(true, false);
   EXPECT_EQ("egp_StdRigidFit 1.00\nlimit src to xy = true\nlimit dst to xy = false\n", formOf(fit));

@@ -57,6 +57,18 @@ class evc_CueCollectionPtr : public ebs_ObjectPtr {
   }
   evc_CueCollectionPtr& operator=(const ebs_ObjectPtr& objectPtrA);
   evc_CueCollectionPtr& create(const ebs_ClassId& classIdA);
+  // One stored object of any class, taken through the assignment above (the
+  // inherited untyped loads held any class, served by get() as a collection).
+  evc_CueCollectionPtr& load(esm_InStream& inA) {
+    ebs_ObjectPtr read;
+    read.load(inA);
+    return operator=(read);
+  }
+  evc_CueCollectionPtr& load(const char* fileA) {
+    ebs_ObjectPtr read;
+    read.load(fileA);
+    return operator=(read);
+  }
 
   evc_CueCollection* get() const { return static_cast<evc_CueCollection*>(ebs_ObjectPtr::get()); }
   evc_CueCollection* operator->() const { return get(); }

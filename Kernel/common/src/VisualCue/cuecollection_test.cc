@@ -94,6 +94,17 @@ TEST_F(CueCollections, PointerRefusesOtherClasses) {
             err("evc_CueCollectionPtr& evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
                 "assign pointer to 'evc_FloatCue'"));
   EXPECT_EQ(ptr.get(), held);
+  // A stored object is checked as an assigned one.
+  const std::string stored = evc_test::formOf(evc_FloatCue());
+  esm_InMemStream in(stored.data(), static_cast<int64>(stored.size()), esm_IO_ASCII);
+  EXPECT_EQ(errorOf([&] { ptr.load(in); }),
+            err("evc_CueCollectionPtr& evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
+                "assign pointer to 'evc_FloatCue'"));
+  EXPECT_EQ(ptr.get(), held);
+  const std::string arr = evc_test::formOf(evc_CueArr());
+  esm_InMemStream arrIn(arr.data(), static_cast<int64>(arr.size()), esm_IO_ASCII);
+  ptr.load(arrIn);
+  EXPECT_EQ(ptr->classId().number, static_cast<uint32>(evc_CID_CueArr));
   ptr = ebs_ObjectPtr();
   EXPECT_TRUE(ptr.isNull());
 }

@@ -148,6 +148,13 @@ TEST_F(CueImages, PointerHoldsCueImagesOnly) {
             err("evc_CueImagePtr& evc_CueImagePtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign "
                 "pointer to 'evc_FloatCue'"));
   EXPECT_EQ(ptr.get(), held.get());
+  // A stored object is checked as an assigned one.
+  const std::string stored = evc_test::formOf(evc_FloatCue());
+  esm_InMemStream in(stored.data(), static_cast<int64>(stored.size()), esm_IO_ASCII);
+  EXPECT_EQ(errorOf([&] { ptr.load(in); }),
+            err("evc_CueImagePtr& evc_CueImagePtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign "
+                "pointer to 'evc_FloatCue'"));
+  EXPECT_EQ(ptr.get(), held.get());
   ptr = ebs_ObjectPtr();
   EXPECT_TRUE(ptr.isNull());
 }

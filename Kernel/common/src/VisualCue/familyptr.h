@@ -46,6 +46,20 @@ class evc_FamilyPtr : public ebs_ObjectPtr {
     return static_cast<Self&>(*this);
   }
 
+  // One stored object of any class, taken through the assignment above: the
+  // untyped loads this pointer inherited held an object of any class, which
+  // get() then served as the family's class.
+  Self& load(esm_InStream& inA) {
+    ebs_ObjectPtr read;
+    read.load(inA);
+    return operator=(read);
+  }
+  Self& load(const char* fileA) {
+    ebs_ObjectPtr read;
+    read.load(fileA);
+    return operator=(read);
+  }
+
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
   Type* operator->() const { return get(); }
   Type& operator*() const { return *get(); }

@@ -111,6 +111,15 @@ float evc_FloatCue::sim(const evc_Cue& cueA) const {
 void evc_FloatCue::vec(const evc_Cue& cueA, ets_FloatVec& vecA) const {
   const evc_FloatCue& other = comparable(*this, cueA, kVecSig);
   int32 n = std::min(vecE.size(), other.vecE.size());
+  // vecA may be one of the two cues' own vectors (or hold one in its block):
+  // where sizing it takes a new block, the values were read from undefined
+  // or freed storage. The products are then formed aside first.
+  if (vecA.holdsPartOf(vecE) || vecA.holdsPartOf(other.vecE)) {
+    ets_FloatVec aside;
+    vec(cueA, aside);
+    vecA = aside;
+    return;
+  }
   vecA.size(n);
   for (int32 i = 0; i < n; ++i) vecA[i] = other.vecE[i] * vecE[i];
 }

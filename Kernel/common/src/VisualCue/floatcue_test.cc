@@ -80,6 +80,32 @@ TEST_F(FloatCueTest, RefusesOtherClassesAndFormats) {
   EXPECT_EQ(out[1], 10.0f);
 }
 
+// The relation written into one of the two cues' own vectors, which sizing
+// to the common length hands a new block when it fits memory exactly.
+TEST_F(FloatCueTest, VecIntoOwnVector) {
+  struct Case {
+    const char* name;
+    bool intoThis;  // this cue's vector, else the partner's
+    bool thisLonger;
+  };
+  const Case cases[] = {
+      {"this cue's longer vector", true, true},
+      {"the partner's longer vector", false, false},
+      {"this cue's shorter vector", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    evc_FloatCue self = c.thisLonger ? cue({1, 2, 3}) : cue({4, 5});
+    evc_FloatCue other = c.thisLonger ? cue({4, 5}) : cue({1, 2, 3});
+    ets_FloatVec& out = c.intoThis ? self.vecE : other.vecE;
+    out.fitMemory = true;
+    self.vec(other, out);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0], 4.0f);
+    EXPECT_EQ(out[1], 10.0f);
+  }
+}
+
 TEST_F(FloatCueTest, StoredFormsAndOlderVersions) {
   evc_FloatCue filled = cue({0.5f, -2}, 0.25f, 12.5f, 9);
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
