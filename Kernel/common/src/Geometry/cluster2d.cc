@@ -83,6 +83,12 @@ ebs_Object& ege_Cluster2D::operator=(const ebs_Object& objectA) {
 
 ege_Cluster2D& ege_Cluster2D::operator=(const ege_Cluster2D& clusterA) {
   if (this == &clusterA) return *this;
+  // A view of a part of this cluster's points: where the size rule replaced
+  // the block, the points were read from the freed one. Copied aside first.
+  if (holdsPartOf(clusterA)) {
+    const ege_Cluster2D aside(clusterA);
+    return ege_Cluster2D::operator=(aside);
+  }
   ege_Object2D::operator=(static_cast<const ege_Object2D&>(clusterA));
   size(clusterA.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = clusterA.data[i];
@@ -90,6 +96,10 @@ ege_Cluster2D& ege_Cluster2D::operator=(const ege_Cluster2D& clusterA) {
 }
 
 ege_Cluster2D& ege_Cluster2D::operator=(const ets_Float2DVecArr& arrA) {
+  if (holdsPartOf(arrA)) {
+    const ets_Float2DVecArr aside(arrA);
+    return operator=(aside);
+  }
   size(arrA.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = arrA[i];
   return *this;
