@@ -377,6 +377,11 @@ ege_Object2D& ege_Cluster2D::rescale(const ege_Object2D& object2DA, const ets_Fl
                     object2DA.classId().name);
   }
   const ege_Cluster2D& source = static_cast<const ege_Cluster2D&>(object2DA);
+  // A view of a part of this cluster's points: the resize may free them.
+  if (holdsPartOf(source)) {
+    const ege_Cluster2D aside(source);
+    return ege_Cluster2D::rescale(aside, sectionA, tgtWidthA, tgtHeightA);
+  }
   size(source.size());
   float sx = tgtWidthA / (sectionA.vecMax.x - sectionA.vecMin.x);
   float sy = tgtHeightA / (sectionA.vecMax.y - sectionA.vecMin.y);
@@ -398,6 +403,11 @@ ege_Object2D& ege_Cluster2D::invRescale(const ege_Object2D& object2DA, const ets
                     object2DA.classId().name);
   }
   const ege_Cluster2D& source = static_cast<const ege_Cluster2D&>(object2DA);
+  // A view of a part of this cluster's points: the resize may free them.
+  if (holdsPartOf(source)) {
+    const ege_Cluster2D aside(source);
+    return ege_Cluster2D::invRescale(aside, sectionA, srcWidthA, srcHeightA);
+  }
   size(source.size());
   float ix = (sectionA.vecMax.x - sectionA.vecMin.x) / srcWidthA;
   float iy = (sectionA.vecMax.y - sectionA.vecMin.y) / srcHeightA;

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/hull.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/rbfmap3d.h"
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -395,6 +396,40 @@ TEST_F(Cluster2D, ViewsOfItsOwnPoints) {
        [] { return takesViewOfOwnPoints<ege_Cluster2D>(false, selectEight<ege_Cluster2D>); }},
       {"3-D cluster selecting more points than its block",
        [] { return takesViewOfOwnPoints<ege_Cluster3D>(false, selectEight<ege_Cluster3D>); }},
+      {"fitted cluster rescaled",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           c.rescale(v, ets_FloatRect(0, 0, 2, 4), 8, 8);
+         });
+       }},
+      {"fitted cluster rescaled back",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           c.invRescale(v, ets_FloatRect(0, 0, 2, 4), 8, 8);
+         });
+       }},
+      {"fitted cluster mapped by a radial-basis map",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           ege_RBFMap2D map;
+           map.srcCluster(cluster({{0, 0}, {4, 0}, {0, 4}, {4, 4}}), true);
+           map.dstCluster(cluster({{0, 1}, {4, 0}, {1, 4}, {4, 5}}), true);
+           map.project(v, c);
+         });
+       }},
+      {"fitted 3-D cluster mapped by a radial-basis map",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster3D>(true, [](ege_Cluster3D& c, const ege_Cluster3D& v) {
+           ege_RBFMap3D map;
+           ege_Cluster3D corners;
+           for (float z : {0.0f, 4.0f}) {
+             for (float y : {0.0f, 4.0f}) corners.add(ets_Float3DVec(0, y, z)).add(ets_Float3DVec(4, y, z + 1));
+           }
+           map.srcCluster(corners);
+           map.dstCluster(corners);
+           map.map(v, c);
+         });
+       }},
   });
 }
 

@@ -154,6 +154,12 @@ const ets_VectorMap3D& ege_RBFMap3D::map(const ets_Float3DVec& inA, ets_Float3DV
 }
 
 void ege_RBFMap3D::map(const ege_Cluster3D& srcA, ege_Cluster3D& dstA) const {
+  // A view of a part of dstA's points: the resize may free what is mapped.
+  if (&srcA != &dstA && dstA.holdsPartOf(srcA)) {
+    const ege_Cluster3D aside(srcA);
+    map(aside, dstA);
+    return;
+  }
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) map(srcA[i], dstA[i]);
 }
