@@ -167,6 +167,9 @@ void ege_RBFMap2D::project(const ege_Cluster2D& srcA, ege_Cluster2D& dstA) const
     project(aside, dstA);
     return;
   }
+  // A map that cannot initialise raises before dstA changes (resized
+  // first, it was left with a block of undefined points).
+  if (srcA.size() > 0 && !initializedE) init();
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) map(srcA[i], dstA[i]);
 }

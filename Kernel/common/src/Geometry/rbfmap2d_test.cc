@@ -79,6 +79,11 @@ TEST_F(RBFMap2DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap2D uneven = configured(2, 1, kSource, {{0, 0}, {1, 1}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float2DVec(1, 1)); }),
             "ert_Error void ege_RBFMap2D::init() const: source and destination clusters have incompatible size '6' '2'");
+  // A map that cannot initialise leaves the cluster it was to fill as it
+  // was (it was resized first, a block of undefined points).
+  ege_Cluster2D out = cluster({{7, 7}});
+  EXPECT_NE("(no error)", errorOf([&] { uneven.project(cluster({{1, 1}, {2, 2}}), out); }));
+  EXPECT_EQ((ege_test::Points2D{{7, 7}}), ege_test::points(out));
 
   // A kernel of more than 1024 points is not solved; such a map is stored
   // and read back like any other, and the identity kind needs no kernel.

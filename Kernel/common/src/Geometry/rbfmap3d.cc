@@ -160,6 +160,9 @@ void ege_RBFMap3D::map(const ege_Cluster3D& srcA, ege_Cluster3D& dstA) const {
     map(aside, dstA);
     return;
   }
+  // A map that cannot initialise raises before dstA changes (resized
+  // first, it was left with a block of undefined points).
+  if (srcA.size() > 0 && staleE) init();
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) map(srcA[i], dstA[i]);
 }
