@@ -376,9 +376,13 @@ void selectEight(Cluster& clusterA, const Cluster& sourceA) {
 TEST_F(Cluster2D, ViewsOfItsOwnPoints) {
   fa_test::expectEachHoldsInChild({
       {"fitted 2-D cluster assigned",
-       [] { return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) { c = v; }); }},
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) { c = v; });
+       }},
       {"fitted 3-D cluster assigned",
-       [] { return takesViewOfOwnPoints<ege_Cluster3D>(true, [](ege_Cluster3D& c, const ege_Cluster3D& v) { c = v; }); }},
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster3D>(true, [](ege_Cluster3D& c, const ege_Cluster3D& v) { c = v; });
+       }},
       {"fitted 2-D cluster assigned a point array",
        [] {
          return takesViewOfOwnPoints<ege_Cluster2D, ets_Float2DVecArr>(
