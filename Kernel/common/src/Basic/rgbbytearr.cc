@@ -13,6 +13,12 @@ const char kReadSig[] = "esm_InStream& ebs_RGBByteArr::read( esm_InStream& inA )
 
 ebs_RGBByteArr& ebs_RGBByteArr::operator=(const ebs_RGBByteArr& arrA) {
   if (this == &arrA) return *this;
+  // A view of a part of this array's block: where the size rule replaced
+  // the block, the view was copied from the freed one. It is copied aside.
+  if (holdsPartOf(arrA)) {
+    const ebs_RGBByteArr aside(arrA);
+    return operator=(aside);
+  }
   takeSize(arrA.sizeE);
   for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
   return *this;
@@ -57,26 +63,32 @@ esm_OutStream& ebs_RGBByteArr::write(esm_OutStream& outA) const {
 
 esm_InStream& ebs_RGBByteArr::read(esm_InStream& inA) {
   int32 count = 0;
-  if (inA.ioType() != esm_IO_ASCII) {
+  const bool text = inA.ioType() == esm_IO_ASCII;
+  if (!text) {
     inA.read(count);
     if (count > 0) inA.checkCount(count, 3, kReadSig);
-    takeSize(count);
-    for (int32 i = 0; i < count; ++i) data[i].read(inA);
-    return inA;
+    if (inA.remaining() >= 0) {
+      takeSize(count);
+      for (int32 i = 0; i < count; ++i) data[i].read(inA);
+      return inA;
+    }
+  } else {
+    inA.expect("size =");
+    inA.read(count);
+    inA.expect("(");
   }
-  inA.expect("size =");
-  inA.read(count);
-  inA.expect("(");
-  // A text count says nothing about the bytes behind it: the triples are
-  // collected as they are read, and the array takes them at the end.
+  // A text count, or a binary one from a stream of unknown length, says
+  // nothing about the bytes behind it (sized first, 2^31 - 1 asked for 6 GB
+  // before a triple was there): the triples are collected as they are read,
+  // and the array takes them at the end.
   std::vector<ebs_RGB> elements;
   for (int32 i = 0; i < count; ++i) {
-    if (i > 0) inA.expect(",");
+    if (text && i > 0) inA.expect(",");
     ebs_RGB element;
     element.read(inA);
     elements.push_back(element);
   }
-  inA.expect(")");
+  if (text) inA.expect(")");
   takeSize(count);
   for (int32 i = 0; i < count; ++i) data[i] = elements[static_cast<size_t>(i)];
   return inA;

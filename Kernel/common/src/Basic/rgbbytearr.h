@@ -7,9 +7,9 @@
 // stream, as the size of an array without elements, which writes and reads
 // back as it is. Readers check a positive stored count before they size the
 // array: one the bytes left cannot hold raises and leaves the array as it
-// was; text elements are collected as they are read. The binary form has no
-// tag to detect, so such files load with their kind named. One thread at a
-// time.
+// was; text elements, and binary ones from a stream of unknown length, are
+// collected as they are read. The binary form has no tag to detect, so such
+// files load with their kind named. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BASIC_RGBBYTEARR_H_
 #define KERNEL_COMMON_SRC_BASIC_RGBBYTEARR_H_
 

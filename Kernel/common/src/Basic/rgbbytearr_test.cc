@@ -10,6 +10,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -174,6 +175,46 @@ TEST(RGBByteArr, BinaryCountsAreCheckedBeforeSizing) {
   readInto(reuse, formOf(arrOf({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}), esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_EQ(reuse.data, block);
   EXPECT_EQ(reuse.size(), 3);
+}
+
+// An array assigned a view that borrows a part of its own block (fitted,
+// so the size rule replaces the block) copied the view from the block it
+// had just freed; a binary count from a stream of unknown length sized the
+// block before a single triple was there (2^31 - 1 asked for 6 GB).
+TEST(RGBByteArr, ViewsOfItsOwnBlockAndStreamsOfUnknownLength) {
+  fa_test::expectEachHoldsInChild({
+      {"fitted array assigned a view of its own block",
+       [] {
+         ebs_RGBByteArr arr = arrOf({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
+         arr.fitMemory = true;
+         ebs_RGBByteArr view;
+         view.data = arr.data + 1;
+         view.sizeE = view.allocatedSize = 3;
+         view.ownData = false;
+         arr = view;
+         return triples(arr) == "2,2,2;3,3,3;4,4,4;" && arr.allocatedSize == 3;
+       }},
+      {"binary count beyond a stream of unknown length",
+       [] {
+         const int32 huge = INT32_MAX;
+         std::string bytes(reinterpret_cast<const char*>(&huge), 4);
+         bytes += std::string("\1\2\3", 3);
+         esm_InStreamRef unknownLength;
+         unknownLength.attachNew(new esm_InMemStream(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY));
+         unknownLength.ioType(esm_IO_BINARY);
+         if (unknownLength.remaining() >= 0) return false;
+         ebs_RGBByteArr kept = arrOf({{5, 5, 5}});
+         const std::string error = errorOf([&] { kept.read(unknownLength); });
+         // A whole form still reads back through such a stream.
+         const std::string two = formOf(arrOf({{1, 2, 3}, {4, 5, 6}}), esm_IO_BINARY);
+         esm_InStreamRef whole;
+         whole.attachNew(new esm_InMemStream(two.data(), static_cast<int64>(two.size()), esm_IO_BINARY));
+         whole.ioType(esm_IO_BINARY);
+         ebs_RGBByteArr back;
+         back.read(whole);
+         return error != "(no error)" && kept.allocatedSize < 1000 && triples(back) == "1,2,3;4,5,6;";
+       }},
+  });
 }
 
 class RGBByteArrFiles : public fa_test::ScratchDir {};

@@ -83,6 +83,12 @@ ebs_Object& ege_Cluster2D::operator=(const ebs_Object& objectA) {
 
 ege_Cluster2D& ege_Cluster2D::operator=(const ege_Cluster2D& clusterA) {
   if (this == &clusterA) return *this;
+  // A view of a part of this cluster's points: where the size rule replaced
+  // the block, the points were read from the freed one. Copied aside first.
+  if (holdsPartOf(clusterA)) {
+    const ege_Cluster2D aside(clusterA);
+    return ege_Cluster2D::operator=(aside);
+  }
   ege_Object2D::operator=(static_cast<const ege_Object2D&>(clusterA));
   size(clusterA.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = clusterA.data[i];
@@ -90,6 +96,10 @@ ege_Cluster2D& ege_Cluster2D::operator=(const ege_Cluster2D& clusterA) {
 }
 
 ege_Cluster2D& ege_Cluster2D::operator=(const ets_Float2DVecArr& arrA) {
+  if (holdsPartOf(arrA)) {
+    const ets_Float2DVecArr aside(arrA);
+    return operator=(aside);
+  }
   size(arrA.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = arrA[i];
   return *this;
@@ -367,6 +377,11 @@ ege_Object2D& ege_Cluster2D::rescale(const ege_Object2D& object2DA, const ets_Fl
                     object2DA.classId().name);
   }
   const ege_Cluster2D& source = static_cast<const ege_Cluster2D&>(object2DA);
+  // A view of a part of this cluster's points: the resize may free them.
+  if (holdsPartOf(source)) {
+    const ege_Cluster2D aside(source);
+    return ege_Cluster2D::rescale(aside, sectionA, tgtWidthA, tgtHeightA);
+  }
   size(source.size());
   float sx = tgtWidthA / (sectionA.vecMax.x - sectionA.vecMin.x);
   float sy = tgtHeightA / (sectionA.vecMax.y - sectionA.vecMin.y);
@@ -388,6 +403,11 @@ ege_Object2D& ege_Cluster2D::invRescale(const ege_Object2D& object2DA, const ets
                     object2DA.classId().name);
   }
   const ege_Cluster2D& source = static_cast<const ege_Cluster2D&>(object2DA);
+  // A view of a part of this cluster's points: the resize may free them.
+  if (holdsPartOf(source)) {
+    const ege_Cluster2D aside(source);
+    return ege_Cluster2D::invRescale(aside, sectionA, srcWidthA, srcHeightA);
+  }
   size(source.size());
   float ix = (sectionA.vecMax.x - sectionA.vecMin.x) / srcWidthA;
   float iy = (sectionA.vecMax.y - sectionA.vecMin.y) / srcHeightA;

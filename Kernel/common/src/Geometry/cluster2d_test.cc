@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/streamref.h"
@@ -13,6 +14,7 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/hull.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
+#include "Kernel/common/src/Geometry/rbfmap3d.h"
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -334,6 +336,105 @@ TEST_F(Cluster2D, AssignmentAndComparison) {
   arr.size(1);
   arr[0] = ets_Float2DVec(9, 8);
   EXPECT_EQ((Points2D{{9, 8}}), points(ege_Cluster2D(arr)));
+}
+
+// A cluster of 5 points (a full block, fitted as asked) takes opA with a
+// view that borrows its points 1 to 3 (as parts of arrays are made) and
+// must end as it does with a copy of those points. Where the size rule or
+// the growth replaced the block, the points were read from the freed one.
+template <class Cluster, class Source = Cluster>
+bool takesViewOfOwnPoints(bool fitMemoryA,
+                          const std::type_identity_t<std::function<void(Cluster&, const Source&)>>& opA) {
+  Cluster cluster;
+  cluster.size(5);
+  for (int32 i = 0; i < 5; ++i) {
+    cluster[i].x = static_cast<float>(i);
+    cluster[i].y = static_cast<float>(10 + i);
+  }
+  Cluster expected(cluster);
+  Source part;
+  part.size(3);
+  for (int32 i = 0; i < 3; ++i) part[i] = cluster[i + 1];
+  opA(expected, part);
+  cluster.fitMemory = fitMemoryA;
+  Source view;
+  view.data = cluster.data + 1;
+  view.sizeE = view.allocatedSize = 3;
+  view.ownData = false;
+  opA(cluster, view);
+  return cluster == static_cast<const ebs_Object&>(expected);
+}
+
+template <class Cluster>
+void selectEight(Cluster& clusterA, const Cluster& sourceA) {
+  ebs_IntArr index;
+  index.size(8);
+  for (int32 i = 0; i < 8; ++i) index[i] = i % 3;
+  clusterA.select(sourceA, index);
+}
+
+TEST_F(Cluster2D, ViewsOfItsOwnPoints) {
+  fa_test::expectEachHoldsInChild({
+      {"fitted 2-D cluster assigned",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) { c = v; });
+       }},
+      {"fitted 3-D cluster assigned",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster3D>(true, [](ege_Cluster3D& c, const ege_Cluster3D& v) { c = v; });
+       }},
+      {"fitted 2-D cluster assigned a point array",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D, ets_Float2DVecArr>(
+             true, [](ege_Cluster2D& c, const ets_Float2DVecArr& v) { c = v; });
+       }},
+      {"full 2-D cluster adding",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(false, [](ege_Cluster2D& c, const ege_Cluster2D& v) { c.add(v); });
+       }},
+      {"full 3-D cluster adding",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster3D>(false, [](ege_Cluster3D& c, const ege_Cluster3D& v) { c.add(v); });
+       }},
+      {"2-D cluster selecting more points than its block",
+       [] { return takesViewOfOwnPoints<ege_Cluster2D>(false, selectEight<ege_Cluster2D>); }},
+      {"3-D cluster selecting more points than its block",
+       [] { return takesViewOfOwnPoints<ege_Cluster3D>(false, selectEight<ege_Cluster3D>); }},
+      {"fitted cluster rescaled",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           c.rescale(v, ets_FloatRect(0, 0, 2, 4), 8, 8);
+         });
+       }},
+      {"fitted cluster rescaled back",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           c.invRescale(v, ets_FloatRect(0, 0, 2, 4), 8, 8);
+         });
+       }},
+      {"fitted cluster mapped by a radial-basis map",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster2D>(true, [](ege_Cluster2D& c, const ege_Cluster2D& v) {
+           ege_RBFMap2D map;
+           map.srcCluster(cluster({{0, 0}, {4, 0}, {0, 4}, {4, 4}}), true);
+           map.dstCluster(cluster({{0, 1}, {4, 0}, {1, 4}, {4, 5}}), true);
+           map.project(v, c);
+         });
+       }},
+      {"fitted 3-D cluster mapped by a radial-basis map",
+       [] {
+         return takesViewOfOwnPoints<ege_Cluster3D>(true, [](ege_Cluster3D& c, const ege_Cluster3D& v) {
+           ege_RBFMap3D map;
+           ege_Cluster3D corners;
+           for (float z : {0.0f, 4.0f}) {
+             for (float y : {0.0f, 4.0f}) corners.add(ets_Float3DVec(0, y, z)).add(ets_Float3DVec(4, y, z + 1));
+           }
+           map.srcCluster(corners);
+           map.dstCluster(corners);
+           map.map(v, c);
+         });
+       }},
+  });
 }
 
 TEST_F(Cluster2D, RadialBasisMapCarriesTheSourceOntoTheDestination) {

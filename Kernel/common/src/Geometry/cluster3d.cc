@@ -59,6 +59,12 @@ ebs_Object& ege_Cluster3D::operator=(const ebs_Object& objectA) {
 
 ege_Cluster3D& ege_Cluster3D::operator=(const ege_Cluster3D& clusterA) {
   if (this == &clusterA) return *this;
+  // A view of a part of this cluster's points: where the size rule replaced
+  // the block, the points were read from the freed one. Copied aside first.
+  if (holdsPartOf(clusterA)) {
+    const ege_Cluster3D aside(clusterA);
+    return ege_Cluster3D::operator=(aside);
+  }
   ege_Object3D::operator=(static_cast<const ege_Object3D&>(clusterA));
   size(clusterA.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = clusterA.data[i];

@@ -154,11 +154,12 @@ Cluster& appendPoint(Cluster& clusterA, const Vec& pointA) {
   return clusterA;
 }
 
-// A cluster appending itself appends a copy of what it held before.
+// A cluster appending itself, or a view of a part of its points (which
+// the growth freed under the reading), appends a copy of what it held.
 template <class Cluster>
 Cluster& appendCluster(Cluster& clusterA, const Cluster& otherA, const char* sigA) {
-  if (&otherA == &clusterA) {
-    Cluster snapshot(clusterA);
+  if (&otherA == &clusterA || clusterA.holdsPartOf(otherA)) {
+    Cluster snapshot(otherA);
     return appendCluster(clusterA, snapshot, sigA);
   }
   reserveKeeping(clusterA, checkedCount(static_cast<int64>(clusterA.sizeE) + otherA.sizeE, sigA));
@@ -167,12 +168,13 @@ Cluster& appendCluster(Cluster& clusterA, const Cluster& otherA, const char* sig
 }
 
 // Every index is checked before the cluster changes; sourceA may be the
-// cluster itself.
+// cluster itself or a view of a part of its points (the resize may free
+// what is read).
 template <class Cluster>
 Cluster& selectPoints(Cluster& clusterA, const Cluster& sourceA, const ebs_IntArr& indexArrA, const char* sigA) {
   for (int32 i = 0; i < indexArrA.size(); ++i) checkIndex(indexArrA[i], sourceA.sizeE, sigA);
-  if (&sourceA == &clusterA) {
-    Cluster copy(clusterA);
+  if (&sourceA == &clusterA || clusterA.holdsPartOf(sourceA)) {
+    Cluster copy(sourceA);
     return selectPoints(clusterA, copy, indexArrA, sigA);
   }
   clusterA.size(indexArrA.size());

@@ -18,6 +18,13 @@ const ebs_ClassId& arrClass() {
 template <class Traits>
 ege_ClusterArrOf<Traits>& ege_ClusterArrOf<Traits>::operator=(const ege_ClusterArrOf& arrA) {
   if (this == &arrA) return *this;
+  // A view of a part of this array's block: where the size rule replaced
+  // the block, its clusters were copied from the destroyed one. It is
+  // copied aside first.
+  if (this->holdsPartOf(arrA)) {
+    const ege_ClusterArrOf aside(arrA);
+    return operator=(aside);
+  }
   Arr::size(arrA.size());
   for (int32 i = 0; i < this->sizeE; ++i) this->data[i] = arrA.data[i];
   return *this;

@@ -128,6 +128,32 @@ TEST_F(ClusterArr, HostileStreams) {
   EXPECT_GE(2, grown.allocatedSize);
 }
 
+// An array assigned an array that borrows a part of its own block (a view,
+// as parts of arrays are made): where the size rule replaced the block (a
+// fitted array), the clusters were copied from the destroyed block.
+template <class Arr>
+bool takesViewOfOwnBlock(bool fitMemoryA) {
+  Arr arr(5);
+  for (int32 i = 0; i < 5; ++i) arr[i].size(i + 1);
+  Arr expected(3);
+  for (int32 i = 0; i < 3; ++i) expected[i] = arr[i + 1];
+  arr.fitMemory = fitMemoryA;
+  Arr view;
+  view.data = arr.data + 1;
+  view.sizeE = view.allocatedSize = 3;
+  view.ownData = false;
+  arr = view;
+  return arr == static_cast<const ebs_Object&>(expected);
+}
+
+TEST_F(ClusterArr, AssignedAViewOfItsOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"2-D array", [] { return takesViewOfOwnBlock<ege_Cluster2DArr>(false); }},
+      {"fitted 2-D array", [] { return takesViewOfOwnBlock<ege_Cluster2DArr>(true); }},
+      {"fitted 3-D array", [] { return takesViewOfOwnBlock<ege_Cluster3DArr>(true); }},
+  });
+}
+
 TEST_F(ClusterArr, Pointers) {
   ege_Cluster2DArrPtr ptr;
   EXPECT_EQ("ert_Error ege_Cluster2DArrPtr::create( const ebs_ClassId& classIdA ): request to create a class "

@@ -245,11 +245,13 @@ bool rbfFitKernel(int32 typeA, const Point* srcA, const Point* mappedA, const Po
 }
 
 // Whether the width of the Gaussian, transition or cubic kind is zero (for
-// the Gaussian, one whose square is zero): their basis is then 0/0 at its
-// own centre.
+// the Gaussians, one whose square is zero): their basis is then 0/0 at its
+// own centre. The closest-pair Gaussian maps with the width a caller set
+// after init (the 2-D map keeps its weights then), so 0 reaches it too.
 inline bool rbfWidthZero(int32 typeA, float sigmaA) {
   switch (typeA) {
     case ege_RBF_GAUSSIAN:
+    case ege_RBF_GAUSSIAN_AUTO:
       return sigmaA * sigmaA == 0;
     case ege_RBF_TRANS_FUNC:
     case ege_RBF_ONE_SIDE_CUBIC_SPLINE:
@@ -268,9 +270,22 @@ void rbfAddKernels(int32 typeA, const Point& pointA, const Point* centresA, int3
                    const ebs_FloatArr& localScaleArrA, const ebs_FloatArr* const* weightsA, Point& vA) {
   bool local = typeA == ege_RBF_GAUSSIAN_AUTO_LOCAL || typeA == ege_RBF_HAIRY_AUTO_LOCAL;
   bool widthZero = rbfWidthZero(typeA, sigmaA);
+  // A hairy width whose float square overflows (one set after the closest
+  // pair's init: the matrix of the plain kind is then not finite and maps
+  // nothing here) made every basis infinite: its square is taken in double.
+  bool hairy = typeA == ege_RBF_HAIRY || typeA == ege_RBF_HAIRY_AUTO;
+  bool wideHairy = hairy && std::isfinite(sigmaA) && std::isinf(sigmaA * sigmaA);
+  double wide2 = static_cast<double>(sigmaA) * static_cast<double>(sigmaA);
   for (int32 j = 0; j < nA; ++j) {
     float d2 = distance2(pointA, centresA[j]);
-    float phi = widthZero && d2 == 0 ? 1.0f : rbfBasis(typeA, d2, sigmaA, local ? localScaleArrA[j] : 0.0f);
+    float phi = 0.0f;
+    if (widthZero && d2 == 0) {
+      phi = 1.0f;
+    } else if (wideHairy) {
+      phi = static_cast<float>(std::sqrt(static_cast<double>(d2) + wide2));
+    } else {
+      phi = rbfBasis(typeA, d2, sigmaA, local ? localScaleArrA[j] : 0.0f);
+    }
     addTerm(vA, phi, weightsA, j);
   }
 }

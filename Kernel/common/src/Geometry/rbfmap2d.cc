@@ -161,6 +161,15 @@ void ege_RBFMap2D::project(const ets_Float2DVec& srcA, ets_Float2DVec& dstA) con
 }
 
 void ege_RBFMap2D::project(const ege_Cluster2D& srcA, ege_Cluster2D& dstA) const {
+  // A view of a part of dstA's points: the resize may free what is mapped.
+  if (&srcA != &dstA && dstA.holdsPartOf(srcA)) {
+    const ege_Cluster2D aside(srcA);
+    project(aside, dstA);
+    return;
+  }
+  // A map that cannot initialise raises before dstA changes (resized
+  // first, it was left with a block of undefined points).
+  if (srcA.size() > 0 && !initializedE) init();
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) map(srcA[i], dstA[i]);
 }

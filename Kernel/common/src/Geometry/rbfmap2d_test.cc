@@ -79,6 +79,11 @@ TEST_F(RBFMap2DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap2D uneven = configured(2, 1, kSource, {{0, 0}, {1, 1}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float2DVec(1, 1)); }),
             "ert_Error void ege_RBFMap2D::init() const: source and destination clusters have incompatible size '6' '2'");
+  // A map that cannot initialise leaves the cluster it was to fill as it
+  // was (it was resized first, a block of undefined points).
+  ege_Cluster2D out = cluster({{7, 7}});
+  EXPECT_NE("(no error)", errorOf([&] { uneven.project(cluster({{1, 1}, {2, 2}}), out); }));
+  EXPECT_EQ((ege_test::Points2D{{7, 7}}), ege_test::points(out));
 
   // A kernel of more than 1024 points is not solved; such a map is stored
   // and read back like any other, and the identity kind needs no kernel.
@@ -274,6 +279,44 @@ TEST_F(RBFMap2DTest, SingularZeroWidthAndNonFiniteKernels) {
   ets_Float2DVec want = notFinite.alt().map(probe);
   EXPECT_EQ(got.x, want.x);
   EXPECT_EQ(got.y, want.y);
+}
+
+// Types 5 and 10 keep their weights when sigma changes, and map with the
+// new width: 0 made the Gaussian 0/0 at every centre and a width whose
+// square overflows a float made every hairy basis infinite, so a source
+// point mapped to NaN or infinity. At width 0 a point on a centre takes its
+// basis as 1; the hairy constant of such a width is squared in double.
+TEST_F(RBFMap2DTest, WidthsSetAfterTheClosestPairKeepMappingFinite) {
+  struct Case {
+    int32 type;
+    float sigma;
+  } cases[] = {{ege_RBF_GAUSSIAN_AUTO, 0}, {ege_RBF_GAUSSIAN_AUTO, 1e-30f}, {ege_RBF_HAIRY_AUTO, 1e30f},
+               {ege_RBF_HAIRY_AUTO, -1e25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.sigma);
+    ege_RBFMap2D map = configured(c.type, 1, kSource, kTarget);
+    map.init();
+    map.sigma(c.sigma);
+    ASSERT_TRUE(map.initialized());
+    for (int32 j = 0; j < static_cast<int32>(kSource.size()); ++j) {
+      ets_Float2DVec p(kSource[j].first, kSource[j].second);
+      ets_Float2DVec got = map.map(p);
+      ets_Float2DVec affine = map.alt().map(p);
+      double wantX = affine.x, wantY = affine.y;
+      for (int32 k = 0; k < static_cast<int32>(kSource.size()); ++k) {
+        double dx = p.x - kSource[k].first, dy = p.y - kSource[k].second;
+        double d2 = static_cast<float>(dx * dx + dy * dy);
+        double phi = c.type == ege_RBF_HAIRY_AUTO
+                         ? std::sqrt(d2 + static_cast<double>(c.sigma) * c.sigma)
+                         : (k == j ? 1.0 : 0.0);
+        wantX += phi * map.xCoeffs()[k];
+        wantY += phi * map.yCoeffs()[k];
+      }
+      EXPECT_TRUE(std::isfinite(got.x) && std::isfinite(got.y)) << got.x << " " << got.y;
+      EXPECT_NEAR(got.x, wantX, 1e-5 * (1 + std::fabs(wantX)));
+      EXPECT_NEAR(got.y, wantY, 1e-5 * (1 + std::fabs(wantY)));
+    }
+  }
 }
 
 // A negative width is no failure: the Gaussian squares it, and the compact

@@ -154,6 +154,15 @@ const ets_VectorMap3D& ege_RBFMap3D::map(const ets_Float3DVec& inA, ets_Float3DV
 }
 
 void ege_RBFMap3D::map(const ege_Cluster3D& srcA, ege_Cluster3D& dstA) const {
+  // A view of a part of dstA's points: the resize may free what is mapped.
+  if (&srcA != &dstA && dstA.holdsPartOf(srcA)) {
+    const ege_Cluster3D aside(srcA);
+    map(aside, dstA);
+    return;
+  }
+  // A map that cannot initialise raises before dstA changes (resized
+  // first, it was left with a block of undefined points).
+  if (srcA.size() > 0 && staleE) init();
   dstA.size(srcA.size());
   for (int32 i = 0; i < srcA.size(); ++i) map(srcA[i], dstA[i]);
 }

@@ -72,6 +72,14 @@ TEST_F(RBFMap3DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap3D uneven = configured3D(2, 1, kSource3D, {{0, 0, 0}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float3DVec(1, 1, 1)); }),
             "ert_Error void ege_RBFMap3D::init() const: source and destination clusters have incompatible size '7' '1'");
+  // The cluster it was to fill stays as it was.
+  ege_Cluster3D out;
+  out.add(ets_Float3DVec(7, 7, 7));
+  ege_Cluster3D two;
+  two.add(ets_Float3DVec(1, 1, 1)).add(ets_Float3DVec(2, 2, 2));
+  EXPECT_NE("(no error)", errorOf([&] { uneven.map(two, out); }));
+  ASSERT_EQ(1, out.size());
+  EXPECT_EQ(7.0f, out[0].z);
 
   std::vector<ets_Float3DVec> many, shifted;
   for (int32 i = 0; i < 1025; ++i) {

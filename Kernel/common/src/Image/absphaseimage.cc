@@ -56,6 +56,13 @@ eim_AbsPhaseImage::eim_AbsPhaseImage(int32 widthA, int32 heightA, bool fitMemory
 
 eim_Image& eim_AbsPhaseImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // An image viewing a part of this image's block: where the resize
+  // replaced the block, its pixels were read from the freed one.
+  if (eim_viewsPartOf<ebs_AbsPhase>(*this, imageA)) {
+    eim_AbsPhaseImage aside;
+    aside = imageA;
+    return operator=(static_cast<const eim_Image&>(aside));
+  }
   eim_Image::operator=(imageA);
   bool known = eim_withPixels<uint8, float, ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
     size(storeA.widthE, storeA.heightE);

@@ -102,6 +102,13 @@ eim_Image& eim_ByteImage::operator=(const eim_Image& imageA) {
   eim_Image::operator=(imageA);
   if (imageA.imageType() == eim_BYTE_IMAGE) {
     const eim_ByteImage& other = static_cast<const eim_ByteImage&>(imageA);
+    // An image viewing a part of this image's block: where the resize
+    // replaced the block, its pixels were copied from the freed one.
+    if (holdsPartOf(other)) {
+      eim_ByteImage aside;
+      aside = imageA;
+      return operator=(static_cast<const eim_Image&>(aside));
+    }
     compressionTypeE = other.compressionTypeE;
     size(other.widthE, other.heightE);
     if (sizeE > 0) memcpy(data, other.data, static_cast<size_t>(sizeE));

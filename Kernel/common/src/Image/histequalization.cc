@@ -161,6 +161,14 @@ void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_Floa
 
 void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA,
                                           eim_ByteImage& dstA) const {
+  // A source viewing a part of the destination's block: the resize below
+  // may free the pixels still to be mapped. It is mapped from a copy.
+  if (&dstA != &srcA && dstA.holdsPartOf(srcA)) {
+    eim_ByteImage aside;
+    aside = static_cast<const eim_Image&>(srcA);
+    applyHistogram(aside, histA, dstA);
+    return;
+  }
   // The table has one entry per bin: a gray value at or beyond a shorter
   // histogram's last bin would be looked up past its end.
   const int32 bins = std::min(histA.size(), 256);

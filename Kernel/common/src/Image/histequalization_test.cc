@@ -114,6 +114,39 @@ TEST_F(HistEqualizationTest, PolygonsCountIntegerCoordinatesInside) {
             "eim_ByteImage& ) const: gray value 150 beyond a histogram of 10 bins");
 }
 
+// A source that borrows the first rows of the destination's block (a view,
+// as parts of images are made): a fitted destination resized to the
+// source's size freed the pixels still to be mapped or copied.
+TEST_F(HistEqualizationTest, ASourceThatIsAViewOfTheDestination) {
+  eim_HistEqualization eq;
+  fa_test::expectEachHoldsInChild({
+      {"whole image", [&] {
+         eim_ByteImage dst = filled<eim_ByteImage>(2, 3, {0, 255, 9, 9, 9, 9});
+         dst.fitMemory(true);
+         eim_ByteImage view;
+         view.data = dst.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 2;
+         view.widthE = 2;
+         view.heightE = 1;
+         view.ert_TmplArr<uint8>::ownData = false;
+         eq.equalize(view, dst);
+         return pixelsOf(dst) == Bytes{127, 255};
+       }},
+      {"empty rectangle", [&] {
+         eim_ByteImage dst = filled<eim_ByteImage>(2, 3, {0, 255, 9, 9, 9, 9});
+         dst.fitMemory(true);
+         eim_ByteImage view;
+         view.data = dst.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 2;
+         view.widthE = 2;
+         view.heightE = 1;
+         view.ert_TmplArr<uint8>::ownData = false;
+         eq.equalize(view, ets_IntRect(1, 0, 1, 1), dst);
+         return pixelsOf(dst) == Bytes{0, 255};
+       }},
+  });
+}
+
 TEST_F(HistEqualizationTest, RefusesOtherImageTypesAndStreamsItsVersion) {
   eim_HistEqualization eq;
   eim_ByteImage gray(2, 2);

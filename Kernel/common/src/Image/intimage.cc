@@ -58,6 +58,13 @@ eim_IntImage::eim_IntImage(int32 widthA, int32 heightA, bool fitMemoryA) {
 
 eim_Image& eim_IntImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // An image viewing a part of this image's block: where the resize
+  // replaced the block, its pixels were read from the freed one.
+  if (eim_viewsPartOf<int32>(*this, imageA)) {
+    eim_IntImage aside;
+    aside = imageA;
+    return operator=(static_cast<const eim_Image&>(aside));
+  }
   eim_Image::operator=(imageA);
   bool known = eim_withPixels<uint8, float, int32>(imageA, [&](const auto& storeA) {
     size(storeA.widthE, storeA.heightE);

@@ -580,4 +580,42 @@ TEST_F(NumericImageTest, SectionsWiderThanInt32AreRefusedByEveryImage) {
   }
 }
 
+// An image of 2 x 3 pixels (fitted, so a new size takes a new block)
+// assigned an image that views its first row (as parts of images are made)
+// must hold that row; the resize freed the pixels before they were copied.
+template <class Image>
+bool takesViewOfOwnRow() {
+  Image image;
+  image.size(2, 3);
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
+  const size_t pixelBytes = sizeof(image.data[0]);
+  for (size_t i = 0; i < 6 * pixelBytes; ++i) bytes[i] = static_cast<unsigned char>(i % 7 + 1);
+  Image row;
+  row.size(2, 1);
+  memcpy(static_cast<void*>(row.data), image.data, 2 * pixelBytes);
+  image.fitMemory(true);
+  Image view;
+  view.data = image.data;
+  view.sizeE = 2;
+  view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 2;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 2;
+  view.heightE = 1;
+  image = static_cast<const eim_Image&>(view);
+  return image.isSameType(row);
+}
+
+TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
+  fa_test::expectEachHoldsInChild({
+      {"byte", [] { return takesViewOfOwnRow<eim_ByteImage>(); }},
+      {"short", [] { return takesViewOfOwnRow<eim_ShortImage>(); }},
+      {"int", [] { return takesViewOfOwnRow<eim_IntImage>(); }},
+      {"float", [] { return takesViewOfOwnRow<eim_FloatImage>(); }},
+      {"complex", [] { return takesViewOfOwnRow<eim_ComplexImage>(); }},
+      {"magnitude and phase", [] { return takesViewOfOwnRow<eim_AbsPhaseImage>(); }},
+      {"colour", [] { return takesViewOfOwnRow<eim_RGBByteImage>(); }},
+      {"chroma", [] { return takesViewOfOwnRow<eim_UVByteImage>(); }},
+  });
+}
+
 }  // namespace

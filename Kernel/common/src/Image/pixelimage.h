@@ -256,6 +256,15 @@ bool eim_withPixels(const eim_Image& imageA, F&& fA) {
   return done;
 }
 
+// Whether imageA is another image whose pixels, of targetA's own type, lie
+// in targetA's block (it views a part of it): an assignment that resizes
+// targetA frees them before they are read, so it copies them aside first.
+template <class T>
+bool eim_viewsPartOf(const eim_PixelStore<T>& targetA, const eim_Image& imageA) {
+  const eim_PixelStore<T>* store = eim_pixelStoreOf<T>(imageA);
+  return store != nullptr && store != &targetA && targetA.holdsPartOf(*store);
+}
+
 // Float to integer on the wrapping paths: truncation toward zero; NaN and
 // values outside the int32 range give INT32_MIN, whose low 8 and 16 bits
 // (what the byte and short images keep) are 0.

@@ -75,6 +75,13 @@ const ebs_ClassId& eim_RGBByteImage::classId() const { return eim_classIdOf(eim_
 
 eim_Image& eim_RGBByteImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // An image viewing a part of this image's block: where the resize
+  // replaced the block, its pixels were read from the freed one.
+  if (eim_viewsPartOf<ebs_RGB>(*this, imageA)) {
+    eim_RGBByteImage aside;
+    aside = imageA;
+    return operator=(static_cast<const eim_Image&>(aside));
+  }
   if (imageA.imageType() == eim_SEGM_LC_BYTE_IMAGE) {
     eim_Image::operator=(imageA);
     assignLuminanceChrominance(static_cast<const eim_SegmLCByteImage&>(imageA));

@@ -93,6 +93,13 @@ eim_ShortImage::eim_ShortImage(int32 widthA, int32 heightA, bool fitMemoryA) {
 
 eim_Image& eim_ShortImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // An image viewing a part of this image's block: where the resize
+  // replaced the block, its pixels were read from the freed one.
+  if (eim_viewsPartOf<int16>(*this, imageA)) {
+    eim_ShortImage aside;
+    aside = imageA;
+    return operator=(static_cast<const eim_Image&>(aside));
+  }
   eim_Image::operator=(imageA);
   switch (imageA.imageType()) {
     case eim_COMPLEX_IMAGE:

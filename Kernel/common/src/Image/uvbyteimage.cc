@@ -40,6 +40,13 @@ ebs_Object& eim_UVByteImage::operator=(const ebs_Object& objectA) {
 
 eim_Image& eim_UVByteImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // An image viewing a part of this image's block: where the resize
+  // replaced the block, its pixels were read from the freed one.
+  if (eim_viewsPartOf<ebs_UV>(*this, imageA)) {
+    eim_UVByteImage aside;
+    aside = imageA;
+    return operator=(static_cast<const eim_Image&>(aside));
+  }
   const eim_PixelStore<ebs_UV>* other = uvPixelsOf(imageA);
   if (other == nullptr) {
     throw ert_Error("eim_Image& eim_UVByteImage::operator=( const eim_Image& imageA ): attempt to copy an unhandled "
