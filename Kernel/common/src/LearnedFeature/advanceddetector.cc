@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -255,8 +256,38 @@ bool vlf_AdvancedDetector::clearObjects() {
   return true;
 }
 
+std::vector<uintptr_t> vlf_AdvancedDetector::initKey() const {
+  std::vector<uintptr_t> key;
+  auto bits = [&](float vA) {
+    uint32 b = 0;
+    std::memcpy(&b, &vA, sizeof b);
+    key.push_back(b);
+  };
+  for (int32 v : {patchSizeE.widthE, patchSizeE.heightE, borderWidthE, borderHeightE, sectionHeightE,
+                  internalSensitivityE, externalSensitivityE, refId1E, refId2E}) {
+    key.push_back(static_cast<uint32>(v));
+  }
+  for (float v : {scaleStepE, overlapThrE, minDistE, maxDistE, minRollE, maxRollE}) bits(v);
+  key.push_back(reinterpret_cast<uintptr_t>(refGraphE.get()));
+  for (const vlf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
+    key.push_back(static_cast<uint32>(arr->featureListE.size()));
+    for (int32 i = 0; i < arr->featureListE.size(); ++i) {
+      key.push_back(reinterpret_cast<uintptr_t>(arr->featureListE.elementPtr(i).get()));
+    }
+  }
+  return key;
+}
+
 void vlf_AdvancedDetector::init() const {
-  if (initializedE) return;
+  // The fields are public: one set after a run (a scale step of 1, a
+  // negative border, a smaller patch, channels removed) bypassed every
+  // check of the first init, and the scan hung, wrote before its work
+  // image, read past its tables or used the freed channels. A change since
+  // the last init makes it run again.
+  std::vector<uintptr_t> key = initKey();
+  if (initializedE && key == initKeyE) return;
+  initializedE = false;
+  initKeyE = std::move(key);
   const float r = vlf_internal::refDistance(refGraphE, refId1E, refId2E, kInitSig);
   // The stored scan sizes and overlap threshold are read as they were
   // written; those the scan cannot run with are refused here.

@@ -30,6 +30,9 @@
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_ADVANCEDDETECTOR_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_ADVANCEDDETECTOR_H_
 
+#include <cstdint>
+#include <vector>
+
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
@@ -160,6 +163,10 @@ class vlf_AdvancedDetector : public vde_Detector {
 
   bool turnedScansE = false;
   mutable bool initializedE = false;
+  // The public fields init checked and derived its state from, as it saw
+  // them: one changed since makes the next init run again.
+  std::vector<uintptr_t> initKey() const;
+  mutable std::vector<uintptr_t> initKeyE;
   mutable float minScaleE = -1.0f;
   mutable float maxScaleLimitE = -1.0f;
   mutable int32 minHitsE = -1;

@@ -1262,3 +1262,38 @@ TEST(ReportFaces, OneHitFewerAcrossPasses) {
 
 }  // namespace
 
+namespace {
+
+// Fields set after a run are checked again: the first init's checks were
+// bypassed, and the scan hung (step 1), wrote before its work image
+// (border -5), read past its tables (patch 4 x 4) or used freed channels.
+TEST_F(AdvancedDetector, FieldsSetAfterARunAreCheckedAgain) {
+  struct Case {
+    const char* name;
+    void (*change)(vlf_AdvancedDetector&);
+    std::string error;
+  };
+  const std::string init = std::string(kInitSig) + ":\n";
+  const Case cases[] = {
+      {"step 1", [](vlf_AdvancedDetector& dA) { dA.scaleStepE = 1.0f; },
+       init + "scale step 1 does not let the scale grow"},
+      {"border -5", [](vlf_AdvancedDetector& dA) { dA.borderWidthE = -5; },
+       init + "negative border ( -5, 2 ) or section height ( 0 )"},
+      {"patch 4 x 4", [](vlf_AdvancedDetector& dA) { dA.patchSizeE = vlf_PatchSize(4, 4); },
+       init + "patch size mismatch"},
+      {"channels removed", [](vlf_AdvancedDetector& dA) { dA.mainChannelsE.featureListE.free(); },
+       "int32 vlf_AdvancedDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, "
+       "vde_DetInfoArr& infoArrA ) const:\nno active channels"},
+  };
+  const eim_ByteImage image = squares(60, 50, {{30, 25, 1.0f}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_AdvancedDetector d = spotFinder(false);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    c.change(d);
+    EXPECT_EQ(vlf_test::err(c.error), vlf_test::errorOf([&] { d.process(image, info); }));
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -96,11 +97,27 @@ float vlf_AngleMap::map(float angleA) const {
     int32 i = 0;
     while (i + 1 < n && s[i + 1] <= a) ++i;
     if (i + 1 < n) {
-      const float t = (a - s[i]) / (s[i + 1] - s[i]);
+      float t = (a - s[i]) / (s[i + 1] - s[i]);
+      // Anchors (or an angle) near the float range's ends: a difference
+      // that overflowed gave the segment's start (inf in the divisor) or no
+      // number (inf / inf) inside a finite segment; t is taken in double.
+      if (!std::isfinite(a - s[i]) || !std::isfinite(s[i + 1] - s[i])) {
+        t = static_cast<float>((static_cast<double>(a) - s[i]) / (static_cast<double>(s[i + 1]) - s[i]));
+      }
       y = static_cast<float>(static_cast<double>(t * d[i + 1]) + (1.0 - t) * d[i]);
     } else if (s[n - 1] < 90.0f) {
       const float t = (a - s[n - 1]) / (90.0f - s[n - 1]);
-      y = static_cast<float>(static_cast<double>(t * 90.0f) + (1.0 - t) * d[n - 1]);
+      const float tail = t * 90.0f;
+      if (std::isfinite(tail)) {
+        y = static_cast<float>(static_cast<double>(tail) + (1.0 - t) * d[n - 1]);
+      } else {
+        // An angle far beyond the last anchor: t x 90 passed the float
+        // range (inf, or no number, where the line's value is finite). The
+        // line is followed in double and held to the float range.
+        const double wide = (static_cast<double>(a) - s[n - 1]) / (90.0 - s[n - 1]);
+        const double line = wide * 90.0 + (1.0 - wide) * d[n - 1];
+        y = static_cast<float>(std::clamp(line, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+      }
     } else {
       // A last anchor at or beyond 90 leaves no last segment: its value holds.
       y = d[n - 1];

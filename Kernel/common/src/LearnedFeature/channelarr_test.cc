@@ -238,6 +238,25 @@ TEST_F(AngleMap, Curve) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(map.map(c[0]), c[1]) << c[0];
   EXPECT_TRUE(std::signbit(map.map(0.0f)));
   EXPECT_EQ(map.map(-0.0f), 0.0f);
+  // Far beyond the last anchor the line 50 + 40 t (t = (a - 45) / 45) has
+  // finite values that t x 90 alone passes: 3e38 maps to 2.67e38.
+  const float far = 3e38f;
+  EXPECT_FLOAT_EQ(map.map(far), static_cast<float>(50.0 + 40.0 * ((3e38 - 45.0) / 45.0)));
+  EXPECT_FLOAT_EQ(map.map(-far), -map.map(far));
+  // Anchors at the float range's ends: the segment's length overflows.
+  struct Case {
+    float s0, d0, s1, d1, angle, expected;
+  };
+  const Case ends[] = {
+      {-3e38f, 10, 3e38f, 20, 10, 15},           // inf divisor: gave 10
+      {-3.4e38f, 0, 3.4e38f, 340, 3e38f, 320},   // inf / inf: gave no number
+  };
+  for (const Case& c : ends) {
+    vlf_AngleMap m;
+    m.srcArrE.pushBack(c.s0), m.srcArrE.pushBack(c.s1);
+    m.dstArrE.pushBack(c.d0), m.dstArrE.pushBack(c.d1);
+    EXPECT_NEAR(m.map(c.angle), c.expected, 1e-3f * c.expected) << c.s0 << " " << c.angle;
+  }
 }
 
 TEST_F(AngleMap, TextFormsAndRefusals) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -329,10 +330,34 @@ const vlf_Feature& vlf_ChannelDetector::mainChannel(int32 kA) const {
   return static_cast<const vlf_Feature&>(*mainArrE[static_cast<size_t>(kA)]);
 }
 
+std::vector<uintptr_t> vlf_ChannelDetector::initKey() const {
+  std::vector<uintptr_t> key;
+  for (int32 v : {patchSizeE.widthE, patchSizeE.heightE, borderWidthE, borderHeightE, sectionHeightE}) {
+    key.push_back(static_cast<uint32>(v));
+  }
+  for (float v : {scaleStepE, overlapThrE}) {
+    uint32 b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    key.push_back(b);
+  }
+  for (const ebs_ObjectList* list : {&featureListE, &channelInstructionsE}) {
+    key.push_back(static_cast<uint32>(list->size()));
+    for (int32 i = 0; i < list->size(); ++i) key.push_back(reinterpret_cast<uintptr_t>(list->elementPtr(i).get()));
+  }
+  return key;
+}
+
 void vlf_ChannelDetector::init() const {
   // Marked initialised only once built: a set-up that failed is retried (and
   // fails again) rather than leaving a scan over arrays of the old set-up.
-  if (initializedE) return;
+  // The fields are public: one set after a run (a scale step of 1, a
+  // negative border, a smaller patch) bypassed every check of the first
+  // init, and the scan hung, wrote before its work image or read past its
+  // window. A change since the last init makes it run again.
+  std::vector<uintptr_t> key = initKey();
+  if (initializedE && key == initKeyE) return;
+  initializedE = false;
+  initKeyE = std::move(key);
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
   // The stored scan sizes and overlap threshold are read as they were

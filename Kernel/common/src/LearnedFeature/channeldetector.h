@@ -18,6 +18,7 @@
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELDETECTOR_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELDETECTOR_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -123,6 +124,10 @@ class vlf_ChannelDetector : public vde_Detector {
   float rollStartE = 0.0f;
   float rollRangeE = 0.0f;
   mutable bool initializedE = false;
+  // The public fields init checked and built from, as it saw them: one
+  // changed since makes the next init run again.
+  std::vector<uintptr_t> initKey() const;
+  mutable std::vector<uintptr_t> initKeyE;
   mutable std::vector<ebs_ObjectPtr> prescanArrE;
   mutable std::vector<ebs_ObjectPtr> mainArrE;
   mutable std::vector<int32> channelStateArrE;

@@ -817,3 +817,33 @@ TEST_F(ChannelDetectorTest, WeightedAverageOfActivitiesNearTheFloatRange) {
 }
 
 }  // namespace
+namespace {
+
+// Fields set after a run are checked again: the first init's checks were
+// bypassed, and the scan hung (step 1), wrote before its work image
+// (border -5) or read past its window (patch 4 x 4).
+TEST_F(ChannelDetectorTest, FieldsSetAfterARunAreCheckedAgain) {
+  struct Case {
+    const char* name;
+    void (*change)(vlf_ChannelDetector&);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"step 1", [](vlf_ChannelDetector& dA) { dA.scaleStepE = 1.0f; }, "scale step 1 does not let the scale grow"},
+      {"border -5", [](vlf_ChannelDetector& dA) { dA.borderWidthE = -5; },
+       "negative border ( -5, 2 ) or section height ( 0 )"},
+      {"patch 4 x 4", [](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(4, 4); },
+       "feature of group 'spot' (16 x 16) larger than the patch (4 x 4)"},
+  };
+  const eim_ByteImage image = vlf_test::squares(60, 50, {{30, 25, 1.0f}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_ChannelDetector d = spotDetector(false);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    c.change(d);
+    EXPECT_EQ(err(kChannelInitSig + c.error), errorOf([&] { d.process(image, info); }));
+  }
+}
+
+}  // namespace

@@ -128,32 +128,40 @@ void vlf_SelectiveGraphMerger::merge(const egp_SpatialGraph& graph1A, const egp_
 
 void vlf_SelectiveGraphMerger::mergeInto(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A,
                                          egp_SpatialGraph& resultA) const {
-  resultA.free();
+  // Every value is formed before the result is cleared: a blend beyond the
+  // float range raises, and raised part-way it had left the caller's graph
+  // cleared and half filled.
   const ets_Float3DMat& a = graph1A.principalMat;
   const ets_Float3DMat& b = graph2A.principalMat;
   const float keepMat = 1.0f - matBalanceE;
   auto mix = [&](float aA, float bA) { return mixed(keepMat, aA, matBalanceE, bA); };
-  resultA.principalMat = ets_Float3DMat(mix(a.xx, b.xx), mix(a.xy, b.xy), mix(a.xz, b.xz), mix(a.yx, b.yx),
-                                        mix(a.yy, b.yy), mix(a.yz, b.yz), mix(a.zx, b.zx), mix(a.zy, b.zy),
-                                        mix(a.zz, b.zz));
+  const ets_Float3DMat principal(mix(a.xx, b.xx), mix(a.xy, b.xy), mix(a.xz, b.xz), mix(a.yx, b.yx),
+                                 mix(a.yy, b.yy), mix(a.yz, b.yz), mix(a.zx, b.zx), mix(a.zy, b.zy),
+                                 mix(a.zz, b.zz));
 
   const std::vector<std::pair<int32, int32>> s1 = selection(graph1A, idArr1E);
   const std::vector<std::pair<int32, int32>> s2 = selection(graph2A, idArr2E);
   const float keepNode = 1.0f - nodeBalanceE;
+  std::vector<std::pair<int32, ets_Float3DVec>> nodes;
+  nodes.reserve(s1.size() + s2.size());
   for (const auto& [id, index1] : s1) {
     const ets_Float3DVec& p1 = graph1A.node(index1).position;
     const int32 index2 = indexOf(s2, id);
     if (index2 < 0) {
-      appendNode(resultA, id, p1);
+      nodes.emplace_back(id, p1);
       continue;
     }
     const ets_Float3DVec& p2 = graph2A.node(index2).position;
     const float x = mixed(keepNode, p1.x, nodeBalanceE, p2.x);
     const float y = mixed(keepNode, p1.y, nodeBalanceE, p2.y);
     const float z = mixed(keepNode, p1.z, nodeBalanceE, p2.z);
-    appendNode(resultA, id, ets_Float3DVec(x, y, z));
+    nodes.emplace_back(id, ets_Float3DVec(x, y, z));
   }
   for (const auto& [id, index2] : s2) {
-    if (indexOf(s1, id) < 0) appendNode(resultA, id, graph2A.node(index2).position);
+    if (indexOf(s1, id) < 0) nodes.emplace_back(id, graph2A.node(index2).position);
   }
+
+  resultA.free();
+  resultA.principalMat = principal;
+  for (const auto& [id, position] : nodes) appendNode(resultA, id, position);
 }

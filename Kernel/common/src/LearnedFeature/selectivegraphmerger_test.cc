@@ -93,12 +93,16 @@ TEST_F(SelectiveGraphMergerTest, FarBalances) {
     Nodes second;  // graph 1 holds node 1 at (10, 10)
     Nodes expected;
     std::string error;
+    float diagonal2 = 2.0f;  // of graph 2's principal matrix
   };
   const Case cases[] = {
       {"inf - inf of equal positions", 0.0f, 1e38f, {{1, 10, 10}}, {{1, 10, 10}}, ""},
       {"sum beyond the float range", 0.0f, 1e38f, {{1, 20, 10}}, {}, "balance 1e+38 of 10 and 20 is beyond the float range"},
       {"node balance no number", 0.0f, NAN, {{1, 10, 10}}, {}, "balances 0 and nan are not finite"},
       {"infinite matrix balance", INFINITY, 0.5f, {{1, 10, 10}}, {}, "balances inf and 0.5 are not finite"},
+      // Refused at the principal matrix, before any node.
+      {"matrix sum beyond the float range", 1e38f, 0.5f, {{1, 10, 10}}, {},
+       "balance 1e+38 of 2 and 10 is beyond the float range", 10.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,11 +112,14 @@ TEST_F(SelectiveGraphMergerTest, FarBalances) {
     m.matBalanceE = c.matBalance;
     m.nodeBalanceE = c.nodeBalance;
     const egp_SpatialGraph g1 = graphOf({{1, 10, 10}}, 2.0f);
-    const egp_SpatialGraph g2 = graphOf(c.second, 2.0f);
-    egp_SpatialGraph merged;
+    const egp_SpatialGraph g2 = graphOf(c.second, c.diagonal2);
+    egp_SpatialGraph merged = graphOf({{7, 1, 2}, {8, 3, 4}}, 5.0f);
     const std::string error = vlf_test::errorOf([&] { m.merge(g1, g2, merged); });
     if (!c.error.empty()) {
       EXPECT_EQ(err(sig + c.error), error);
+      // Refused, the result is as it was.
+      EXPECT_EQ(Nodes({{7, 1, 2}, {8, 3, 4}}), nodesOf(merged));
+      EXPECT_EQ(5.0f, merged.principalMat.xx);
       continue;
     }
     EXPECT_EQ("(no error)", error);

@@ -242,10 +242,15 @@ float vlf_SingleLocalDetector::process(const eim_Image& imageA, const egp_Spatia
     throw ert_Error("%s:\ntransformed image %i x %i exceeds %i pixels per side", kProcessSig, trafoImageE.width(),
                     trafoImageE.height(), kMaxTrafoSide);
   }
-  // Beyond the image's larger side no resampled image keeps a pixel.
-  const float useful = static_cast<float>(std::max(trafoImageE.width(), trafoImageE.height())) + 1.0f;
+  // The scan ends where the halvings leave no image: past 2^K, K the bit
+  // length of the smaller side. Counting only up to the larger side (where
+  // no resampled image keeps a pixel) left the scales between uncounted: a
+  // step of 1.0000001 from there stepped millions of times.
+  int32 bits = 0;
+  for (int32 side = std::min(trafoImageE.width(), trafoImageE.height()); side > 0; side >>= 1) ++bits;
+  const double scanEnd = std::ldexp(1.0, bits);
   int32 scales = 0;
-  for (float s = minScaleE; s < maxScaleE && s <= useful; s = s * scaleStepE) {
+  for (float s = minScaleE; s < maxScaleE && s <= scanEnd; s = s * scaleStepE) {
     if (++scales > kMaxScales) {
       throw ert_Error("%s:\nmore than %i scales from %g by %g", kProcessSig, kMaxScales,
                       static_cast<double>(minScaleE), static_cast<double>(scaleStepE));

@@ -177,6 +177,15 @@ TEST_F(SingleLocalDetectorTest, RefusedBeforeAnyWork) {
       // About 1400 scales between 1 and 4, each holding windows.
       {"scales too fine", [](vlf_SingleLocalDetector& d) { d.scaleStepE = 1.001f; },
        "more than 1000 scales from 1 by 1.001"},
+      // Past the image's larger side (64) no window fits, but the scan
+      // steps on until the halvings leave no image (past 128).
+      {"scales too fine past the windows",
+       [](vlf_SingleLocalDetector& d) {
+         d.minScaleE = 65.0f;
+         d.maxScaleE = std::numeric_limits<float>::infinity();
+         d.scaleStepE = 1.0000001f;
+       },
+       "more than 1000 scales from 65 by 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,6 +30,36 @@ const ets_Float3DVec& modelPoint(const egp_SpatialGraph& graphA, int32 idA, int3
   return graphA.node(index).position;
 }
 
+struct Wide {
+  double x, y, z;
+};
+
+Wide carried(const ets_Float3DAlt& altA, const ets_Float3DVec& pA) {
+  const ets_Float3DMat& m = altA.mat;
+  const double x = pA.x, y = pA.y, z = pA.z;
+  return {m.xx * x + m.xy * y + m.xz * z + altA.vec.x, m.yx * x + m.yy * y + m.yz * z + altA.vec.y,
+          m.zx * x + m.zy * y + m.zz * z + altA.vec.z};
+}
+
+// The unit direction from A1 p1 to A2 p2 (its depth rebuilt from the model
+// distance when correctionA is set), all in double.
+ets_Float3DVec wideDirection(const ets_Float3DAlt& a1A, const ets_Float3DVec& p1A, const ets_Float3DAlt& a2A,
+                             const ets_Float3DVec& p2A, bool correctionA) {
+  const Wide q1 = carried(a1A, p1A);
+  const Wide q2 = carried(a2A, p2A);
+  Wide d = {q2.x - q1.x, q2.y - q1.y, q2.z - q1.z};
+  if (correctionA) {
+    const double sx = static_cast<double>(p2A.x) - p1A.x, sy = static_cast<double>(p2A.y) - p1A.y,
+                 sz = static_cast<double>(p2A.z) - p1A.z;
+    const double l = std::sqrt(sx * sx + sy * sy + sz * sz) * vlf_internal::firstRowLength(a1A.mat);
+    d.z = std::sqrt(std::max(l * l - d.x * d.x - d.y * d.y, 0.0));
+  }
+  const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!(length > 0.0)) return ets_Float3DVec(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
+  return ets_Float3DVec(static_cast<float>(d.x / length), static_cast<float>(d.y / length),
+                        static_cast<float>(d.z / length));
+}
+
 }  // namespace
 
 vlf_TwoPointPoseEstimator::vlf_TwoPointPoseEstimator(const vlf_TwoPointPoseEstimator& estimatorA)
@@ -101,7 +131,13 @@ void vlf_TwoPointPoseEstimator::process(const egp_SpatialGraph& graphA, ets_Floa
   const ets_Float3DVec q1 = a1.mat * p1 + a1.vec;
   const ets_Float3DVec q2 = a2.mat * p2 + a2.vec;
   ets_Float3DVec d = q2 - q1;
-  if (sphericZCorrectionE) {
+  if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) {
+    // Points near the float range's end (model nodes at +-2e38 one side
+    // each) made q2 - q1, or a carried point itself, infinite and the
+    // direction no number: there it is formed again in double, where only
+    // its direction is kept.
+    d = wideDirection(a1, p1, a2, p2, sphericZCorrectionE);
+  } else if (sphericZCorrectionE) {
     auto square = [](float vA) { return static_cast<double>(vA) * vA; };
     const float scale = vlf_internal::firstRowLength(a1.mat);
     const ets_Float3DVec span = p2 - p1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -47,6 +48,7 @@ TEST_F(TwoPointPoseEstimatorTest, MatrixFromTheDirection) {
     float scale = 1.0f;        // of the model and the found graph
   };
   const float third = 1.0f / 3.0f;
+  const float kNorm = static_cast<float>(1.0 / std::sqrt(450.0));  // of (20, -5, -5)
   const Case cases[] = {
       {"along +z: the identity", 0, 3, false, {0, 0, 1}},
       {"along -z", 3, 0, false, {0, 0, -1}},
@@ -58,6 +60,9 @@ TEST_F(TwoPointPoseEstimatorTest, MatrixFromTheDirection) {
       {"image distance at the model length: flat", 0, 1, true, {1, 0, 0}},
       // Lengths near 1e20: their squares pass the float range.
       {"depth rebuilt past the float squares", 0, 4, true, {2 * third, 2 * third, third}, 1e19f},
+      // Points at +-2e38: their difference passes the float range.
+      {"direction past the float range", 5, 1, false, {20 * kNorm, -5 * kNorm, -5 * kNorm}, 2e37f},
+      {"depth rebuilt past the float range", 5, 1, true, {20 * kNorm, -5 * kNorm, 5 * kNorm}, 2e37f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
