@@ -101,7 +101,7 @@ def l2(x, factor):
 
 def stddev(x, factor):
     n = len(x)
-    if n == 0:
+    if n == 0 or np.all(x == x[0]):
         return x
     s_ = seq_sum(x)
     q = seq_sum((x * x).astype(f32))
@@ -115,7 +115,7 @@ def stddev(x, factor):
 
 
 models = {19: l1, 20: l2, 21: lambda x, f: x, 23: stddev}
-arrays = [np.zeros(0, f32), np.zeros(3, f32), np.full(4, 2.5, f32), np.array([1e-30, -1e-30], f32)]
+arrays = [np.zeros(0, f32), np.zeros(3, f32), np.full(4, 2.5, f32), np.full(3, 0.9, f32), np.array([1e-30, -1e-30], f32)]
 for _ in range(60):
     n = int(rng.integers(1, 41))
     scale = f32(10.0 ** rng.integers(-3, 4))

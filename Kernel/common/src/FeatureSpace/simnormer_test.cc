@@ -75,9 +75,15 @@ TEST_F(SimNormers, ArraysWithoutAScaleStay) {
       }
     }
   }
-  ebs_FloatArr equal = arrOf({2, 2, 2});
-  sd.normalize(equal);
-  EXPECT_EQ(std::vector<float>({2, 2, 2}), valuesOf(equal));
+  // Equal values have no deviation: the float steps left one of 3.5e-4 for
+  // three of 0.9 and 8.6e-5 for seven of 0.3 (the values times 290, 1159).
+  const std::vector<float> equalInputs[] = {{2, 2, 2}, {0.9f, 0.9f, 0.9f}, std::vector<float>(7, 0.3f)};
+  for (const std::vector<float>& in : equalInputs) {
+    SCOPED_TRACE(in[0]);
+    ebs_FloatArr equal = arrOf(in);
+    sd.normalize(equal);
+    EXPECT_EQ(in, valuesOf(equal));
+  }
   ebs_FloatArr any = arrOf({5, -1e30f, 7});
   dummy.normalize(any);
   EXPECT_EQ(std::vector<float>({5, -1e30f, 7}), valuesOf(any));

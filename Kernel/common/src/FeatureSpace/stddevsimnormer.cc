@@ -27,10 +27,16 @@ void vfs_StdDevSimNormer::normalize(ebs_FloatArr& simArrA) const {
   float* v = simArrA.data;
   float sum = 0.0f;
   float sumSq = 0.0f;
+  bool equal = true;
   for (int32 i = 0; i < n; ++i) {
     sum += v[i];
     sumSq += v[i] * v[i];
+    equal = equal && v[i] == v[0];
   }
+  // Equal values have no deviation, but the rounding of Q / n - m * m left
+  // one for most of them (three of 0.9 gave d = 3.5e-4 and every value
+  // times 290): they stay as they are.
+  if (equal) return;
   const float count = static_cast<float>(n);
   const float mean = sum / count;
   const float d = std::sqrt(sumSq / count - mean * mean);
