@@ -22,6 +22,26 @@ const uint32* arrayOf(const evc_Cue& cueA, const char* sigA) {
 
 int32 wordsOf(const uint32* arrA) { return static_cast<int32>(arrA[0] >> 2); }
 
+// The inner relator of an external relator, null for any other relator.
+const evc_Relator* innerOf(const evc_Relator* relatorA) {
+  if (relatorA == nullptr || !relatorA->isA(evc_classIdOf(evc_CID_ExtRelator))) return nullptr;
+  return static_cast<const evc_ExtRelator*>(relatorA)->innerRelatorPtrE;
+}
+
+// The inner relator of relatorA, refused when the chain of external
+// relators it starts comes back on itself: query3, the image stamps and the
+// consistency test would pass the call round that loop until the stack ran
+// out (a relator installed as its own inner relator, or two as each other's).
+const evc_Relator* checkedInner(const evc_ExtRelator& relatorA, const char* sigA) {
+  const evc_Relator* slow = &relatorA;
+  const evc_Relator* fast = &relatorA;
+  while ((fast = innerOf(fast)) != nullptr && (fast = innerOf(fast)) != nullptr) {
+    slow = innerOf(slow);
+    if (slow == fast) throw ert_Error("%s:\nthe inner relators lead back to an external relator already passed", sigA);
+  }
+  return relatorA.innerRelatorPtrE;
+}
+
 }  // namespace
 
 evc_ExtCue::evc_ExtCue(const ebs_Object& objectA) : ert_RefCounted(), evc_Cue() { operator=(objectA); }
@@ -100,7 +120,10 @@ esm_InStream& evc_ExtRelator::read(esm_InStream& inA) {
   return inA;
 }
 
-bool evc_ExtRelator::query3() const { return innerRelatorPtrE != nullptr && innerRelatorPtrE->query3(); }
+bool evc_ExtRelator::query3() const {
+  const evc_Relator* inner = checkedInner(*this, "bool evc_ExtRelator::query3() const");
+  return inner != nullptr && inner->query3();
+}
 
 float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
   const char kSig[] = "float evc_ExtRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
@@ -116,14 +139,18 @@ float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
 uint32 evc_ExtRelator::imageStamp(const evc_Cue& cueA) const {
   if (innerRelatorPtrE == nullptr) return 0;
   const uint32* arr = arrayOf(cueA, "uint32 evc_ExtRelator::imageStamp( const evc_Cue& cueA ) const");
+  // An external inner relator tests the loop in the array form.
   return innerRelatorPtrE->imageStamp(arr, wordsOf(arr));
 }
 
 uint32 evc_ExtRelator::imageStamp(const uint32* arrA, int32 arrSizeA) const {
-  return innerRelatorPtrE != nullptr ? innerRelatorPtrE->imageStamp(arrA, arrSizeA) : 0;
+  const evc_Relator* inner =
+      checkedInner(*this, "uint32 evc_ExtRelator::imageStamp( const uint32* arrA, int32 arrSizeA ) const");
+  return inner != nullptr ? inner->imageStamp(arrA, arrSizeA) : 0;
 }
 
 bool evc_ExtRelator::isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const {
+  checkedInner(*this, "bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const");
   if (innerRelatorPtrE == nullptr) {
     throw ert_Error("%s\n:deep consistency check not supported",
                     "bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const;\t");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
@@ -83,6 +86,51 @@ TEST_F(ExternalCues, RelatorPrefersFunctionThenInnerThenCue) {
   evc_ExtCue empty;
   EXPECT_NE(errorOf([&] { relator.sim(empty, cueB); }).find("holds no array"), std::string::npos);
   EXPECT_NE(errorOf([&] { empty.sim(cueB); }).find("holds no array"), std::string::npos);
+}
+
+// An external relator installed as its own inner relator, directly or
+// through another one, sent query3, the image stamps and the consistency
+// test round the loop until the stack was gone; each is refused instead.
+TEST_F(ExternalCues, InnerRelatorLoopIsRefused) {
+  Words a(256, 0);
+  a[0] = 1024;
+  struct Row {
+    const char* what;
+    std::function<void(const evc_ExtRelator&, const evc_ExtCue&)> call;
+  };
+  const Row rows[] = {
+      {"query3", [](const evc_ExtRelator& r, const evc_ExtCue&) { r.query3(); }},
+      {"imageStamp(cue)", [](const evc_ExtRelator& r, const evc_ExtCue& c) { r.imageStamp(c); }},
+      {"imageStamp(arr)", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.imageStamp(a.data(), 256); }},
+      {"isConsistent", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.isConsistent(a.data(), nullptr); }},
+  };
+  // Every call on a relator that is its own inner relator, one call on two
+  // relators that are each other's.
+  for (int32 i = 0; i <= 4; ++i) {
+    const Row& row = rows[i < 4 ? i : 0];
+    const bool pair = i == 4;
+    SCOPED_TRACE(std::string(row.what) + (pair ? " through another" : " on itself"));
+    EXPECT_EXIT(
+        {
+          evc_ExtCue cue;
+          cue.arrPtrE = a.data();
+          evc_ExtRelator first;
+          evc_ExtRelator second;
+          first.innerRelatorPtrE = pair ? &second : &first;
+          second.innerRelatorPtrE = &first;
+          const std::string error = errorOf([&] { row.call(first, cue); });
+          exit(error.find("the inner relators lead back") != std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  // A chain without a loop still reaches its last inner relator.
+  RecordingRelator inner;
+  evc_ExtRelator second;
+  second.innerRelatorPtrE = &inner;
+  evc_ExtRelator first;
+  first.innerRelatorPtrE = &second;
+  EXPECT_TRUE(first.query3());
+  EXPECT_EQ(first.imageStamp(a.data(), 7), 1007u);
 }
 
 }  // namespace
