@@ -57,6 +57,21 @@ class evc_CueCollectionPtr : public ebs_ObjectPtr {
   }
   evc_CueCollectionPtr& operator=(const ebs_ObjectPtr& objectPtrA);
   evc_CueCollectionPtr& create(const ebs_ClassId& classIdA);
+  // The loads of ebs_ObjectPtr held whatever class a stream or file named,
+  // which get() then took for a collection unchecked: the object is loaded
+  // apart and offered as by assignment (a foreign class raises "cannot
+  // assign pointer to", the pointer keeps what it held).
+  esm_InStream& load(esm_InStream& inA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(inA);
+    operator=(loaded);
+    return inA;
+  }
+  void load(const char* fileA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(fileA);
+    operator=(loaded);
+  }
 
   evc_CueCollection* get() const { return static_cast<evc_CueCollection*>(ebs_ObjectPtr::get()); }
   evc_CueCollection* operator->() const { return get(); }
