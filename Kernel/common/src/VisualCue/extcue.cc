@@ -22,25 +22,28 @@ const uint32* arrayOf(const evc_Cue& cueA, const char* sigA) {
 
 int32 wordsOf(const uint32* arrA) { return static_cast<int32>(arrA[0] >> 2); }
 
-// The inner relator of an external relator, null for any other relator.
-const evc_Relator* innerOf(const evc_Relator* relatorA) {
-  if (relatorA == nullptr || !relatorA->isA(evc_classIdOf(evc_CID_ExtRelator))) return nullptr;
-  return static_cast<const evc_ExtRelator*>(relatorA)->innerRelatorPtrE;
-}
+// How many calls external relators are passing on to their inner relators
+// on this thread at once. A relator installed as its own inner relator,
+// directly or through others (another external relator, a relator holding a
+// copy of it), passed query3, the image stamps and the consistency test round
+// that loop until the stack was gone; past kMaxPassDepth the call is refused.
+thread_local int32 passDepth = 0;
+const int32 kMaxPassDepth = 64;
 
-// The inner relator of relatorA, refused when the chain of external
-// relators it starts comes back on itself: query3, the image stamps and the
-// consistency test would pass the call round that loop until the stack ran
-// out (a relator installed as its own inner relator, or two as each other's).
-const evc_Relator* checkedInner(const evc_ExtRelator& relatorA, const char* sigA) {
-  const evc_Relator* slow = &relatorA;
-  const evc_Relator* fast = &relatorA;
-  while ((fast = innerOf(fast)) != nullptr && (fast = innerOf(fast)) != nullptr) {
-    slow = innerOf(slow);
-    if (slow == fast) throw ert_Error("%s:\nthe inner relators lead back to an external relator already passed", sigA);
+class PassingOn {
+ public:
+  explicit PassingOn(const char* sigA) {
+    if (passDepth >= kMaxPassDepth) {
+      throw ert_Error("%s:\npassed on through %i external relators: the inner relators lead back to one already "
+                      "passed",
+                      sigA, kMaxPassDepth);
+    }
+    ++passDepth;
   }
-  return relatorA.innerRelatorPtrE;
-}
+  ~PassingOn() { --passDepth; }
+  PassingOn(const PassingOn&) = delete;
+  PassingOn& operator=(const PassingOn&) = delete;
+};
 
 }  // namespace
 
@@ -121,8 +124,8 @@ esm_InStream& evc_ExtRelator::read(esm_InStream& inA) {
 }
 
 bool evc_ExtRelator::query3() const {
-  const evc_Relator* inner = checkedInner(*this, "bool evc_ExtRelator::query3() const");
-  return inner != nullptr && inner->query3();
+  PassingOn passing("bool evc_ExtRelator::query3() const");
+  return innerRelatorPtrE != nullptr && innerRelatorPtrE->query3();
 }
 
 float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
@@ -139,18 +142,17 @@ float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
 uint32 evc_ExtRelator::imageStamp(const evc_Cue& cueA) const {
   if (innerRelatorPtrE == nullptr) return 0;
   const uint32* arr = arrayOf(cueA, "uint32 evc_ExtRelator::imageStamp( const evc_Cue& cueA ) const");
-  // An external inner relator tests the loop in the array form.
+  // Passed on in the array form, which counts the external relators passed.
   return innerRelatorPtrE->imageStamp(arr, wordsOf(arr));
 }
 
 uint32 evc_ExtRelator::imageStamp(const uint32* arrA, int32 arrSizeA) const {
-  const evc_Relator* inner =
-      checkedInner(*this, "uint32 evc_ExtRelator::imageStamp( const uint32* arrA, int32 arrSizeA ) const");
-  return inner != nullptr ? inner->imageStamp(arrA, arrSizeA) : 0;
+  PassingOn passing("uint32 evc_ExtRelator::imageStamp( const uint32* arrA, int32 arrSizeA ) const");
+  return innerRelatorPtrE != nullptr ? innerRelatorPtrE->imageStamp(arrA, arrSizeA) : 0;
 }
 
 bool evc_ExtRelator::isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const {
-  checkedInner(*this, "bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const");
+  PassingOn passing("bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const");
   if (innerRelatorPtrE == nullptr) {
     throw ert_Error("%s\n:deep consistency check not supported",
                     "bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const;\t");

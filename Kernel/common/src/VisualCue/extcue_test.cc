@@ -88,9 +88,22 @@ TEST_F(ExternalCues, RelatorPrefersFunctionThenInnerThenCue) {
   EXPECT_NE(errorOf([&] { empty.sim(cueB); }).find("holds no array"), std::string::npos);
 }
 
+// A relator that passes the calls an external relator passes on to the
+// relator it was given.
+class PassingRelator : public evc_Relator {
+ public:
+  using evc_Relator::sim;
+  uint32 imageStamp(const uint32* arrA, int32 arrSizeA) const override { return next->imageStamp(arrA, arrSizeA); }
+  bool query3() const override { return next->query3(); }
+  bool isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const override {
+    return next->isConsistent(templatePtrA, reportPtrA);
+  }
+  const evc_Relator* next = nullptr;
+};
+
 // An external relator installed as its own inner relator, directly or
-// through another one, sent query3, the image stamps and the consistency
-// test round the loop until the stack was gone; each is refused instead.
+// through others, passed query3, the image stamps and the consistency test
+// round the loop until the stack was gone; each is refused instead.
 TEST_F(ExternalCues, InnerRelatorLoopIsRefused) {
   Words a(256, 0);
   a[0] = 1024;
@@ -104,24 +117,30 @@ TEST_F(ExternalCues, InnerRelatorLoopIsRefused) {
       {"imageStamp(arr)", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.imageStamp(a.data(), 256); }},
       {"isConsistent", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.isConsistent(a.data(), nullptr); }},
   };
-  // Every call on a relator that is its own inner relator, one call on two
-  // relators that are each other's.
-  for (int32 i = 0; i <= 4; ++i) {
-    const Row& row = rows[i < 4 ? i : 0];
-    const bool pair = i == 4;
-    SCOPED_TRACE(std::string(row.what) + (pair ? " through another" : " on itself"));
-    EXPECT_EXIT(
-        {
-          evc_ExtCue cue;
-          cue.arrPtrE = a.data();
-          evc_ExtRelator first;
-          evc_ExtRelator second;
-          first.innerRelatorPtrE = pair ? &second : &first;
-          second.innerRelatorPtrE = &first;
-          const std::string error = errorOf([&] { row.call(first, cue); });
-          exit(error.find("the inner relators lead back") != std::string::npos ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+  // Every call on a relator that is its own inner relator; query3 through
+  // another external relator and through a relator of another class.
+  const char* const loops[] = {"on itself", "through an external relator", "through another relator"};
+  for (int32 loop = 0; loop < 3; ++loop) {
+    for (int32 i = 0; i < (loop == 0 ? 4 : 1); ++i) {
+      const Row& row = rows[i];
+      SCOPED_TRACE(std::string(row.what) + " " + loops[loop]);
+      EXPECT_EXIT(
+          {
+            evc_ExtCue cue;
+            cue.arrPtrE = a.data();
+            evc_ExtRelator first;
+            evc_ExtRelator second;
+            PassingRelator passing;
+            second.innerRelatorPtrE = &first;
+            passing.next = &first;
+            first.innerRelatorPtrE = loop == 0 ? static_cast<const evc_Relator*>(&first)
+                                     : loop == 1 ? static_cast<const evc_Relator*>(&second)
+                                                 : &passing;
+            const std::string error = errorOf([&] { row.call(first, cue); });
+            exit(error.find("the inner relators lead back") != std::string::npos ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "");
+    }
   }
   // A chain without a loop still reaches its last inner relator.
   RecordingRelator inner;
