@@ -55,6 +55,15 @@ evc_CueImage& egc_AbsPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
                     outCueImageA.classId().name, cueImageClassId().name);
   }
   egc_AbsPyrCueImg& out = static_cast<egc_AbsPyrCueImg&>(outCueImageA);
+  // An input that the output holds (one of its response images) was freed
+  // when the output was laid out anew below, then read: it is transformed
+  // from a copy.
+  for (int32 k = 0; k < out.imageArrE.size(); ++k) {
+    if (&imageA == &out.imageArrE[k]) {
+      const eim_FloatImage input(out.imageArrE[k]);
+      return transform(input, outCueImageA);
+    }
+  }
   int32 height = imageA.height();
   int32 width = imageA.width();
   out.init(width, height, gaborParamE);

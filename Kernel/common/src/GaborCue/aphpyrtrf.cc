@@ -54,6 +54,15 @@ evc_CueImage& egc_APhPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
                     outCueImageA.classId().name, cueImageClassId().name);
   }
   egc_APhPyrCueImg& out = static_cast<egc_APhPyrCueImg&>(outCueImageA);
+  // An input that the output holds (one of its kernel images) was freed when
+  // the output was laid out anew below, then read: it is transformed from a
+  // copy.
+  for (int32 k = 0; k < out.kernelImageArrE.size(); ++k) {
+    if (&imageA == &out.kernelImageArrE[k]) {
+      const eim_AbsPhaseImage input(out.kernelImageArrE[k]);
+      return transform(input, outCueImageA);
+    }
+  }
   if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     // A set-up that fails half-way (a width the kernels refuse, an
     // allocation) leaves half-built kernels or offsets recorded for the new

@@ -503,4 +503,35 @@ TEST_F(APhPyrTrfTest, StoredPyramidOfTheSmallestWidthIsRefused) {
   EXPECT_TRUE(ref.isNull());
 }
 
+// A pyramid transform handed one of its output's own images as its input:
+// laying the output out for more kernels freed that image, which was then
+// read. It must answer what the same image, copied, gives in a fresh output.
+template <class Trafo, class CueImage, class Images>
+bool transformsOwnImage(const eim_Image& imageA, Images CueImage::*imagesA) {
+  egc_GaborParam two;
+  two.init(1, 2, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 6.0);
+  egc_GaborParam eight;
+  eight.init(2, 4, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 6.0);
+  Trafo trafo;
+  trafo.gaborParamE = two;
+  CueImage cues;
+  trafo.transform(imageA, cues);
+  trafo.gaborParamE = eight;
+  const auto copy = (cues.*imagesA)[0];
+  CueImage expected;
+  trafo.transform(copy, expected);
+  trafo.transform((cues.*imagesA)[0], cues);
+  return formOf(cues, esm_IO_BINARY) == formOf(expected, esm_IO_BINARY);
+}
+
+TEST_F(APhPyrTrfTest, InputHeldByTheOutput) {
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 13 + (i >> 6) * 5) & 0xff);
+  EXPECT_EXIT(exit(transformsOwnImage<egc_AbsPyrTrf>(image, &egc_AbsPyrCueImg::imageArrE) ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit(transformsOwnImage<egc_APhPyrTrf>(image, &egc_APhPyrCueImg::kernelImageArrE) ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -57,17 +57,20 @@ class evc_CueCollectionPtr : public ebs_ObjectPtr {
   }
   evc_CueCollectionPtr& operator=(const ebs_ObjectPtr& objectPtrA);
   evc_CueCollectionPtr& create(const ebs_ClassId& classIdA);
-  // One stored object of any class, taken through the assignment above (the
-  // inherited untyped loads held any class, served by get() as a collection).
-  evc_CueCollectionPtr& load(esm_InStream& inA) {
-    ebs_ObjectPtr read;
-    read.load(inA);
-    return operator=(read);
+  // The loads of ebs_ObjectPtr held whatever class a stream or file named,
+  // which get() then took for a collection unchecked: the object is loaded
+  // apart and offered as by assignment (a foreign class raises "cannot
+  // assign pointer to", the pointer keeps what it held).
+  esm_InStream& load(esm_InStream& inA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(inA);
+    operator=(loaded);
+    return inA;
   }
-  evc_CueCollectionPtr& load(const char* fileA) {
-    ebs_ObjectPtr read;
-    read.load(fileA);
-    return operator=(read);
+  void load(const char* fileA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(fileA);
+    operator=(loaded);
   }
 
   evc_CueCollection* get() const { return static_cast<evc_CueCollection*>(ebs_ObjectPtr::get()); }

@@ -22,6 +22,29 @@ const uint32* arrayOf(const evc_Cue& cueA, const char* sigA) {
 
 int32 wordsOf(const uint32* arrA) { return static_cast<int32>(arrA[0] >> 2); }
 
+// How many calls external relators are passing on to their inner relators
+// on this thread at once. A relator installed as its own inner relator,
+// directly or through others (another external relator, a relator holding a
+// copy of it), passed query3, the image stamps and the consistency test round
+// that loop until the stack was gone; past kMaxPassDepth the call is refused.
+thread_local int32 passDepth = 0;
+const int32 kMaxPassDepth = 64;
+
+class PassingOn {
+ public:
+  explicit PassingOn(const char* sigA) {
+    if (passDepth >= kMaxPassDepth) {
+      throw ert_Error("%s:\npassed on through %i external relators: the inner relators lead back to one already "
+                      "passed",
+                      sigA, kMaxPassDepth);
+    }
+    ++passDepth;
+  }
+  ~PassingOn() { --passDepth; }
+  PassingOn(const PassingOn&) = delete;
+  PassingOn& operator=(const PassingOn&) = delete;
+};
+
 }  // namespace
 
 evc_ExtCue::evc_ExtCue(const ebs_Object& objectA) : ert_RefCounted(), evc_Cue() { operator=(objectA); }
@@ -100,7 +123,10 @@ esm_InStream& evc_ExtRelator::read(esm_InStream& inA) {
   return inA;
 }
 
-bool evc_ExtRelator::query3() const { return innerRelatorPtrE != nullptr && innerRelatorPtrE->query3(); }
+bool evc_ExtRelator::query3() const {
+  PassingOn passing("bool evc_ExtRelator::query3() const");
+  return innerRelatorPtrE != nullptr && innerRelatorPtrE->query3();
+}
 
 float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
   const char kSig[] = "float evc_ExtRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
@@ -116,14 +142,17 @@ float evc_ExtRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
 uint32 evc_ExtRelator::imageStamp(const evc_Cue& cueA) const {
   if (innerRelatorPtrE == nullptr) return 0;
   const uint32* arr = arrayOf(cueA, "uint32 evc_ExtRelator::imageStamp( const evc_Cue& cueA ) const");
+  // Passed on in the array form, which counts the external relators passed.
   return innerRelatorPtrE->imageStamp(arr, wordsOf(arr));
 }
 
 uint32 evc_ExtRelator::imageStamp(const uint32* arrA, int32 arrSizeA) const {
+  PassingOn passing("uint32 evc_ExtRelator::imageStamp( const uint32* arrA, int32 arrSizeA ) const");
   return innerRelatorPtrE != nullptr ? innerRelatorPtrE->imageStamp(arrA, arrSizeA) : 0;
 }
 
 bool evc_ExtRelator::isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const {
+  PassingOn passing("bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const");
   if (innerRelatorPtrE == nullptr) {
     throw ert_Error("%s\n:deep consistency check not supported",
                     "bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const;\t");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
@@ -83,6 +86,70 @@ TEST_F(ExternalCues, RelatorPrefersFunctionThenInnerThenCue) {
   evc_ExtCue empty;
   EXPECT_NE(errorOf([&] { relator.sim(empty, cueB); }).find("holds no array"), std::string::npos);
   EXPECT_NE(errorOf([&] { empty.sim(cueB); }).find("holds no array"), std::string::npos);
+}
+
+// A relator that passes the calls an external relator passes on to the
+// relator it was given.
+class PassingRelator : public evc_Relator {
+ public:
+  using evc_Relator::sim;
+  uint32 imageStamp(const uint32* arrA, int32 arrSizeA) const override { return next->imageStamp(arrA, arrSizeA); }
+  bool query3() const override { return next->query3(); }
+  bool isConsistent(const void* templatePtrA, ebs_String* reportPtrA) const override {
+    return next->isConsistent(templatePtrA, reportPtrA);
+  }
+  const evc_Relator* next = nullptr;
+};
+
+// An external relator installed as its own inner relator, directly or
+// through others, passed query3, the image stamps and the consistency test
+// round the loop until the stack was gone; each is refused instead.
+TEST_F(ExternalCues, InnerRelatorLoopIsRefused) {
+  Words a(256, 0);
+  a[0] = 1024;
+  struct Row {
+    const char* what;
+    std::function<void(const evc_ExtRelator&, const evc_ExtCue&)> call;
+  };
+  const Row rows[] = {
+      {"query3", [](const evc_ExtRelator& r, const evc_ExtCue&) { r.query3(); }},
+      {"imageStamp(cue)", [](const evc_ExtRelator& r, const evc_ExtCue& c) { r.imageStamp(c); }},
+      {"imageStamp(arr)", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.imageStamp(a.data(), 256); }},
+      {"isConsistent", [&](const evc_ExtRelator& r, const evc_ExtCue&) { r.isConsistent(a.data(), nullptr); }},
+  };
+  // Every call on a relator that is its own inner relator; query3 through
+  // another external relator and through a relator of another class.
+  const char* const loops[] = {"on itself", "through an external relator", "through another relator"};
+  for (int32 loop = 0; loop < 3; ++loop) {
+    for (int32 i = 0; i < (loop == 0 ? 4 : 1); ++i) {
+      const Row& row = rows[i];
+      SCOPED_TRACE(std::string(row.what) + " " + loops[loop]);
+      EXPECT_EXIT(
+          {
+            evc_ExtCue cue;
+            cue.arrPtrE = a.data();
+            evc_ExtRelator first;
+            evc_ExtRelator second;
+            PassingRelator passing;
+            second.innerRelatorPtrE = &first;
+            passing.next = &first;
+            first.innerRelatorPtrE = loop == 0 ? static_cast<const evc_Relator*>(&first)
+                                     : loop == 1 ? static_cast<const evc_Relator*>(&second)
+                                                 : &passing;
+            const std::string error = errorOf([&] { row.call(first, cue); });
+            exit(error.find("the inner relators lead back") != std::string::npos ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "");
+    }
+  }
+  // A chain without a loop still reaches its last inner relator.
+  RecordingRelator inner;
+  evc_ExtRelator second;
+  second.innerRelatorPtrE = &inner;
+  evc_ExtRelator first;
+  first.innerRelatorPtrE = &second;
+  EXPECT_TRUE(first.query3());
+  EXPECT_EQ(first.imageStamp(a.data(), 7), 1007u);
 }
 
 }  // namespace

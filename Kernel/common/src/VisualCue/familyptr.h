@@ -1,7 +1,8 @@
 // evc_FamilyPtr: the counted pointer of one cue-library class family (cue
 // images, transforms, cue graphs, graph-image relators). It holds an object
 // of the family's class or of a derived class; offering any other object or
-// class raises ert_Error naming it and keeps what the pointer held.
+// class raises ert_Error naming it and keeps what the pointer held, also
+// when it is loaded from a stream or a file.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 
@@ -46,18 +47,20 @@ class evc_FamilyPtr : public ebs_ObjectPtr {
     return static_cast<Self&>(*this);
   }
 
-  // One stored object of any class, taken through the assignment above: the
-  // untyped loads this pointer inherited held an object of any class, which
-  // get() then served as the family's class.
-  Self& load(esm_InStream& inA) {
-    ebs_ObjectPtr read;
-    read.load(inA);
-    return operator=(read);
+  // The loads of ebs_ObjectPtr held whatever class the stream or file named,
+  // which get() then took for Type unchecked: the object is loaded apart and
+  // offered as by assignment, so a foreign class raises "cannot assign
+  // pointer to" and the pointer keeps what it held.
+  esm_InStream& load(esm_InStream& inA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(inA);
+    operator=(loaded);
+    return inA;
   }
-  Self& load(const char* fileA) {
-    ebs_ObjectPtr read;
-    read.load(fileA);
-    return operator=(read);
+  void load(const char* fileA) {
+    ebs_ObjectPtr loaded;
+    loaded.load(fileA);
+    operator=(loaded);
   }
 
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/VisualCue/cuegraph.h"
+#include "Kernel/common/src/VisualCue/floatcue.h"
+#include "Kernel/common/src/VisualCue/graphimagerelator.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -68,6 +76,84 @@ TEST_F(Trafos, PointerHoldsTransformsOnly) {
   EXPECT_EQ(ptr.get(), trafo);
   ptr = ebs_ObjectPtr();
   EXPECT_TRUE(ptr.isNull());
+}
+
+// The loads every counted pointer answers: the pointers of the cue library
+// held whatever class a stored stream or file named, and their access then
+// took it for the family's class unchecked. A foreign class is refused as
+// assigning it is, and the pointer keeps what it held.
+TEST_F(Trafos, FamilyPointersLoadOnlyTheirFamily) {
+  const std::string floatCue = formOf(evc_FloatCue());
+  const std::string graph = formOf(evc_CueGraph());
+  const std::string relator = formOf(evc_GraphImageRelator());
+  const std::string file = testing::TempDir() + "/family_pointer_load.txt";
+  {
+    std::ofstream out(file);
+    out << floatCue;
+  }
+  // Loads textA (from the file when fileA) into a pointer holding a new
+  // object of heldA (empty for 0); answers the error, and whether the
+  // pointer then holds the object it held (loadedA: one of class loadedA).
+  auto load = [&](auto ptrA, uint32 heldA, const std::string& textA, bool fileA, uint32 loadedA, bool& holdsA) {
+    if (heldA != 0) ptrA.create(evc_classIdOf(heldA));
+    const ebs_Object* before = ptrA.get();
+    std::string error = errorOf([&] {
+      if (fileA) {
+        ptrA.load(file.c_str());
+      } else {
+        esm_InMemStream in(textA.data(), static_cast<int64>(textA.size()), esm_IO_ASCII);
+        ptrA.load(in);
+      }
+    });
+    holdsA = loadedA == 0 ? ptrA.get() == before
+                          : !ptrA.isNull() && ptrA.get() != before && ptrA->classId().number == loadedA;
+    return error;
+  };
+  struct Row {
+    const char* what;
+    std::function<std::string(bool&)> run;
+    const char* error;  // a part of the error, or nullptr for none
+  };
+  const Row rows[] = {
+      {"transform pointer, a float cue",
+       [&](bool& h) { return load(evc_TrafoPtr(), 0, floatCue, false, 0, h); },
+       "evc_TrafoPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to 'evc_FloatCue'"},
+      {"cue image pointer, a float cue from a file",
+       [&](bool& h) { return load(evc_CueImagePtr(), 0, floatCue, true, 0, h); },
+       "evc_CueImagePtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to 'evc_FloatCue'"},
+      {"cue graph pointer holding a graph, a float cue",
+       [&](bool& h) { return load(evc_CueGraphPtr(), evc_CID_CueGraph, floatCue, false, 0, h); },
+       "cannot assign pointer to 'evc_FloatCue'"},
+      {"graph-image relator pointer holding one, a cue graph",
+       [&](bool& h) { return load(evc_GraphImageRelatorPtr(), evc_CID_GraphImageRelator, graph, false, 0, h); },
+       "cannot assign pointer to 'evc_CueGraph'"},
+      {"cue collection pointer holding a cue array, a float cue",
+       [&](bool& h) { return load(evc_CueCollectionPtr(), evc_CID_CueArr, floatCue, false, 0, h); },
+       "evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to 'evc_FloatCue'"},
+      {"cue collection pointer, a float cue from a file",
+       [&](bool& h) { return load(evc_CueCollectionPtr(), 0, floatCue, true, 0, h); },
+       "cannot assign pointer to 'evc_FloatCue'"},
+      {"cue collection pointer, a cue array",
+       [&](bool& h) { return load(evc_CueCollectionPtr(), 0, formOf(evc_CueArr()), false, evc_CID_CueArr, h); },
+       nullptr},
+      {"cue graph pointer, a cue graph",
+       [&](bool& h) { return load(evc_CueGraphPtr(), evc_CID_CueGraph, graph, false, evc_CID_CueGraph, h); }, nullptr},
+      {"graph-image relator pointer, one",
+       [&](bool& h) { return load(evc_GraphImageRelatorPtr(), 0, relator, false, evc_CID_GraphImageRelator, h); },
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    bool holds = false;
+    const std::string error = row.run(holds);
+    if (row.error == nullptr) {
+      EXPECT_EQ(error, "(no error)");
+    } else {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    }
+    EXPECT_TRUE(holds);
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
