@@ -84,8 +84,9 @@ void egc_AbsHomCueArr::cue(int32 indexA, const egc_AbsCue& cueA) {
   if (cueA.size() < kernelCountE) {
     throw ert_Error("%s: cueA has %i amplitudes, the array's jets %i", kSig, cueA.size(), kernelCountE);
   }
+  // cueA may be a view into this array's data that overlaps jet indexA.
   if (kernelCountE > 0) {
-    std::memcpy(dataE.data + static_cast<int64>(indexA) * kernelCountE, cueA.entriesE, sizeof(float) * kernelCountE);
+    std::memmove(dataE.data + static_cast<int64>(indexA) * kernelCountE, cueA.entriesE, sizeof(float) * kernelCountE);
   }
 }
 
@@ -104,6 +105,14 @@ ebs_ObjectPtr egc_AbsHomCueArr::trafo(int32 precisionA) const {
 }
 
 esm_OutStream& egc_AbsHomCueArr::write(esm_OutStream& outA) const {
+  // init drops the jet count and keeps the amplitudes: written under the
+  // new count, they made a form that was refused when read back. Such an
+  // array is refused here, before anything is written.
+  if (static_cast<int64>(countE) * gaborParam().size() != dataE.size()) {
+    throw ert_Error("esm_OutStream& egc_AbsHomCueArr::write( esm_OutStream& outA ) const:\n%i amplitudes held for %i "
+                    "jets of %i kernels",
+                    dataE.size(), countE, gaborParam().size());
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kAbsHomCueArrVersion, false);
   egc_internal::writeKey(outA, "gabor param = ");

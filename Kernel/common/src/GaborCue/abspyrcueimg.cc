@@ -96,7 +96,10 @@ void egc_AbsPyrCueImg::requireLevels(const char* sigA) const {
   // The width and its mask are public: set after initLevels past the
   // width its kernel images were laid out for, the reads went past them
   // (and 256 x width passed int32).
-  if (!readyE || widthE < 1 || widthE != levelsWidthE || maskE != widthE - 1) {
+  // So are the kernel images, the level counts and the jet: one resized or
+  // dropped after initLevels was read past its end.
+  if (!readyE || widthE < 1 || widthE != levelsWidthE || maskE != widthE - 1 ||
+      !egc_internal::levelsHold(widthE, imageArrE, levelSizeArrE, workCueE.size())) {
     throw ert_Error("%s: the image holds no jets", sigA);
   }
 }

@@ -124,6 +124,16 @@ TEST_F(APhHomCueArrTest, CopiesFromViewsInsideTheirOwnStore) {
          arr.cue(0, view);
          return holds(arr.jet(0), 4, 1);
        }},
+      {"jet of an amplitude array from a view one entry into it",
+       [&] {
+         egc_AbsHomCueArr arr;
+         arr.size(3, four);
+         for (int32 i = 0; i < 12; ++i) arr.dataE[i] = static_cast<float>(i);
+         egc_AbsCue view;
+         view.view(arr.dataE.data + 1, 4);
+         arr.cue(0, view);
+         return arr.dataE[0] == 1.0f && arr.dataE[3] == 4.0f && arr.dataE[4] == 4.0f;
+       }},
       {"jet from a view one entry into its store",
        [&] {
          egc_APhCue jet;
@@ -174,6 +184,16 @@ TEST_F(APhHomCueArrTest, AmplitudeArrays) {
   EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
   egc_AbsHomCueArr empty;
   readFrom(back, formOf(empty));
+  EXPECT_EQ(0, back.size());
+  // init keeps the amplitudes of the jets it drops: a form of them under
+  // 0 jets could not be read back, so nothing of it is written.
+  egc_AbsHomCueArr cleared = arr;
+  cleared.init();
+  EXPECT_EQ(err("esm_OutStream& egc_AbsHomCueArr::write( esm_OutStream& outA ) const:\n120 amplitudes held for 0 "
+                "jets of 40 kernels"),
+            errorOf([&] { formOf(cleared); }));
+  cleared.size(0, family5x8());
+  readFrom(back, formOf(cleared));
   EXPECT_EQ(0, back.size());
   EXPECT_EQ(err("ebs_Object& egc_AbsHomCueArr::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'evc_FloatCue&' into 'egc_AbsHomCueArr&'"),

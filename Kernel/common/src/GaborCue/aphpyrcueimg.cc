@@ -1,5 +1,6 @@
 #include "Kernel/common/src/GaborCue/aphpyrcueimg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -93,7 +94,11 @@ const evc_Cue& egc_APhPyrCueImg::cue(float xA, float yA) const {
   static const char kSig[] = "const evc_Cue& egc_APhPyrCueImg::cue( float xA, float yA ) const";
   // The width and its mask are public: set after initLevels past the
   // width its kernel images were laid out for, the reads went past them.
-  if (!readyE || widthE < 1 || widthE != levelsWidthE || widthMaskE != widthE - 1) {
+  // So are the kernel images, the level counts, the k offsets and the jet:
+  // one resized or dropped after initLevels was read past its end.
+  if (!readyE || widthE < 1 || widthE != levelsWidthE || widthMaskE != widthE - 1 ||
+      !egc_internal::levelsHold(widthE, kernelImageArrE, levelSizeArrE,
+                                std::min({scratchCueE.size(), kOffsetXArrE.size(), kOffsetYArrE.size()}))) {
     throw ert_Error("%s: the image holds no jets", kSig);
   }
   if (!std::isfinite(xA) || !std::isfinite(yA)) throw ert_Error("%s: position ( %g, %g ) is not finite", kSig, xA, yA);

@@ -132,8 +132,9 @@ egc_AbsPyrCueImg twoAbsLevels() {
 // The sides of every jet image are public. Set past its jets after they
 // were laid out, a read formed the jet count in int32 (65536 x 65536) or
 // indexed the kernel images by a width (or mask) they were not built for,
-// past their ends. Such a read holds no jets; with the sides set back it
-// reads again. Each row runs in a child process: before the mend the
+// past their ends. So were a pyramid's kernel images, level counts and k
+// offsets, resized after its levels were built. Such a read holds no jets;
+// with the sides set back it reads again. Each row runs in a child process: before the mend the
 // sanitizers ended it.
 TEST_F(APhPyrTrfTest, SidesSetPastTheJetsReadNone) {
   const std::string none = ": the image holds no jets";
@@ -190,6 +191,41 @@ TEST_F(APhPyrTrfTest, SidesSetPastTheJetsReadNone) {
          return errorOf([&] { image.cue(15.0f, 15.0f); });
        },
        named(pyr, "Abs")},
+      {"phase pyramid kernel image shrunk after its levels",
+       [](bool spoilA) {
+         egc_APhPyrCueImg image = twoLevels();
+         if (spoilA) image.kernelImageArrE[0].size(1, 1);
+         return errorOf([&] { image.cue(7.0f, 7.0f); });
+       },
+       named(pyr, "APh")},
+      {"phase pyramid kernel images dropped after its levels",
+       [](bool spoilA) {
+         egc_APhPyrCueImg image = twoLevels();
+         if (spoilA) image.kernelImageArrE.size(1);
+         return errorOf([&] { image.cue(7.0f, 7.0f); });
+       },
+       named(pyr, "APh")},
+      {"phase pyramid k offsets dropped after its levels",
+       [](bool spoilA) {
+         egc_APhPyrCueImg image = twoLevels();
+         if (spoilA) image.kOffsetXArrE.size(0);
+         return errorOf([&] { image.cue(7.0f, 7.0f); });
+       },
+       named(pyr, "APh")},
+      {"amplitude pyramid kernel image shrunk after its levels",
+       [](bool spoilA) {
+         egc_AbsPyrCueImg image = twoAbsLevels();
+         if (spoilA) image.imageArrE[1].size(1, 1);
+         return errorOf([&] { image.cue(7.0f, 7.0f); });
+       },
+       named(pyr, "Abs")},
+      {"amplitude pyramid level counts raised after its levels",
+       [](bool spoilA) {
+         egc_AbsPyrCueImg image = twoAbsLevels();
+         if (spoilA) image.levelSizeArrE[1] = 5;
+         return errorOf([&] { image.cue(static_cast<int16>(7), static_cast<int16>(7)); });
+       },
+       "const evc_Cue& egc_AbsPyrCueImg::cue( int16 xA, int16 yA ) const"},
       {"amplitude pyramid mask past its width, whole pixels",
        [](bool spoilA) {
          egc_AbsPyrCueImg image = twoAbsLevels();

@@ -58,6 +58,26 @@ void buildLevels(const char* sigA, int32 widthA, int32 heightA, const ImageArrT&
   }
 }
 
+// Whether the kernel images still have the layout buildLevels counted for
+// a cue image of side widthA, with entriesA jet entries (and k offsets) to
+// write: each image of level l a square of side widthA >> l, as many images
+// as the levels count. The images, the counts and the jet are public, so a
+// read checks them again.
+template <class ImageArrT>
+bool levelsHold(int32 widthA, const ImageArrT& imagesA, const ebs_IntArr& levelSizeArrA, int32 entriesA) {
+  if (levelSizeArrA.size() < 1 || levelSizeArrA.size() > 31) return false;
+  int64 j = 0;
+  for (int32 l = 0; l < levelSizeArrA.size(); ++l) {
+    int32 side = widthA >> l;
+    for (int32 g = 0; g < levelSizeArrA[l]; ++g, ++j) {
+      if (j >= imagesA.size()) return false;
+      const auto& image = imagesA[static_cast<int32>(j)];
+      if (image.width() != side || image.height() != side || image.data == nullptr) return false;
+    }
+  }
+  return j == imagesA.size() && j <= entriesA;
+}
+
 }  // namespace egc_internal
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_PYRAMID_INTERNAL_H_
