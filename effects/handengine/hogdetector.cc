@@ -182,6 +182,20 @@ bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t wi
       static_cast<int64_t>(new_width) * new_height > kMaxScaledPixels) {
     return false;
   }
+  // A frame given in the scaled buffer itself (which the engine hands out)
+  // was read after that buffer had been freed for another size: it is
+  // copied first.
+  std::vector<uint8_t> own;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * channels;
+  const size_t held = static_cast<size_t>(std::max(scaled_frame_.rows, 0)) *
+                      static_cast<size_t>(std::max(scaled_frame_.cols, 0)) *
+                      static_cast<size_t>(std::max(scaled_frame_.channels, 0));
+  const uintptr_t at = reinterpret_cast<uintptr_t>(source);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(scaled_frame_.data);
+  if (scaled_frame_.data != nullptr && at >= begin && at < begin + held) {
+    own.assign(source, source + bytes);
+    source = own.data();
+  }
   const bool reuse = scaled_frame_.data != nullptr && scaled_frame_.rows == new_height &&
                      scaled_frame_.cols == new_width && scaled_frame_.channels == channels;
   if (!reuse && !scaled_frame_.Allocate(new_height, new_width, channels)) {

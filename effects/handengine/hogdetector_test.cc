@@ -158,6 +158,45 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   EXPECT_TRUE(out.empty());
 }
 
+// A frame given in the engine's own scaled buffer (which it hands out) is
+// scaled into that buffer. Unmended, a new size freed the buffer before it
+// was read.
+TEST(HandEngine, FrameInItsOwnScaledBuffer) {
+  struct Row {
+    const char* name;
+    float scale;
+  };
+  const Row rows[] = {{"a smaller size", 0.5f}, {"a larger size", 1.5f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The code a child exits with: 0 when the detections match a copy's.
+    auto run = [&row]() -> int {
+      auto engine = MakeDefaultHogDetector();
+      auto* impl = static_cast<HogDetectorImpl*>(engine.get());
+      auto frame = NoiseArgb(640, 480, 3);
+      std::vector<HogDetection> out, want;
+      (void)impl->Detect(0, frame.data(), 640, 480, 10, &out);
+      const HogImage& scaled = impl->scaled_frame();
+      const int32_t w = scaled.cols, h = scaled.rows;
+      const std::vector<uint8_t> copy(scaled.data, scaled.data + static_cast<size_t>(w) * h * 4);
+      auto twin = MakeDefaultHogDetector();
+      auto* twin_impl = static_cast<HogDetectorImpl*>(twin.get());
+      const bool want_found =
+          twin_impl->DetectAtScale(0, copy.data(), w, h, 10, &want, nullptr, true, row.scale);
+      const bool found =
+          impl->DetectAtScale(0, scaled.data, w, h, 10, &out, nullptr, true, row.scale);
+      if (found != want_found || out.size() != want.size()) return 1;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].x != want[i].x || out[i].y != want[i].y || out[i].score != want[i].score) {
+          return 2;
+        }
+      }
+      return 0;
+    };
+    EXPECT_EXIT(exit(run()), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 // Engines laid out elsewhere call through these slots: the two Detect,
 // ScoreDetections, the destructor's two, extractor, then the
 // implementation's own two.
