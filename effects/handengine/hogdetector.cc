@@ -116,12 +116,18 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
     LOG(LS_ERROR) << "Hand engine: no extractor or no tables.";
     return false;
   }
+  // Built aside and taken only when every classifier is registered: a
+  // refused or throwing table left its heights (and its largest window,
+  // which sets the analysed scale) in an engine without its classifiers.
+  std::vector<float> heights = window_heights_;
+  float largest = largest_window_;
+  HogClassifierList classifiers;
   std::vector<std::vector<float>> vectors(static_cast<size_t>(tables.count));
   std::vector<int32_t> widths(static_cast<size_t>(tables.count));
   for (int32_t i = 0; i < tables.count; ++i) {
     const float height = static_cast<float>(tables.window_heights[i]);
-    window_heights_.push_back(height);
-    largest_window_ = std::max(largest_window_, height);
+    heights.push_back(height);
+    largest = std::max(largest, height);
     widths[i] = static_cast<int32_t>(static_cast<double>(height) * 0.75);
     const int32_t n = extractor_->FeatureLength(widths[i], static_cast<int32_t>(height));
     if (n < 0) return false;
@@ -146,11 +152,14 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
   }
   for (int32_t i = 0; i < tables.count; ++i) {
     auto classifier = extractor_->AddClassifier(
-        vectors[i], widths[i], static_cast<int32_t>(window_heights_[i]),
+        vectors[i], widths[i], static_cast<int32_t>(tables.window_heights[i]),
         tables.window_types[i] == 2);
     if (classifier == nullptr) return false;
-    classifiers_.push_back(std::move(classifier));
+    classifiers.push_back(std::move(classifier));
   }
+  for (auto& classifier : classifiers) classifiers_.push_back(std::move(classifier));
+  window_heights_ = std::move(heights);
+  largest_window_ = largest;
   return true;
 }
 

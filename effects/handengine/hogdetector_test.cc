@@ -92,6 +92,48 @@ TEST(HandEngineTables, AnEntryOutsideItsVectorStopsTheConstruction) {
   EXPECT_NE(MakeHogDetectorFromTables(fits, false, false, false), nullptr);
 }
 
+// A further table given to a built engine: refused or throwing, the engine
+// is as it was (its largest window sets the analysed scale); taken, its
+// windows are its own heights, not the first table's.
+TEST(HandEngineTables, AFurtherTableOnABuiltEngine) {
+  struct Row {
+    const char* name;
+    uint16_t height;
+    int32_t type;
+    HandWeight weight;
+    size_t weight_count;
+    enum { kRefused, kThrows, kTaken } outcome;
+  };
+  const Row rows[] = {
+      {"a window without a feature length", 65535, 1, {}, 0, Row::kRefused},
+      {"a weight outside its vector", 200, 1, {0, -1, 1.0f}, 1, Row::kThrows},
+      {"a smaller left window", 60, 2, {}, 0, Row::kTaken},
+  };
+  const auto frame = NoiseArgb(320, 240, 3);
+  // One row at a time: a failed assertion ends only its own row.
+  auto check = [&frame](const Row& row) {
+    std::vector<HogDetection> before, after;
+    auto engine = IndexBiasEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->Detect(0, frame.data(), 320, 240, 10, &before));
+    const HogDetectorTables tables{&row.height, &row.type, 1, &row.weight, row.weight_count};
+    if (row.outcome == Row::kThrows) {
+      EXPECT_THROW((void)engine->Build(tables), std::out_of_range);
+    } else {
+      EXPECT_EQ(engine->Build(tables), row.outcome == Row::kTaken);
+    }
+    EXPECT_EQ(engine->largest_window(), 110.0f);
+    if (row.outcome == Row::kTaken) return;
+    ASSERT_TRUE(engine->Detect(0, frame.data(), 320, 240, 10, &after));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].h, before[i].h);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    check(row);
+  }
+}
+
 TEST(HandEngineTables, WeightsThatAreNoFiniteNumbersAreTaken) {
   // Weights that are no finite numbers are taken as the table gives them,
   // and frames are still analysed: a NaN bias, NaN and infinite features.
