@@ -146,7 +146,10 @@ void AccumulateCellHistograms(const float* magnitude, const float* orientation, 
   const int nx = cols / cell_size;
   const int ny = rows / cell_size;
   if (nx <= 0 || ny <= 0) return;
-  const float weight = 1.0f / static_cast<float>(cell_size * cell_size);
+  // The square in float: cell sides above 46340 overflowed int. The float
+  // product rounds the exact square once, as the conversion of the int did.
+  const float side = static_cast<float>(cell_size);
+  const float weight = 1.0f / (side * side);
   const float bin_scale = static_cast<float>(orientation_bins) * 0.31830987f;
   const ptrdiff_t plane = static_cast<ptrdiff_t>(nx) * ny;
   const std::vector<CellSpan> xs = CellSpans(nx * cell_size, nx, cell_size);
