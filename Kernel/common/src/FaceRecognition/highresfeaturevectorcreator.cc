@@ -230,6 +230,13 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   }
   int64 n = 0;
   for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) n += selected(i) ? 1 : 0;
+  // Every selected node costs a transform of a patch of p x p pixels. The
+  // warp bounds the patches with the working image; without the warp a
+  // stored graph of a thousand nodes with patches of 2048 pixels asked for
+  // minutes of transforms and an 8 GiB vector: the same bound holds here.
+  if (n * p * p > kMaxWarpWork) {
+    throw ert_Error("%s:\n%lld patches of %i x %i pixels are too much work", kSig, static_cast<long long>(n), p, p);
+  }
   if (ring * n > INT32_MAX) throw ert_Error("%s:\nvector size error", kSig);
   vecA.size(static_cast<int32>(ring * n));
   ebs_FloatArr sums;
