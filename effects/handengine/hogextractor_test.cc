@@ -128,6 +128,26 @@ TEST(HandFeatureMap, BinCountsWithoutAMap) {
   }
 }
 
+// Orientations outside 0 .. pi that no int holds as a bin, given by a
+// caller: each pixel of such an orientation feeds no bin. Unmended, the bin
+// was converted out of range (a sanitizer's report).
+TEST(HandFeatureMap, OrientationsNoBinHolds) {
+  for (float orientation : {NAN, INFINITY, -INFINITY, 1e30f, -1e30f}) {
+    SCOPED_TRACE(orientation);
+    auto run = [orientation]() -> int {
+      const std::vector<float> magnitude(8 * 8, 1.0f);
+      const std::vector<float> orientations(8 * 8, orientation);
+      std::vector<float> histogram(8, 0.0f);
+      AccumulateCellHistograms(magnitude.data(), orientations.data(), histogram.data(), 8, 8, 8, 8);
+      for (float v : histogram) {
+        if (v != 0.0f) return 1;
+      }
+      return 0;
+    };
+    EXPECT_EXIT(exit(run()), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(HandFeatureMap, OrientationOfStepsAndTheTable) {
   const float* table = AcosTable();
   EXPECT_EQ(table[0], 3.1415927f);

@@ -164,6 +164,10 @@ void AccumulateCellHistograms(const float* magnitude, const float* orientation, 
       const CellSpan& sy = ys[y];
       const float m = mag[y] * weight;
       const float fo = ori[y] * bin_scale;
+      // An orientation of the caller's array that no int holds as a bin
+      // (NaN, an infinity, far outside 0 .. pi) was converted out of range:
+      // such a pixel feeds no bin.
+      if (!(fo > -2147483648.0f && fo < 2147483648.0f)) continue;
       int o0 = static_cast<int>(fo);
       const float wo1 = fo - static_cast<float>(o0);
       const float wo0 = 1.0f - wo1;
