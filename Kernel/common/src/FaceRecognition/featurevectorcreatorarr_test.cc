@@ -11,6 +11,7 @@
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Converter/testing/spendingfvc.h"
+#include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
@@ -207,6 +208,12 @@ TEST(FvcArrTest, GaborFacesShareTheCallsBudget) {
     highRes.process(image, face, alone);
   }
   const int64 warpWork = int64{highRes.workImage().width()} * highRes.workImage().height() * 20;
+  // The direct creator's warp of 32 x 32 working pixels, four units each (a
+  // face of 4096 x 4096 takes the whole call). Unmended, it drew nothing.
+  vfr_DirectFeatureVectorCreator direct;
+  direct.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
+  direct.eyeDistanceE = 10.0f;
+  direct.imageWidthE = 32;
   // 64 x 64 working pixels through 24 kernels: 2 x 98304 of the call's units.
   const int64 gaborUnits = int64{2} * 64 * 64 * 24;
   const std::string gaborError = ":\n64 x 64 working pixels through 24 Gabor kernels are more work than the call has left";
@@ -219,6 +226,8 @@ TEST(FvcArrTest, GaborFacesShareTheCallsBudget) {
   } members[] = {
       {"gabor", &gabor, "void vfr_GaborFeatureVectorCreator::process", gaborUnits, gaborError},
       {"grad phase", &gradPhase, "void vfr_GradPhaseFeatureVectorCreator::process", gaborUnits, gaborError},
+      {"direct", &direct, "void vfr_DirectFeatureVectorCreator::process", int64{32} * 32 * 4,
+       ":\n32 x 32 working pixels are more work than the call has left"},
       {"high res", &highRes, "void vfr_HighResFeatureVectorCreator::process", (warpWork + 3) / 4,
        ":\na face of " + std::to_string(warpWork) + " work pixels is more work than the call has left"},
   };
