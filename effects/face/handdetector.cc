@@ -77,7 +77,9 @@ PoseRecord HandDetector::MakeHandRecord(const HogDetection& d) {
 std::vector<PoseRecord> HandDetector::HandRecords(const std::vector<HogDetection>& detections) {
   std::vector<PoseRecord> records;
   for (const HogDetection& d : detections) {
-    if (d.score < kHandScoreFloor) continue;
+    // Not below the floor is not enough: a NaN score became a hand whose
+    // confidence was NaN.
+    if (!(d.score >= kHandScoreFloor)) continue;
     records.push_back(MakeHandRecord(d));
     if (static_cast<int32_t>(records.size()) == kHandLimit) break;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,8 +81,9 @@ TEST(HandDetector, RecordsFromDetections) {
   EXPECT_EQ(big.properties["hand_width"].asInt(), 100);
   EXPECT_EQ(big.properties["hand_type"].asString(), "right");
 
+  // A NaN score (an engine built from infinite weights) is no hand.
   std::vector<HogDetection> list = {Box(0, 0, 8, 8, 3.0f), Box(0, 0, 8, 8, 1.0f),
-                                    Box(0, 0, 8, 8, 0.999f)};
+                                    Box(0, 0, 8, 8, 0.999f), Box(0, 0, 8, 8, NAN)};
   for (int i = 0; i < 12; ++i) list.push_back(Box(i, 0, 8, 8, 1.2f));
   const auto records = HandDetector::HandRecords(list);
   ASSERT_EQ(records.size(), 10u);

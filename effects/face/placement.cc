@@ -181,9 +181,16 @@ std::vector<PlacementWord> PlacementWords(const std::string& key) {
   return words;
 }
 
-void Placement::SetAffinity(float affinity) { affinity_ = std::clamp(affinity, 0.0f, 1.0f); }
+// NaN, which no clamp places, and a scale that is not finite entered the
+// smoothed state, where they stayed for good (a NaN or infinite pose scale,
+// an infinity times a face scale of 0): the setters keep the old value.
+void Placement::SetAffinity(float affinity) {
+  if (std::isnan(affinity)) return;
+  affinity_ = std::clamp(affinity, 0.0f, 1.0f);
+}
 
 void Placement::SetScale(const float& scale) {
+  if (!std::isfinite(scale)) return;
   scale_ = scale;
   offset_.scale = scale_reference_frame_ == kScaleResource ? scale : 1.0f;
 }

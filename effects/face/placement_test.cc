@@ -123,6 +123,39 @@ TEST(Placement, FarLocationsAndLargeScalesKeepTheSmoothedStateFinite) {
   EXPECT_FLOAT_EQ(pose.current_.scale, 0.1f);
 }
 
+// The setters, which the effects call directly, take no value that would
+// stay in the smoothed state for good: the old affinity and scale are kept.
+TEST(Placement, SettersKeepTheirValueForNaNAndInfiniteScales) {
+  struct Case {
+    const char* name;
+    float affinity;
+    float scale;
+  };
+  const Case cases[] = {
+      {"NaN affinity", NAN, 2.0f},
+      {"NaN scale", 0.5f, NAN},
+      {"infinite scale", 0.5f, INFINITY},
+      {"minus infinite scale", 0.5f, -INFINITY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KnownPoseDetector face;
+    face.Publish({FaceAt(320, 240, 64)}, 640, 480);
+    Placement p;
+    p.detector_ = &face;
+    p.SetLocation(Placement::kFirstLandmarkKind + kNoseTip);
+    p.SetScaleReferenceFrame(Placement::kScalePose);
+    p.SetAffinity(0.5f);
+    p.SetScale(2.0f);
+    p.SetAffinity(c.affinity);
+    p.SetScale(c.scale);
+    for (int i = 0; i < 3; ++i) p.Update();
+    EXPECT_FLOAT_EQ(p.affinity_, 0.5f);
+    EXPECT_FLOAT_EQ(p.scale_, 2.0f);
+    EXPECT_TRUE(std::isfinite(p.current_.x) && std::isfinite(p.current_.scale));
+  }
+}
+
 TEST(Placement, FrameWidthScaleAndTransform) {
   Placement p;
   p.ParseProperties(Parse(R"({"location": "middle_middle", "scale_reference_frame": "frame_width",

@@ -116,12 +116,18 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
     LOG(LS_ERROR) << "Hand engine: no extractor or no tables.";
     return false;
   }
+  // Built aside and taken only when every classifier is registered: a
+  // refused or throwing table left its heights (and its largest window,
+  // which sets the analysed scale) in an engine without its classifiers.
+  std::vector<float> heights = window_heights_;
+  float largest = largest_window_;
+  HogClassifierList classifiers;
   std::vector<std::vector<float>> vectors(static_cast<size_t>(tables.count));
   std::vector<int32_t> widths(static_cast<size_t>(tables.count));
   for (int32_t i = 0; i < tables.count; ++i) {
     const float height = static_cast<float>(tables.window_heights[i]);
-    window_heights_.push_back(height);
-    largest_window_ = std::max(largest_window_, height);
+    heights.push_back(height);
+    largest = std::max(largest, height);
     widths[i] = static_cast<int32_t>(static_cast<double>(height) * 0.75);
     const int32_t n = extractor_->FeatureLength(widths[i], static_cast<int32_t>(height));
     if (n < 0) return false;
@@ -146,11 +152,14 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
   }
   for (int32_t i = 0; i < tables.count; ++i) {
     auto classifier = extractor_->AddClassifier(
-        vectors[i], widths[i], static_cast<int32_t>(window_heights_[i]),
+        vectors[i], widths[i], static_cast<int32_t>(tables.window_heights[i]),
         tables.window_types[i] == 2);
     if (classifier == nullptr) return false;
-    classifiers_.push_back(std::move(classifier));
+    classifiers.push_back(std::move(classifier));
   }
+  for (auto& classifier : classifiers) classifiers_.push_back(std::move(classifier));
+  window_heights_ = std::move(heights);
+  largest_window_ = largest;
   return true;
 }
 
@@ -181,6 +190,20 @@ bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t wi
   if (new_width <= 0 || new_height <= 0 ||
       static_cast<int64_t>(new_width) * new_height > kMaxScaledPixels) {
     return false;
+  }
+  // A frame given in the scaled buffer itself (which the engine hands out)
+  // was read after that buffer had been freed for another size: it is
+  // copied first.
+  std::vector<uint8_t> own;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * channels;
+  const size_t held = static_cast<size_t>(std::max(scaled_frame_.rows, 0)) *
+                      static_cast<size_t>(std::max(scaled_frame_.cols, 0)) *
+                      static_cast<size_t>(std::max(scaled_frame_.channels, 0));
+  const uintptr_t at = reinterpret_cast<uintptr_t>(source);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(scaled_frame_.data);
+  if (scaled_frame_.data != nullptr && at >= begin && at < begin + held) {
+    own.assign(source, source + bytes);
+    source = own.data();
   }
   const bool reuse = scaled_frame_.data != nullptr && scaled_frame_.rows == new_height &&
                      scaled_frame_.cols == new_width && scaled_frame_.channels == channels;

@@ -92,6 +92,48 @@ TEST(HandEngineTables, AnEntryOutsideItsVectorStopsTheConstruction) {
   EXPECT_NE(MakeHogDetectorFromTables(fits, false, false, false), nullptr);
 }
 
+// A further table given to a built engine: refused or throwing, the engine
+// is as it was (its largest window sets the analysed scale); taken, its
+// windows are its own heights, not the first table's.
+TEST(HandEngineTables, AFurtherTableOnABuiltEngine) {
+  struct Row {
+    const char* name;
+    uint16_t height;
+    int32_t type;
+    HandWeight weight;
+    size_t weight_count;
+    enum { kRefused, kThrows, kTaken } outcome;
+  };
+  const Row rows[] = {
+      {"a window without a feature length", 65535, 1, {}, 0, Row::kRefused},
+      {"a weight outside its vector", 200, 1, {0, -1, 1.0f}, 1, Row::kThrows},
+      {"a smaller left window", 60, 2, {}, 0, Row::kTaken},
+  };
+  const auto frame = NoiseArgb(320, 240, 3);
+  // One row at a time: a failed assertion ends only its own row.
+  auto check = [&frame](const Row& row) {
+    std::vector<HogDetection> before, after;
+    auto engine = IndexBiasEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->Detect(0, frame.data(), 320, 240, 10, &before));
+    const HogDetectorTables tables{&row.height, &row.type, 1, &row.weight, row.weight_count};
+    if (row.outcome == Row::kThrows) {
+      EXPECT_THROW((void)engine->Build(tables), std::out_of_range);
+    } else {
+      EXPECT_EQ(engine->Build(tables), row.outcome == Row::kTaken);
+    }
+    EXPECT_EQ(engine->largest_window(), 110.0f);
+    if (row.outcome == Row::kTaken) return;
+    ASSERT_TRUE(engine->Detect(0, frame.data(), 320, 240, 10, &after));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].h, before[i].h);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    check(row);
+  }
+}
+
 TEST(HandEngineTables, WeightsThatAreNoFiniteNumbersAreTaken) {
   // Weights that are no finite numbers are taken as the table gives them,
   // and frames are still analysed: a NaN bias, NaN and infinite features.
@@ -156,6 +198,45 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   // Limit 0: nothing out, but windows were found.
   EXPECT_TRUE(engine->Detect(0, frame.data(), 640, 480, 0, &out));
   EXPECT_TRUE(out.empty());
+}
+
+// A frame given in the engine's own scaled buffer (which it hands out) is
+// scaled into that buffer. Unmended, a new size freed the buffer before it
+// was read.
+TEST(HandEngine, FrameInItsOwnScaledBuffer) {
+  struct Row {
+    const char* name;
+    float scale;
+  };
+  const Row rows[] = {{"a smaller size", 0.5f}, {"a larger size", 1.5f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The code a child exits with: 0 when the detections match a copy's.
+    auto run = [&row]() -> int {
+      auto engine = MakeDefaultHogDetector();
+      auto* impl = static_cast<HogDetectorImpl*>(engine.get());
+      auto frame = NoiseArgb(640, 480, 3);
+      std::vector<HogDetection> out, want;
+      (void)impl->Detect(0, frame.data(), 640, 480, 10, &out);
+      const HogImage& scaled = impl->scaled_frame();
+      const int32_t w = scaled.cols, h = scaled.rows;
+      const std::vector<uint8_t> copy(scaled.data, scaled.data + static_cast<size_t>(w) * h * 4);
+      auto twin = MakeDefaultHogDetector();
+      auto* twin_impl = static_cast<HogDetectorImpl*>(twin.get());
+      const bool want_found =
+          twin_impl->DetectAtScale(0, copy.data(), w, h, 10, &want, nullptr, true, row.scale);
+      const bool found =
+          impl->DetectAtScale(0, scaled.data, w, h, 10, &out, nullptr, true, row.scale);
+      if (found != want_found || out.size() != want.size()) return 1;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].x != want[i].x || out[i].y != want[i].y || out[i].score != want[i].score) {
+          return 2;
+        }
+      }
+      return 0;
+    };
+    EXPECT_EXIT(exit(run()), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // Engines laid out elsewhere call through these slots: the two Detect,

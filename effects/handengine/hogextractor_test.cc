@@ -128,6 +128,26 @@ TEST(HandFeatureMap, BinCountsWithoutAMap) {
   }
 }
 
+// Orientations outside 0 .. pi that no int holds as a bin, given by a
+// caller: each pixel of such an orientation feeds no bin. Unmended, the bin
+// was converted out of range (a sanitizer's report).
+TEST(HandFeatureMap, OrientationsNoBinHolds) {
+  for (float orientation : {NAN, INFINITY, -INFINITY, 1e30f, -1e30f}) {
+    SCOPED_TRACE(orientation);
+    auto run = [orientation]() -> int {
+      const std::vector<float> magnitude(8 * 8, 1.0f);
+      const std::vector<float> orientations(8 * 8, orientation);
+      std::vector<float> histogram(8, 0.0f);
+      AccumulateCellHistograms(magnitude.data(), orientations.data(), histogram.data(), 8, 8, 8, 8);
+      for (float v : histogram) {
+        if (v != 0.0f) return 1;
+      }
+      return 0;
+    };
+    EXPECT_EXIT(exit(run()), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(HandFeatureMap, OrientationOfStepsAndTheTable) {
   const float* table = AcosTable();
   EXPECT_EQ(table[0], 3.1415927f);
@@ -397,6 +417,54 @@ TEST(HandMultiScaleExtractor, ScalesLevelsAndLengths) {
   std::vector<float> features;
   EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, &features), 9472);
   EXPECT_EQ(std::accumulate(features.begin(), features.end(), 0.0f), 0.0f);
+}
+
+// An image that is one of the extractor's own levels (or a view of one) is
+// resampled into the levels, one of which is that very buffer. Unmended, the
+// level was freed for its new size and then read as the source.
+TEST(HandMultiScaleExtractor, ImageOfItsOwnLevels) {
+  struct Row {
+    const char* name;
+    int level;
+    int32_t first_row;  // a view starting this many rows into the level
+  };
+  const Row rows[] = {{"level 1", 1, 0}, {"level 3", 3, 0}, {"rows of level 2", 2, 8}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The code a child exits with: 0 when the levels match a copy's.
+    auto run = [&row]() -> int {
+          auto extractor = MultiExtractor();
+          auto noise = NoiseArgb(176, 128, 5);
+          const HogImage image(128, 176, 4, noise.data());
+          if (!extractor->SetImage(&image)) return 2;
+          const HogImage& level = extractor->level(row.level);
+          const int32_t rows = level.rows - row.first_row;
+          std::vector<uint8_t> pixels(level.data + static_cast<size_t>(row.first_row) * level.cols * 4,
+                                      level.data + static_cast<size_t>(level.rows) * level.cols * 4);
+          const HogImage copy(rows, level.cols, 4, pixels.data());
+          auto twin = MultiExtractor();
+          if (!twin->SetImage(&copy)) return 3;
+          const HogImage view(rows, level.cols, 4,
+                              level.data + static_cast<size_t>(row.first_row) * level.cols * 4);
+          const HogImage* given = row.first_row == 0 ? &level : &view;
+          if (!extractor->SetImage(given)) return 4;
+          for (int i = 1; i < 4; ++i) {
+            const HogImage& a = extractor->level(i);
+            const HogImage& b = twin->level(i);
+            const size_t n = static_cast<size_t>(b.rows) * b.cols * 4;
+            if (a.rows != b.rows || a.cols != b.cols ||
+                (n > 0 && std::vector<uint8_t>(a.data, a.data + n) !=
+                              std::vector<uint8_t>(b.data, b.data + n))) {
+              return 10 + i;
+            }
+          }
+          std::vector<float> got, want;
+          extractor->ExtractFeatures(0, 0, 40, 40, &got);
+          twin->ExtractFeatures(0, 0, 40, 40, &want);
+          return got == want ? 0 : 1;
+    };
+    EXPECT_EXIT(exit(run()), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(HandMultiScaleExtractor, ScansAndGatedScans) {

@@ -146,7 +146,10 @@ void AccumulateCellHistograms(const float* magnitude, const float* orientation, 
   const int nx = cols / cell_size;
   const int ny = rows / cell_size;
   if (nx <= 0 || ny <= 0) return;
-  const float weight = 1.0f / static_cast<float>(cell_size * cell_size);
+  // The square in float: cell sides above 46340 overflowed int. The float
+  // product rounds the exact square once, as the conversion of the int did.
+  const float side = static_cast<float>(cell_size);
+  const float weight = 1.0f / (side * side);
   const float bin_scale = static_cast<float>(orientation_bins) * 0.31830987f;
   const ptrdiff_t plane = static_cast<ptrdiff_t>(nx) * ny;
   const std::vector<CellSpan> xs = CellSpans(nx * cell_size, nx, cell_size);
@@ -161,6 +164,10 @@ void AccumulateCellHistograms(const float* magnitude, const float* orientation, 
       const CellSpan& sy = ys[y];
       const float m = mag[y] * weight;
       const float fo = ori[y] * bin_scale;
+      // An orientation of the caller's array that no int holds as a bin
+      // (NaN, an infinity, far outside 0 .. pi) was converted out of range:
+      // such a pixel feeds no bin.
+      if (!(fo > -2147483648.0f && fo < 2147483648.0f)) continue;
       int o0 = static_cast<int>(fo);
       const float wo1 = fo - static_cast<float>(o0);
       const float wo0 = 1.0f - wo1;

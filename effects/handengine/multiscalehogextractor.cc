@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <utility>
 
@@ -35,6 +36,19 @@ MultiScaleHogExtractor::MultiScaleHogExtractor(
   }
 }
 
+bool MultiScaleHogExtractor::ViewsOwnLevel(const HogImage& image) const {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(image.data);
+  for (int i = 1; i < kHogScaleCount; ++i) {
+    const HogImage& level = pyramid_[i];
+    if (!level.owns || level.data == nullptr) continue;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(level.data);
+    const size_t bytes = static_cast<size_t>(level.rows) * static_cast<size_t>(level.cols) *
+                         static_cast<size_t>(level.channels);
+    if (at >= begin && at < begin + bytes) return true;
+  }
+  return false;
+}
+
 void MultiScaleHogExtractor::ClearLevels() {
   const HogImage empty(0, 0, 4, nullptr);
   for (int i = 0; i < kHogScaleCount; ++i) (void)subs_[i]->SetImage(&empty);
@@ -52,9 +66,26 @@ bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
   // An image without pixels has nothing to scan: its stated size would set
   // the scans' grids (one of INT32_MAX x INT32_MAX asked the plain scan for
   // a 2^58-byte score table and the gated ones for 2^56 steps).
+  // An image that views a level this extractor owns (a level handed back,
+  // or a window of one) was resampled from that level after its buffer had
+  // been freed for the level's new size: such pixels are first copied into
+  // a buffer of the extractor's own, which level 0 then views.
+  const HogImage* source = image;
+  if (image->data != nullptr && image->rows > 0 && image->cols > 0 && ViewsOwnLevel(*image)) {
+    if (!source_.Allocate(image->rows, image->cols, image->channels)) {
+      LOG(LS_ERROR) << "No memory for a copy of a " << image->cols << "x" << image->rows
+                    << " image.";
+      W_ = H_ = 0;
+      ClearLevels();
+      return false;
+    }
+    std::memcpy(source_.data, image->data,
+                static_cast<size_t>(image->rows) * static_cast<size_t>(image->cols) * 4);
+    source = &source_;
+  }
   W_ = image->data != nullptr ? image->cols : 0;
   H_ = image->data != nullptr ? image->rows : 0;
-  if (image != &pyramid_[0]) pyramid_[0] = *image;
+  if (source != &pyramid_[0]) pyramid_[0] = *source;
   pyramid_[0].transposed = false;
   bool ok = subs_[0]->SetImage(&pyramid_[0]);
   for (int i = 1; i < kHogScaleCount; ++i) {
@@ -62,20 +93,20 @@ bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
     const int32_t rows = static_cast<int32_t>(static_cast<float>(H_) * scales_[i]) & ~7;
     const int32_t cols = static_cast<int32_t>(static_cast<float>(W_) * scales_[i]) & ~7;
     const bool reuse = level.owns && level.data != nullptr && level.rows == rows &&
-                       level.cols == cols && level.channels == image->channels;
+                       level.cols == cols && level.channels == source->channels;
     const HogImage empty(0, 0, 4, nullptr);
-    if (rows <= 0 || cols <= 0 || image->data == nullptr) {
+    if (rows <= 0 || cols <= 0 || source->data == nullptr) {
       ok = subs_[i]->SetImage(&empty) && ok;
       continue;
     }
-    if (!reuse && !level.Allocate(rows, cols, image->channels)) {
+    if (!reuse && !level.Allocate(rows, cols, source->channels)) {
       LOG(LS_ERROR) << "No memory for a " << cols << "x" << rows << " pyramid level.";
       (void)subs_[i]->SetImage(&empty);
       ok = false;
       continue;
     }
     level.transposed = false;
-    if (ScaleArgbBilinear(image->data, image->cols, image->rows, level.data, cols, rows) != 0) {
+    if (ScaleArgbBilinear(source->data, source->cols, source->rows, level.data, cols, rows) != 0) {
       (void)subs_[i]->SetImage(&empty);
       ok = false;
       continue;

@@ -63,6 +63,8 @@ class MultiScaleHogExtractor : public HogExtractor {
 
  private:
   void ClearLevels();
+  // True when the image's pixels lie in a level buffer this extractor owns.
+  bool ViewsOwnLevel(const HogImage& image) const;
   // The classifier when this extractor built it, else null.
   const MultiScaleHogClassifier* Fitting(const HogClassifier* classifier) const;
 
@@ -71,6 +73,8 @@ class MultiScaleHogExtractor : public HogExtractor {
   int32_t H_ = 0;
   std::array<float, kHogScaleCount> scales_;
   std::array<HogImage, kHogScaleCount> pyramid_;
+  // A copy of an image given in one of the levels' own buffers.
+  HogImage source_;
   // Scratch of Evaluate, kept from call to call.
   struct Scan {
     std::vector<int32_t> xs;

@@ -95,6 +95,14 @@ float vfr_DirectFeatureVectorCreator::process(const eim_Image& imageA, const egp
   vfr_checkVectorMap(vectorMapE, kSig);
   const int32 w = imageWidthE;
   vfr_normalizeRefGraph(refGraphE, eyeDistanceE, w, workGraphE, kSig);
+  // The warp draws from the call's budget, a face of the largest working
+  // image taking all of it: an array of these creators (a file of one named
+  // many times) warped as many faces as it held, each up to 4096 x 4096.
+  static_assert(vcv_kMaxCallPixels % (int64{vfr_kMaxWorkWidth} * vfr_kMaxWorkWidth) == 0,
+                "a working pixel costs a whole number of budget units");
+  if (!vcv_CallBudget::take(int64{w} * w * (vcv_kMaxCallPixels / (int64{vfr_kMaxWorkWidth} * vfr_kMaxWorkWidth)))) {
+    throw ert_Error("%s:\n%i x %i working pixels are more work than the call has left", kSig, w, w);
+  }
 
   if (normalizeLandmarksE) {
     egp_rbfMap2D(workGraphE, graphA, rbfMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);

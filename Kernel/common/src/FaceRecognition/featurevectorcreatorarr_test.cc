@@ -11,8 +11,10 @@
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Converter/testing/spendingfvc.h"
+#include "Kernel/common/src/FaceRecognition/directfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
+#include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
 #include "Kernel/common/src/Image/byteimage.h"
 
@@ -193,17 +195,46 @@ TEST(FvcArrTest, GaborFacesShareTheCallsBudget) {
   const egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   vfr_GaborFeatureVectorCreator gabor = vfr_testing::SmallGaborCreator();
   vfr_GradPhaseFeatureVectorCreator gradPhase = vfr_testing::SmallGradPhaseCreator();
+  // The high-resolution creator's face: its warp carries the working pixels
+  // through the map of its 20 nodes, a quarter unit each (a face at the
+  // per-face limit of 2^28 takes the whole call). Unmended, it drew nothing.
+  vfr_HighResFeatureVectorCreator highRes;
+  highRes.refGraphE.assign(vfr_testing::GridGraph(40.0f, 40.0f));
+  highRes.eyeDistanceE = 6.0f;
+  highRes.patchBitE = -1;
+  highRes.normalizeVectorE = false;
+  {
+    ets_FloatVec alone;
+    highRes.process(image, face, alone);
+  }
+  const int64 warpWork = int64{highRes.workImage().width()} * highRes.workImage().height() * 20;
+  // The direct creator's warp of 32 x 32 working pixels, four units each (a
+  // face of 4096 x 4096 takes the whole call). Unmended, it drew nothing.
+  vfr_DirectFeatureVectorCreator direct;
+  direct.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
+  direct.eyeDistanceE = 10.0f;
+  direct.imageWidthE = 32;
+  // 64 x 64 working pixels through 24 kernels: 2 x 98304 of the call's units.
+  const int64 gaborUnits = int64{2} * 64 * 64 * 24;
+  const std::string gaborError = ":\n64 x 64 working pixels through 24 Gabor kernels are more work than the call has left";
   struct Member {
     const char* name;
     vfr_FeatureVectorCreator* creator;
     std::string sig;
-  } members[] = {{"gabor", &gabor, "void vfr_GaborFeatureVectorCreator::process"},
-                 {"grad phase", &gradPhase, "void vfr_GradPhaseFeatureVectorCreator::process"}};
-  // 64 x 64 working pixels through 24 kernels: 2 x 98304 of the call's units.
-  const int64 faceUnits = int64{2} * 64 * 64 * 24;
+    int64 units;
+    std::string error;
+  } members[] = {
+      {"gabor", &gabor, "void vfr_GaborFeatureVectorCreator::process", gaborUnits, gaborError},
+      {"grad phase", &gradPhase, "void vfr_GradPhaseFeatureVectorCreator::process", gaborUnits, gaborError},
+      {"direct", &direct, "void vfr_DirectFeatureVectorCreator::process", int64{32} * 32 * 4,
+       ":\n32 x 32 working pixels are more work than the call has left"},
+      {"high res", &highRes, "void vfr_HighResFeatureVectorCreator::process", (warpWork + 3) / 4,
+       ":\na face of " + std::to_string(warpWork) + " work pixels is more work than the call has left"},
+  };
   using Spending = vcv_test::SpendingFvc<vfr_FeatureVectorCreator>;
   for (const Member& m : members) {
     SCOPED_TRACE(m.name);
+    const int64 faceUnits = m.units;
     for (int64 left : {vcv_kMaxCallPixels, faceUnits, faceUnits - 1}) {
       SCOPED_TRACE(left);
       vfr_FeatureVectorCreatorArr a;
@@ -216,9 +247,7 @@ TEST(FvcArrTest, GaborFacesShareTheCallsBudget) {
         EXPECT_EQ("(no error)", error);
       } else {
         EXPECT_EQ(0u, error.find("ert_Error " + m.sig)) << error;
-        EXPECT_NE(std::string::npos, error.find(":\n64 x 64 working pixels through 24 Gabor kernels are more work "
-                                                "than the call has left"))
-            << error;
+        EXPECT_NE(std::string::npos, error.find(m.error)) << error;
       }
     }
   }

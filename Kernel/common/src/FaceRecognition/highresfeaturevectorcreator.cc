@@ -190,8 +190,32 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   const ebs_BitField all(0xffffffffu);
   const ebs_BitField field(patchBitE == -1 ? 0xffffffffu : (1u << patchBitE));
   const ets_FloatRect box = workGraphE.boundingBoxXY(field);
+  // The selection reads the flags, which the mappings below leave as they are.
+  auto selected = [&](int32 iA) { return patchBitE == -1 || (workGraphE.node(iA).groupBF.word & field.word) != 0; };
+  int64 n = 0;
+  for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) n += selected(i) ? 1 : 0;
+  // The face's work, claimed before the warp. Every selected node costs a
+  // transform of a patch of p x p pixels: the warp bounds the patches with
+  // the working image, and without the warp a stored graph of a thousand
+  // nodes with patches of 2048 pixels asked for minutes of transforms and an
+  // 8 GiB vector, so the same bound holds there. And a face draws from the
+  // call's budget as the Gabor creators' faces do, one at the per-face limit
+  // taking all of it: an array of these creators (a file of one named many
+  // times) did the work of as many calls.
+  auto claim = [&](int64 warpWorkA) {
+    const int64 patchWork = n * p * p;
+    if (patchWork > kMaxWarpWork) {
+      throw ert_Error("%s:\n%lld patches of %i x %i pixels are too much work", kSig, static_cast<long long>(n), p, p);
+    }
+    const int64 work = std::max<int64>(std::max(warpWorkA, patchWork), 0);
+    if (!vcv_CallBudget::take((work * vcv_kMaxCallPixels + kMaxWarpWork - 1) / kMaxWarpWork)) {
+      throw ert_Error("%s:\na face of %lld work pixels is more work than the call has left", kSig,
+                      static_cast<long long>(work));
+    }
+  };
   if (!warpImageE) {
     const int32 w = sideOf(box.vecMax.x - box.vecMin.x, static_cast<int64>(p) + h);
+    claim(static_cast<int64>(w) * w);
     const float c = static_cast<float>(static_cast<int64>(p) + h) * 0.5f;
     workGraphE.translate(ets_Float3DVec(c - box.vecMin.x, c - box.vecMin.y, 0.0f), all);
     const ets_Float2DAlt toWork = egp_alt2D(graphA, workGraphE, ets_RIGID_MIRROR);
@@ -208,6 +232,7 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
       throw ert_Error("%s:\n%i x %i working pixels through the map of %lld nodes are too much work", kSig, w, hh,
                       static_cast<long long>(nodes));
     }
+    claim(static_cast<int64>(w) * hh * nodes);
     const ets_Float3DVec cog = workGraphE.centerOfGravity(all);
     workGraphE.translate(
         ets_Float3DVec(static_cast<float>(w / 2) - cog.x, static_cast<float>(hh / 2) - cog.y, 0.0f - cog.z), all);
@@ -215,7 +240,6 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
     workImageE.warpInverse(imageA, rbfMapE, w, hh);
   }
 
-  auto selected = [&](int32 iA) { return patchBitE == -1 || (workGraphE.node(iA).groupBF.word & field.word) != 0; };
   // R, the ring's pixel count, from the radii the ring of every patch uses.
   const float rMin = static_cast<float>(fMinE * (1.0 / M_PI) * h);
   const float rMax = static_cast<float>(fMaxE * (1.0 / M_PI) * h);
@@ -228,8 +252,6 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
       if (rMin <= r && r < rMax) ++ring;
     }
   }
-  int64 n = 0;
-  for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) n += selected(i) ? 1 : 0;
   if (ring * n > INT32_MAX) throw ert_Error("%s:\nvector size error", kSig);
   vecA.size(static_cast<int32>(ring * n));
   ebs_FloatArr sums;

@@ -216,6 +216,19 @@ TEST(HighResFvcTest, WarpWorkBound) {
   vfr_HighResFeatureVectorCreator wide = highResCreator();
   wide.refGraphE.assign(wideGraph());
   wide.eyeDistanceE = 10.0f;
+  // Without the warp the patches alone are the work: 1100 nodes of a small
+  // face with patches of 512 pixels are refused before the first.
+  vfr_HighResFeatureVectorCreator patches = highResCreator();
+  egp_SpatialGraph many;
+  many.numberOfNodes(1100);
+  for (int32 i = 0; i < 1100; ++i) {
+    many.node(i).id = i;
+    many.node(i).position = ets_Float3DVec(40.0f + 6.0f * (i % 5) + 0.1f * (i / 20), 40.0f + 7.0f * ((i / 5) % 4), 0);
+    many.node(i).groupBF.word = 1u;
+  }
+  patches.refGraphE.assign(many);
+  patches.patchWidthE = 512;
+  patches.warpImageE = false;
   const struct {
     const char* name;
     const vfr_HighResFeatureVectorCreator* creator;
@@ -224,6 +237,8 @@ TEST(HighResFvcTest, WarpWorkBound) {
       {"9 nodes over 2271 x 1253", static_cast<const vfr_HighResFeatureVectorCreator*>(object.get()), nullptr},
       {"102 nodes over the largest working image", &wide,
        "working pixels through the map of 102 nodes are too much work"},
+      {"1100 patches of 512 x 512 without the warp", &patches,
+       "1100 patches of 512 x 512 pixels are too much work"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
