@@ -220,7 +220,10 @@ void vfr_LiveCheckModule::inProcess() const {
   checkBufSize(bufSizeE, kInSig);
   vfr_checkWorkWidth(workWidthE, kInSig);
 
-  if (!initializedE) {
+  // A ring size set straight into the member after a run left rings of the
+  // old size, which the ring index then passed (heap overflow when it grew):
+  // they are sized again, as when an assignment changes it.
+  if (!initializedE || bufferAE.size() != bufSizeE) {
     bufferAE.size(bufSizeE);
     bufferBE.size(bufSizeE);
     frameCountE = 0;

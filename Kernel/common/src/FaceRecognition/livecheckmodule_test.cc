@@ -193,6 +193,12 @@ TEST_F(LiveCheckModuleTest, StillFramesGiveOneHalfOnceTheRingsAreFull) {
   EXPECT_EQ(1, m.frameCount());
   EXPECT_EQ(0.0f, lcFrame(m, 7));
   EXPECT_EQ(0.5f, lcFrame(m, 7));
+  // So does a ring size set straight into the member after a run.
+  // (12 passes the rings' storage, which the earlier 10 left.)
+  m.bufSizeE = 12;
+  EXPECT_EQ(0.0f, lcFrame(m, 7));
+  EXPECT_EQ(1, m.frameCount());
+  for (int32 frame = 2; frame <= 12; ++frame) EXPECT_EQ(frame < 12 ? 0.0f : 0.5f, lcFrame(m, 7)) << frame;
 }
 
 TEST_F(LiveCheckModuleTest, ChangingFramesFollowTheSpreadOfBothRings) {
