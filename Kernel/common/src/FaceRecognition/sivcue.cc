@@ -141,13 +141,14 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
   for (int32 i = 0; i < n; ++i) {
     x += wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
   }
+  double wide = x;
   if (!std::isfinite(x)) {
     // Large stored weights overflowed the float sum of finite terms (terms
     // that cancel came back as a saturated similarity): that sum is redone
     // in double. A term that passed float itself (a weight near the float
     // limit times a similarity above 1) made the sum inf - inf, not a
     // number: such a term is formed in double too.
-    double wide = 0.0;
+    wide = 0.0;
     for (int32 i = 0; i < n; ++i) {
       const float s = pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
       const float term = wgtArrE[i] * s;
@@ -158,8 +159,10 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
   const float shifted = x - fermiCenterE;
   // A stored centre far from the sum overflowed the float difference, which
   // a small stored factor would bring back into range: redone in double.
-  if (std::isinf(shifted) && std::isfinite(x)) {
-    return evc_fermi(static_cast<float>((static_cast<double>(x) - fermiCenterE) * fermiFactorE));
+  // So is a sum past float whose double form is finite (a factor of 0 made
+  // inf * 0, not a number, of it).
+  if (std::isinf(shifted) && std::isfinite(wide)) {
+    return evc_fermi(static_cast<float>((wide - fermiCenterE) * fermiFactorE));
   }
   return evc_fermi(shifted * fermiFactorE);
 }

@@ -83,14 +83,16 @@ TEST(SivCueTest, WeightSumsPastFloat) {
     EXPECT_EQ(evc_fermi((k.x - 0.5f) * 4.0f), c.sim(c)) << k.x;
   }
   // A centre far from the sum, brought back by a small factor.
+  // So is a sum past float (two weights of 3e38).
   const struct {
+    int32 n;
     float center, factor, y;
-  } shifts[] = {{-3e38f, 1e-38f, 6.0f}, {-3e38f, 0.0f, 0.0f}};
+  } shifts[] = {{1, -3e38f, 1e-38f, 6.0f}, {1, -3e38f, 0.0f, 0.0f}, {2, 0.5f, 0.0f, 0.0f}, {2, 0.5f, 1e-38f, 6.0f}};
   for (const auto& k : shifts) {
-    vfr_SivCue c = cueOf(1, 3e38f);
+    vfr_SivCue c = cueOf(k.n, 3e38f);
     c.fermiCenterE = k.center;
     c.fermiFactorE = k.factor;
-    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.center;
+    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.n << " " << k.center;
   }
 }
 
