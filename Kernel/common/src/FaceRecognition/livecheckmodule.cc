@@ -130,7 +130,13 @@ esm_OutStream& vfr_LiveCheckModule::write(esm_OutStream& outA) const {
 // Read into a copy and taken whole: read in place, a refused or cut form
 // left the module part and the fields read before the refusal taken.
 esm_InStream& vfr_LiveCheckModule::read(esm_InStream& inA) {
-  return epi_readWhole(*this, inA, &vfr_LiveCheckModule::readInPlace);
+  epi_readWhole(*this, inA, &vfr_LiveCheckModule::readInPlace);
+  // The copy's restarted count is running state, which the assignment does
+  // not take: a module read while running went on counting, and its next
+  // frame gave a confidence from rings filled before the read.
+  frameCountE = 0;
+  initializedE = false;
+  return inA;
 }
 
 esm_InStream& vfr_LiveCheckModule::readInPlace(esm_InStream& inA) {
@@ -220,7 +226,10 @@ void vfr_LiveCheckModule::inProcess() const {
   checkBufSize(bufSizeE, kInSig);
   vfr_checkWorkWidth(workWidthE, kInSig);
 
-  if (!initializedE) {
+  // A ring size set straight into the member after a run left rings of the
+  // old size, which the ring index then passed (heap overflow when it grew):
+  // they are sized again, as when an assignment changes it.
+  if (!initializedE || bufferAE.size() != bufSizeE) {
     bufferAE.size(bufSizeE);
     bufferBE.size(bufSizeE);
     frameCountE = 0;

@@ -111,6 +111,18 @@ TEST_F(LiveCheckModuleTest, StoredFormsAndRefusalsOnRead) {
     EXPECT_EQ(3, back.gaborParamE.levelsE);
     EXPECT_EQ(2, dynamic_cast<const ebs_ObjectSet&>(*back.analyzerRefE.get()).size());
   }
+  // Read over a running module: the count starts again, as for a new one.
+  {
+    vfr_LiveCheckModule running = lcModule();
+    running.bufSizeE = 4;
+    for (int32 frame = 0; frame < 3; ++frame) lcFrame(running, 7);
+    ASSERT_EQ(3, running.frameCount());
+    esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+    running.read(in);
+    EXPECT_EQ(0, running.frameCount());
+    EXPECT_EQ(0.0f, lcFrame(running, 7));
+    EXPECT_EQ(1, running.frameCount());
+  }
   // 1.00 has no fermi factor: the default stays.
   std::string old = text;
   old.replace(old.find("\n1.01\n"), 6, "\n1.00\n");
@@ -193,6 +205,12 @@ TEST_F(LiveCheckModuleTest, StillFramesGiveOneHalfOnceTheRingsAreFull) {
   EXPECT_EQ(1, m.frameCount());
   EXPECT_EQ(0.0f, lcFrame(m, 7));
   EXPECT_EQ(0.5f, lcFrame(m, 7));
+  // So does a ring size set straight into the member after a run.
+  // (12 passes the rings' storage, which the earlier 10 left.)
+  m.bufSizeE = 12;
+  EXPECT_EQ(0.0f, lcFrame(m, 7));
+  EXPECT_EQ(1, m.frameCount());
+  for (int32 frame = 2; frame <= 12; ++frame) EXPECT_EQ(frame < 12 ? 0.0f : 0.5f, lcFrame(m, 7)) << frame;
 }
 
 TEST_F(LiveCheckModuleTest, ChangingFramesFollowTheSpreadOfBothRings) {

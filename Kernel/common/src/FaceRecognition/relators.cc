@@ -121,8 +121,9 @@ float vfr_ScalarMapRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) cons
   }
   const float result = (s + simOffsetE) * simFactorE;
   // A large stored offset overflowed the float sum although the factor
-  // brings the result back into range: that step is redone in double.
-  if (std::isinf(result)) return static_cast<float>((static_cast<double>(s) + simOffsetE) * simFactorE);
+  // brings the result back into range (a factor of 0 made inf * 0, not a
+  // number): that step is redone in double.
+  if (!std::isfinite(result)) return static_cast<float>((static_cast<double>(s) + simOffsetE) * simFactorE);
   return result;
 }
 

@@ -160,6 +160,8 @@ TEST_F(RelatorPairTest, ScalarMapRelatorOffsetsPastFloat) {
       {3e38f, 3e38f, 0.25f, 1.5e38f},
       {-3e38f, -3e38f, 0.5f, -3e38f},
       {3e38f, 3e38f, 2.0f, INFINITY},  // the true result passes float too
+      {3e38f, 3e38f, 0.0f, 0.0f},      // inf * 0 was not a number
+      {-3e38f, -3e38f, -0.0f, 0.0f},
   };
   for (const auto& k : cases) {
     r.simOffsetE = k.offset;

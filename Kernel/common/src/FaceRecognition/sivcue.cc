@@ -141,21 +141,28 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
   for (int32 i = 0; i < n; ++i) {
     x += wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
   }
-  if (std::isinf(x)) {
+  double wide = x;
+  if (!std::isfinite(x)) {
     // Large stored weights overflowed the float sum of finite terms (terms
     // that cancel came back as a saturated similarity): that sum is redone
-    // in double.
-    double wide = 0.0;
+    // in double. A term that passed float itself (a weight near the float
+    // limit times a similarity above 1) made the sum inf - inf, not a
+    // number: such a term is formed in double too.
+    wide = 0.0;
     for (int32 i = 0; i < n; ++i) {
-      wide += static_cast<double>(wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind));
+      const float s = pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
+      const float term = wgtArrE[i] * s;
+      wide += std::isfinite(term) ? static_cast<double>(term) : static_cast<double>(wgtArrE[i]) * s;
     }
     x = static_cast<float>(wide);
   }
   const float shifted = x - fermiCenterE;
   // A stored centre far from the sum overflowed the float difference, which
   // a small stored factor would bring back into range: redone in double.
-  if (std::isinf(shifted) && std::isfinite(x)) {
-    return evc_fermi(static_cast<float>((static_cast<double>(x) - fermiCenterE) * fermiFactorE));
+  // So is a sum past float whose double form is finite (a factor of 0 made
+  // inf * 0, not a number, of it).
+  if (std::isinf(shifted) && std::isfinite(wide)) {
+    return evc_fermi(static_cast<float>((wide - fermiCenterE) * fermiFactorE));
   }
   return evc_fermi(shifted * fermiFactorE);
 }
@@ -165,6 +172,18 @@ void vfr_SivCue::simArr(const evc_Cue& cueA, ebs_FloatArr& arrA) const {
   Kind kind = kOther;
   const vfr_SivCue& other =
       checked(*this, cueA, "void vfr_SivCue::simArr( const evc_Cue& cueA, ebs_FloatArr& arrA ) const", false, n, kind);
-  arrA.size(n);
-  for (int32 i = 0; i < n; ++i) arrA[i] = pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
+  // A result array that is one of the compared sub-vectors was resized
+  // before it was read (the dot product then read the other vector past its
+  // end) and overwritten while it was still compared: such an array takes
+  // the similarities once they are all formed.
+  const ebs_Object* into = &arrA;
+  bool compared = false;
+  for (int32 i = 0; i < n && !compared; ++i) {
+    compared = vecArrE.data[i].get() == into || other.vecArrE.data[i].get() == into;
+  }
+  ebs_FloatArr aside;
+  ebs_FloatArr& sims = compared ? aside : arrA;
+  sims.size(n);
+  for (int32 i = 0; i < n; ++i) sims[i] = pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
+  if (compared) arrA = aside;
 }

@@ -64,25 +64,35 @@ TEST(SivCueTest, WeightSumsPastFloat) {
   const struct {
     std::vector<float> weights;
     float x;
+    float v;  // each sub-vector (v, 0): similarity v * v
   } cases[] = {
-      {{3e38f, 3e38f, -3e38f, -3e38f}, 0.0f},
-      {{3e38f, 3e38f, -3e38f, -3e38f, 0.5f}, 0.5f},
-      {{-3e38f, -3e38f, 3e38f, 3e38f, 1.0f}, 1.0f},
+      {{3e38f, 3e38f, -3e38f, -3e38f}, 0.0f, 1.0f},
+      {{3e38f, 3e38f, -3e38f, -3e38f, 0.5f}, 0.5f, 1.0f},
+      {{-3e38f, -3e38f, 3e38f, 3e38f, 1.0f}, 1.0f, 1.0f},
+      // Each weighted term passes float itself: inf - inf gave a sum that is
+      // not a number.
+      {{3e38f, -3e38f}, 0.0f, 2.0f},
+      {{-3e38f, 3e38f, 0.25f}, 1.0f, 2.0f},
   };
   for (const auto& k : cases) {
     vfr_SivCue c = cueOf(static_cast<int32>(k.weights.size()), 1.0f);
-    for (size_t i = 0; i < k.weights.size(); ++i) c.wgtArrE[static_cast<int32>(i)] = k.weights[i];
+    for (size_t i = 0; i < k.weights.size(); ++i) {
+      c.wgtArrE[static_cast<int32>(i)] = k.weights[i];
+      (*static_cast<ets_FloatVec*>(c.vecArrE.data[i].get()))[0] = k.v;
+    }
     EXPECT_EQ(evc_fermi((k.x - 0.5f) * 4.0f), c.sim(c)) << k.x;
   }
   // A centre far from the sum, brought back by a small factor.
+  // So is a sum past float (two weights of 3e38).
   const struct {
+    int32 n;
     float center, factor, y;
-  } shifts[] = {{-3e38f, 1e-38f, 6.0f}, {-3e38f, 0.0f, 0.0f}};
+  } shifts[] = {{1, -3e38f, 1e-38f, 6.0f}, {1, -3e38f, 0.0f, 0.0f}, {2, 0.5f, 0.0f, 0.0f}, {2, 0.5f, 1e-38f, 6.0f}};
   for (const auto& k : shifts) {
-    vfr_SivCue c = cueOf(1, 3e38f);
+    vfr_SivCue c = cueOf(k.n, 3e38f);
     c.fermiCenterE = k.center;
     c.fermiFactorE = k.factor;
-    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.center;
+    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.n << " " << k.center;
   }
 }
 
@@ -113,6 +123,17 @@ TEST(SivCueTest, Refusals) {
   EXPECT_EQ("ert_Error void vfr_SivCue::simArr( const evc_Cue& cueA, ebs_FloatArr& arrA ) const:\nsub-vector 0 is empty",
             fa_test::errorOf([&] { hole.simArr(cueOf(2, 1), arr); }));
   EXPECT_EQ(4, arr.size());
+
+  // The result array is one of the compared sub-vectors: growing it to the
+  // pair count made the other vector's dot product read past its end.
+  for (const bool ownA : {true, false}) {
+    vfr_SivCue self = cueOf(3, 1);
+    vfr_SivCue other = cueOf(3, 1);
+    ets_FloatVec& into = *static_cast<ets_FloatVec*>((ownA ? self : other).vecArrE.data[0].get());
+    self.simArr(other, into);
+    ASSERT_EQ(3, into.size()) << ownA;
+    for (int32 i = 0; i < 3; ++i) EXPECT_EQ(1.0f, into[i]) << ownA << i;
+  }
 
   ebs_String text;
   cueOf(1, 2).writeToString(text);

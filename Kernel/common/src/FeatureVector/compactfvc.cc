@@ -114,7 +114,16 @@ esm_InStream& vfv_CompactFvc::read(esm_InStream& inA) {
 
 float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA) const {
   if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) throw ert_Error("%s:\nimageA must be eim_ByteImage", kCompactSig);
-  const eim_ByteImage& image = static_cast<const eim_ByteImage&>(imageA);
+  // This creator's own work image or work graph as the input (a second run
+  // over what the first left): the run overwrote them while it still read
+  // them, the work image resized under the downscale's reads. Such an input
+  // is taken as a copy.
+  eim_ByteImage ownImage;
+  egp_SpatialGraph ownGraph;
+  if (&imageA == &workImageE) ownImage = workImageE;
+  if (&graphA == &workGraphE) ownGraph = workGraphE;
+  const eim_ByteImage& image = &imageA == &workImageE ? ownImage : static_cast<const eim_ByteImage&>(imageA);
+  const egp_SpatialGraph& face = &graphA == &workGraphE ? ownGraph : graphA;
   const vfv_CueModel& held = vfv_internal::heldCueModel(cueModelE, kCompactSig);
   vfr_checkVectorMap(vectorMapE, kCompactSig);
   const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
@@ -147,7 +156,7 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
   workGraphE.interpolate(ets_Float3DVec(0, 0, 0), workGraphE, kAllNodes, eyeDistanceE / eyes);
 
   // First fit, face scale and rectangle.
-  ets_Float3DAlt alt = egp_rigidAlt(workGraphE, graphA);
+  ets_Float3DAlt alt = egp_rigidAlt(workGraphE, face);
   const float det = alt.mat.xx * alt.mat.yy - alt.mat.xy * alt.mat.yx;
   const float s = std::sqrt(std::max(det, 0.01f));
   float minX = 3.4028235e38f, minY = 3.4028235e38f, maxX = -3.4028235e38f, maxY = -3.4028235e38f;
@@ -172,7 +181,7 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
   }
   const int32 k = static_cast<int32>(kd);
 
-  egp_SpatialGraph g = graphA;
+  egp_SpatialGraph g = face;
   if (k == 1) {
     const int64 w = static_cast<int64>(x1) - x0, h = static_cast<int64>(y1) - y0;
     if (w < 0 || h < 0 || w > vfr_kMaxWorkWidth || h > vfr_kMaxWorkWidth) {

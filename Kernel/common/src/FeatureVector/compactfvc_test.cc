@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FeatureVector/compactfvc.h"
@@ -89,6 +90,39 @@ TEST(CompactFvcTest, FactorsWeightsAndLayout) {
   c.process(image, vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 5, 200), weighted);
   EXPECT_LT(c.workX0(), 0);
   EXPECT_EQ(0, c.workImage().row(0)[0]);
+}
+
+// The creator's own work image and work graph given back to it: the run
+// overwrote them while it still read them (the work image resized under
+// the downscale's reads). The result is that of copies of them.
+TEST(CompactFvcTest, OwnWorkImageAndGraphTakenAsGiven) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(400, 400, 6);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 2.5, 0.1, 200, 180);
+  auto values = [](const ets_FloatVec& vA) { return std::vector<float>(vA.data, vA.data + vA.size()); };
+  for (const float margin : {0.0f, -2.0f}) {  // downscale factors 1 and 3 on the work image
+    auto afterOneRun = [&] {
+      vfv_CompactFvc c = compactCreator();
+      c.maxDepthAngleE = 60.0f;
+      ets_FloatVec first;
+      c.process(image, face, first);
+      c.scaleMarginE = margin;
+      return c;
+    };
+    vfv_CompactFvc fresh = afterOneRun();
+    const eim_ByteImage workImage = fresh.workImage();
+    const egp_SpatialGraph workGraph = fresh.workGraph();
+    ets_FloatVec want;
+    fresh.process(workImage, workGraph, want);
+    ASSERT_GT(want.size(), 0);
+    for (const bool ownImage : {true, false}) {
+      vfv_CompactFvc c = afterOneRun();
+      ets_FloatVec got;
+      c.process(ownImage ? c.workImage() : workImage, ownImage ? workGraph : c.workGraph(), got);
+      EXPECT_EQ(fresh.factor(), c.factor()) << margin << ownImage;
+      EXPECT_EQ(values(want), values(got)) << margin << ownImage;
+    }
+  }
 }
 
 TEST(CompactFvcTest, Refusals) {
