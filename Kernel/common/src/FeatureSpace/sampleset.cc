@@ -187,12 +187,17 @@ void vfs_splitClasses(const ebs_ObjectCollection& sampleSetA, ebs_ObjectList& li
   const Groups groups = groupsOf(ids,
                                  "void vfs_splitClasses( const ebs_ObjectCollection& sampleSetA, "
                                  "ebs_ObjectList& list1A, ebs_ObjectList& list2A )");
+  // A list that is the sample set itself was emptied before its samples
+  // were read: the set lost them all and the split failed. The samples are
+  // held here before either list is emptied.
+  std::vector<ebs_ObjectPtr> samples;
+  for (int32 i = 0; i < sampleSetA.size(); ++i) samples.push_back(sampleSetA.objectPtr(i));
   list1A.free();
   list2A.free();
   for (size_t g = 0; g + 1 < groups.starts.size(); ++g) {
     ebs_ObjectList& target = g % 2 == 0 ? list1A : list2A;
     for (int32 k = groups.starts[g]; k < groups.starts[g + 1]; ++k) {
-      target.append().assign(vfs_sample(sampleSetA, groups.order[k]));
+      target.append().assign(*samples[static_cast<size_t>(groups.order[k])]);
     }
   }
 }
