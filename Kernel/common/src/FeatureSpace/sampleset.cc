@@ -217,6 +217,15 @@ void vfs_classViews(const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, eb
   static const char* const kSignature =
       "void vfs_classViews( const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, ebs_ObjectArr& classArrA )";
   const std::vector<const ets_FloatVec*> vecs = vecsOf(vecArrA, idArrA, kSignature);
+  // A source that is one of classArrA's own elements was released when
+  // classArrA took the views, which then referred to freed storage: such a
+  // source is grouped into copies instead.
+  for (int32 k = 0; k < classArrA.size(); ++k) {
+    if (classArrA.objectPtr(k).get() == &vecArrA) {
+      classArrA.copyFrom(classVecsOf(vecs, idArrA, kSignature), 1);
+      return;
+    }
+  }
   const Groups groups = groupsOf(idArrA, kSignature);
   // Each element views its source vector's storage (no copy): the class
   // arrays hold as long as vecArrA lives unchanged. They are taken into

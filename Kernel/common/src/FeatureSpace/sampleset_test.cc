@@ -103,6 +103,23 @@ TEST_F(SampleSets, Grouping) {
   EXPECT_EQ(source[2].data, idOne[0].data);
   source[2][1] = 9.0f;
   EXPECT_EQ(std::vector<float>({0, 9}), valuesOf(idOne[0]));
+  // A source that the target array itself holds: its classes come out as
+  // copies, since taking the views releases it (in a child: views of the
+  // freed source would be read after free).
+  EXPECT_EXIT(
+      {
+        ebs_ObjectArr own;
+        own.pushBack(vecArrOf({vecOf({1, 1}), vecOf({3, 3}), vecOf({0, 2})}));
+        vfs_classViews(static_cast<const ets_FloatVecArr&>(own.object(0)), ids, own);
+        const ebs_ObjectArr copies = vfs_classVecs(vecs, ids);
+        bool same = own.size() == copies.size();
+        for (int32 k = 0; same && k < own.size(); ++k) {
+          same = vecsOf(static_cast<const ets_FloatVecArr&>(own.object(k))) ==
+                 vecsOf(static_cast<const ets_FloatVecArr&>(copies.object(k)));
+        }
+        exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, -1)));
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, 5)));
