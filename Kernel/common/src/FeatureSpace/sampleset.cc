@@ -187,12 +187,17 @@ void vfs_splitClasses(const ebs_ObjectCollection& sampleSetA, ebs_ObjectList& li
   const Groups groups = groupsOf(ids,
                                  "void vfs_splitClasses( const ebs_ObjectCollection& sampleSetA, "
                                  "ebs_ObjectList& list1A, ebs_ObjectList& list2A )");
+  // A list that is the sample set itself was emptied before its samples
+  // were read: the set lost them all and the split failed. The samples are
+  // held here before either list is emptied.
+  std::vector<ebs_ObjectPtr> samples;
+  for (int32 i = 0; i < sampleSetA.size(); ++i) samples.push_back(sampleSetA.objectPtr(i));
   list1A.free();
   list2A.free();
   for (size_t g = 0; g + 1 < groups.starts.size(); ++g) {
     ebs_ObjectList& target = g % 2 == 0 ? list1A : list2A;
     for (int32 k = groups.starts[g]; k < groups.starts[g + 1]; ++k) {
-      target.append().assign(vfs_sample(sampleSetA, groups.order[k]));
+      target.append().assign(*samples[static_cast<size_t>(groups.order[k])]);
     }
   }
 }
@@ -212,6 +217,15 @@ void vfs_classViews(const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, eb
   static const char* const kSignature =
       "void vfs_classViews( const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, ebs_ObjectArr& classArrA )";
   const std::vector<const ets_FloatVec*> vecs = vecsOf(vecArrA, idArrA, kSignature);
+  // A source that is one of classArrA's own elements was released when
+  // classArrA took the views, which then referred to freed storage: such a
+  // source is grouped into copies instead.
+  for (int32 k = 0; k < classArrA.size(); ++k) {
+    if (classArrA.objectPtr(k).get() == &vecArrA) {
+      classArrA.copyFrom(classVecsOf(vecs, idArrA, kSignature), 1);
+      return;
+    }
+  }
   const Groups groups = groupsOf(idArrA, kSignature);
   // Each element views its source vector's storage (no copy): the class
   // arrays hold as long as vecArrA lives unchanged. They are taken into

@@ -103,6 +103,23 @@ TEST_F(SampleSets, Grouping) {
   EXPECT_EQ(source[2].data, idOne[0].data);
   source[2][1] = 9.0f;
   EXPECT_EQ(std::vector<float>({0, 9}), valuesOf(idOne[0]));
+  // A source that the target array itself holds: its classes come out as
+  // copies, since taking the views releases it (in a child: views of the
+  // freed source would be read after free).
+  EXPECT_EXIT(
+      {
+        ebs_ObjectArr own;
+        own.pushBack(vecArrOf({vecOf({1, 1}), vecOf({3, 3}), vecOf({0, 2})}));
+        vfs_classViews(static_cast<const ets_FloatVecArr&>(own.object(0)), ids, own);
+        const ebs_ObjectArr copies = vfs_classVecs(vecs, ids);
+        bool same = own.size() == copies.size();
+        for (int32 k = 0; same && k < own.size(); ++k) {
+          same = vecsOf(static_cast<const ets_FloatVecArr&>(own.object(k))) ==
+                 vecsOf(static_cast<const ets_FloatVecArr&>(copies.object(k)));
+        }
+        exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, -1)));
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, 5)));
@@ -149,6 +166,22 @@ TEST_F(SampleSets, SplitClasses) {
   // Copies: changing a copy leaves the set as it was.
   vfs_sampleVec(static_cast<ebs_ObjectSet&>(list2.object(0)))[0] = 99.0f;
   for (int32 i = 0; i < set.size(); ++i) EXPECT_NE(99.0f, vfs_sampleVec(vfs_sample(set, i))[0]);
+  // The set itself as either list: it is split as any other set.
+  for (const bool setFirst : {true, false}) {
+    SCOPED_TRACE(setFirst ? "set as list 1" : "set as list 2");
+    ebs_ObjectList own;
+    for (int32 i = 0; i < 5; ++i) own.pushBack(sampleOf(ids[i], vecOf({static_cast<float>(i)})));
+    ebs_ObjectList other;
+    vfs_splitClasses(own, setFirst ? own : other, setFirst ? other : own);
+    ebs_ObjectList& first = setFirst ? own : other;
+    ebs_ObjectList& second = setFirst ? other : own;
+    std::vector<int32> firstIds;
+    std::vector<int32> secondIds;
+    for (int32 i = 0; i < first.size(); ++i) firstIds.push_back(vfs_sampleId(vfs_sample(first, i)));
+    for (int32 i = 0; i < second.size(); ++i) secondIds.push_back(vfs_sampleId(vfs_sample(second, i)));
+    EXPECT_EQ(std::vector<int32>({3, 3, 9}), firstIds);
+    EXPECT_EQ(std::vector<int32>({5, 5}), secondIds);
+  }
 }
 
 TEST_F(SampleSets, CheckedInputs) {

@@ -143,7 +143,10 @@ float vfs_sqrLengthProduct(const ets_FloatVecArr& vecArrA, const ets_FloatMat& m
 }
 
 void vfs_map(ets_FloatVecArr& vecArrA, const ets_VectorMap& mapA) {
-  for (int32 i = 0; i < vecArrA.size(); ++i) vecArrA[i] = mapA.map(vecArrA[i]);
+  // A map that is the array itself (a matrix mapping its own rows) read the
+  // rows already replaced and gave wrong vectors from the second on: the
+  // array's own transform takes every image from the rows as they were.
+  vecArrA.transform(mapA);
 }
 
 void vfs_mapChain(ets_FloatVecArr& vecArrA, const ebs_ObjectCollection& mapArrA) {
@@ -157,10 +160,26 @@ void vfs_mapChain(ets_FloatVecArr& vecArrA, const ebs_ObjectCollection& mapArrA)
                       m);
     }
   }
+  // A map of the chain that is the array itself (or borrows its rows) read
+  // the rows already replaced: every image is then taken from the rows as
+  // they were, and stored after.
+  bool mapsOwnRows = false;
+  for (int32 m = 0; m < maps; ++m) {
+    const ets_FloatVecArr* rows = dynamic_cast<const ets_FloatVecArr*>(&mapArrA.object(m));
+    mapsOwnRows = mapsOwnRows || (rows != nullptr && vecArrA.holdsPartOf(*rows));
+  }
+  ets_FloatVecArr images(mapsOwnRows ? vecArrA.size() : 0);
   for (int32 i = 0; i < vecArrA.size(); ++i) {
     ets_FloatVec t = vecArrA[i];
     for (int32 m = 0; m < maps; ++m) t = static_cast<const ets_VectorMap&>(mapArrA.object(m)).map(t);
-    vecArrA[i] = t;
+    if (mapsOwnRows) {
+      images[i] = t;
+    } else {
+      vecArrA[i] = t;
+    }
+  }
+  if (mapsOwnRows) {
+    for (int32 i = 0; i < vecArrA.size(); ++i) vecArrA[i] = images[i];
   }
 }
 

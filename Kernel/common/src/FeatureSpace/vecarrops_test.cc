@@ -11,6 +11,7 @@
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
 #include "Kernel/common/src/FeatureSpace/vecarrops.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
 #include "Kernel/common/src/VisualCue/compactcue.h"
@@ -185,6 +186,34 @@ TEST_F(VecArrOps, ArrayOperations) {
   ets_FloatVecArr unit = vecArrOf({vecOf({3, 4})});
   vfs_normalize(unit);
   expectNear({0.6f, 0.8f}, unit[0]);
+}
+
+// A matrix mapped through itself: every row's image is taken from the rows
+// as they were (rows (1, 2), (3, 4) give (5, 11), (11, 25)), alone or as a
+// link of a chain.
+TEST_F(VecArrOps, MapsThatAreTheArray) {
+  struct Case {
+    const char* name;
+    bool chain;
+  };
+  for (const Case& c : {Case{"map", false}, Case{"chain", true}}) {
+    SCOPED_TRACE(c.name);
+    ets_FloatMat* mat = new ets_FloatMat;
+    ebs_ObjectPtr held;
+    held.adopt(mat);
+    mat->size(2, 2);
+    (*mat)[0] = vecOf({1, 2});
+    (*mat)[1] = vecOf({3, 4});
+    if (c.chain) {
+      ebs_ObjectArr chain;
+      chain.grow() = held;
+      vfs_mapChain(*mat, chain);
+    } else {
+      vfs_map(*mat, *mat);
+    }
+    EXPECT_EQ(std::vector<float>({5, 11}), valuesOf((*mat)[0]));
+    EXPECT_EQ(std::vector<float>({11, 25}), valuesOf((*mat)[1]));
+  }
 }
 
 }  // namespace
