@@ -1,7 +1,9 @@
 #include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -136,14 +138,29 @@ void vfr_ToolkitGraphCreator::inProcess() const {
   order.size(n);
   for (int32 i = 0; i < n; ++i) order[i] = i;
   const uint32 mask = groupBfMaskE.word;
+  // Each id's node is the first one that carries it and every bit of the
+  // mask, looked up in a table made in one pass, and positionOf follows
+  // where each node stands in order: searching the nodes and the order for
+  // each id took ids x nodes steps, 10^10 for a stored list of 10^5 ids
+  // over a face of 10^5 nodes.
+  std::unordered_map<int32, int32> firstWith;
+  firstWith.reserve(static_cast<size_t>(n));
+  for (int32 j = 0; j < n; ++j) {
+    const egp_SpatialNode& node = source.node(j);
+    if ((mask & ~node.groupBF.word) == 0) firstWith.emplace(node.id, j);
+  }
+  std::vector<int32> positionOf(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) positionOf[static_cast<size_t>(i)] = i;
   for (int32 k = 0; k < idArrE.size(); ++k) {
     const int32 id = idArrE[k];
-    int32 j = 0;
-    while (j < n && (source.node(j).id != id || (mask & ~source.node(j).groupBF.word) != 0)) ++j;
-    if (j == n) throw ert_Error("%s: id '%i' not found in graph", kInSig, id);
+    const auto found = firstWith.find(id);
+    if (found == firstWith.end()) throw ert_Error("%s: id '%i' not found in graph", kInSig, id);
+    const int32 j = found->second;
     // With distinct ids the node found is never one of the k placed before,
     // so it sits at a position from k on.
-    const int32 at = static_cast<int32>(std::find(order.data + k, order.data + n, j) - order.data);
+    const int32 at = positionOf[static_cast<size_t>(j)];
+    positionOf[static_cast<size_t>(order[k])] = at;
+    positionOf[static_cast<size_t>(j)] = k;
     std::swap(order[k], order[at]);
   }
   // A negative maximum appends nothing and is reported as it stands.
