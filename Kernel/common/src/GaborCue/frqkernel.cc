@@ -202,7 +202,15 @@ esm_InStream& egc_FrqKernel::read(esm_InStream& inA) {
                stored.kernelE.height() == (1 << e) && s.vecMin.x >= 0 && s.vecMin.y >= 0 && s.vecMax.x <= w &&
                s.vecMax.y <= w && static_cast<int64>(s.vecMax.x) - s.vecMin.x == 2 * ((1 << e) / 2) &&
                static_cast<int64>(s.vecMax.y) - s.vecMin.y == 2 * ((1 << e) / 2);
-  bool fits = empty || block;
+  // A freed kernel (no values, width exp and image width 0) keeps the
+  // section of its last block: its stored form was refused on reading. The
+  // section is still a block's square, so nothing reads beyond what a block
+  // of the reader's largest side would.
+  int64 side = static_cast<int64>(s.vecMax.x) - s.vecMin.x;
+  bool freed = stored.kernelE.size() == 0 && e == 0 && w == 0 && s.vecMin.x >= 0 && s.vecMin.y >= 0 &&
+               static_cast<int64>(s.vecMax.y) - s.vecMin.y == side && side >= 2 && side <= (1 << 15) &&
+               (side & (side - 1)) == 0;
+  bool fits = empty || block || freed;
   if (!fits) {
     throw ert_Error("esm_InStream& egc_FrqKernel::read( esm_InStream& inA ):\nthe block (width exp %i, section %i %i "
                     "%i %i) does not fit the image width %i",

@@ -142,6 +142,20 @@ TEST_F(FrqKernelTest, StoredFormAndDamagedBlocks) {
   bad.replace(bad.find("image width = 16"), 16, "image width = 4");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
   EXPECT_EQ(formOf(k), formOf(back));
+  // A freed kernel keeps its k, k offset and section and reads back so, in
+  // both forms; a freed form whose section is no block's square is refused.
+  egc_FrqKernel freed;
+  freed.create(ets_Float2DVec(1.5707964f, 0), 6.2831855f, 2, 64);
+  freed.free();
+  for (esm_IOType io : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(io);
+    egc_FrqKernel read;
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(read, formOf(freed, io), io); }));
+    EXPECT_EQ(formOf(freed, io), formOf(read, io));
+  }
+  bad = formOf(freed);
+  bad.replace(bad.find("vecMax = ( 52, 36 )"), 19, "vecMax = ( 52, 37 )");
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
 }
 
 TEST_F(FrqKernelTest, FrequencyTransformRefusals) {
@@ -164,6 +178,38 @@ TEST_F(FrqKernelTest, FrequencyTransformRefusals) {
   eim_ComplexImage out;
   EXPECT_NE("(no error)", errorOf([&] { trafo.createResponseImage(40, spectrum, out); }));
   EXPECT_NE("(no error)", errorOf([&] { trafo.createResponseImage(0, eim_ComplexImage(), out); }));
+  // Only kernels made for the spectrum's width, with their blocks, answer:
+  // one freed in place, one read back freed with a block that would size the
+  // product far beyond the spectrum, and the kernels a failed init at 32
+  // left from the width 64 (their blocks partly outside a 32 x 32 spectrum).
+  const std::string stale = "ert_Error void egc_FrqTrafo::createResponseImage( int32 indexA, const "
+                            "eim_ComplexImage& frqImageA, eim_Image& outImageA ) const: kernel ";
+  {
+    egc_FrqTrafo t;
+    t.init(p, 64);
+    t.kernelArrE[3].free();
+    EXPECT_EQ(stale + "3 (width exp 0, image width 0) holds no block inside the 64 x 64 spectrum",
+              errorOf([&] { t.createResponseImage(3, spectrum, out); }));
+    std::string wide = formOf(t.kernelArrE[3]);
+    const size_t at = wide.find("vecMin = (");
+    ASSERT_NE(std::string::npos, at);
+    wide.replace(at, wide.find('\n', at) - at, "vecMin = ( 0, 0 ) vecMax = ( 16384, 16384 ) ");
+    readFrom(t.kernelArrE[4], wide);
+    EXPECT_EQ(stale + "4 (width exp 0, image width 0) holds no block inside the 64 x 64 spectrum",
+              errorOf([&] { t.createResponseImage(4, spectrum, out); }));
+    egc_GaborParam broken = p;
+    broken.kArrE[1] = ets_Float2DVec(0, 0);
+    EXPECT_NE("(no error)", errorOf([&] { t.init(broken, 32); }));
+    eim_FloatImage narrowImage;
+    narrowImage.size(32, 32);
+    narrowImage.fill(1.0f);
+    eim_ComplexImage narrowSpectrum;
+    t.createFrqImage(narrowImage, narrowSpectrum);
+    EXPECT_EQ(stale + "2 (width exp 3, image width 64) holds no block inside the 32 x 32 spectrum",
+              errorOf([&] { t.createResponseImage(2, narrowSpectrum, out); }));
+    EXPECT_EQ(stale + "6 (width exp 3, image width 64) holds no block inside the 32 x 32 spectrum",
+              errorOf([&] { t.createResponseImage(6, narrowSpectrum, out); }));
+  }
   // A copy has no FFT objects of its own; they are made on demand.
   egc_FrqTrafo copy(trafo);
   copy.createResponseImage(3, spectrum, out);

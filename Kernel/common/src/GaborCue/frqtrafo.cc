@@ -102,6 +102,17 @@ void egc_FrqTrafo::createResponseImage(int32 indexA, const eim_ComplexImage& frq
                     frqImageA.height(), imageWidthE, imageWidthE);
   }
   const egc_FrqKernel& kernel = kernelArrE[indexA];
+  // Only a kernel made for this width with its block in place is used. A
+  // failed init leaves kernels of the previous width behind: their blocks lay
+  // partly outside this spectrum and answered from its overlap as if done. A
+  // freed kernel keeps only its section, which would size the product.
+  const ets_IntRect& s = kernel.sectionE;
+  int32 p = kernel.widthExpE >= 0 && kernel.widthExpE <= 30 ? 1 << kernel.widthExpE : 0;
+  if (kernel.imageWidthE != imageWidthE || p == 0 || kernel.kernelE.width() != p || kernel.kernelE.height() != p ||
+      s.vecMin.x < 0 || s.vecMin.y < 0 || s.vecMax.x > imageWidthE || s.vecMax.y > imageWidthE) {
+    throw ert_Error("%s: kernel %i (width exp %i, image width %i) holds no block inside the %i x %i spectrum", kSig,
+                    indexA, kernel.widthExpE, kernel.imageWidthE, imageWidthE, imageWidthE);
+  }
   productImageE.copy(frqImageA, kernel.sectionE);
   productImageE *= kernel.kernelE;
   fftFor(kernel.widthExpE).revImageTrafo(productImageE, outImageA);

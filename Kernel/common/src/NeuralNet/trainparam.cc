@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/NeuralNet/classcheck_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
@@ -122,7 +123,9 @@ ebs_String enn_string(enn_ActivatorType typeA) {
 esm_InStream& operator>>(esm_InStream& inA, enn_ActivatorType& typeA) {
   ert_String token;
   inA >> token;
-  typeA = enn_activatorType(ebs_String(token.data));
+  // A zero byte inside the token is part of it: cut there, a damaged name
+  // such as "enn_S_ACTIVATOR\0x" read as a valid one.
+  typeA = enn_activatorType(ebs_String(ert_wholeToken(token).cStr()));
   return inA;
 }
 

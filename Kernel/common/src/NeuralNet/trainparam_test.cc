@@ -105,6 +105,23 @@ TEST_F(TrainParam, ActivatorNames) {
   enn_ActivatorType type = enn_S_ACTIVATOR;
   in >> type;
   EXPECT_EQ(enn_Z_ACTIVATOR, type);
+  // The whole token counts, a zero byte inside it too.
+  const struct {
+    std::string text;
+    std::string error;
+  } tokens[] = {
+      {std::string("enn_S_ACTIVATOR\0x\n", 18),
+       err("enn_activatorType( ebs_String stringA ): invalid string 'enn_S_ACTIVATOR\\0x'")},
+      {std::string("enn_Z_ACTIVATOR\0\n", 17),
+       err("enn_activatorType( ebs_String stringA ): invalid string 'enn_Z_ACTIVATOR\\0'")},
+      {"enn_S_ACTIVATOR\n", "(no error)"},
+  };
+  for (const auto& row : tokens) {
+    SCOPED_TRACE(row.error);
+    esm_InMemStream tokenIn(row.text.data(), static_cast<int64>(row.text.size()), esm_IO_ASCII);
+    enn_ActivatorType read = enn_Z_ACTIVATOR;
+    EXPECT_EQ(row.error, errorOf([&] { tokenIn >> read; }));
+  }
   esm_OutMemStream out(esm_IO_ASCII);
   out << enn_S_ACTIVATOR;
   EXPECT_EQ("enn_S_ACTIVATOR", fa_test::bytesOf(out));
