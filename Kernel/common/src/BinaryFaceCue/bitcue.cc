@@ -92,9 +92,16 @@ float vfh_BitCue::sim(const evc_Cue& cueA) const {
   // equal bits was 0 / 0, a NaN handed back as a similarity. Nothing compared
   // is no agreement found: 0.
   if (n == 0) return 0.0f;
-  // A cue filled by hand may still hold fewer words than its size: only the
-  // words both hold are compared.
-  const int32 words = std::min({vfh_internal::wordCount(n), bitArrE.size(), other.bitArrE.size()});
+  // A stored cue of a negative size, or holding fewer words than its size
+  // needs, compared the words it holds and counted the bits it lacks as
+  // equal: a damaged cue (size -1, or 1000 bits and no word) matched every
+  // cue with 1. Such a cue is refused, not compared.
+  const int32 words = vfh_internal::wordCount(n);
+  if (n < 0 || bitArrE.size() < words || other.bitArrE.size() < words) {
+    throw ert_Error("float vfh_BitCue::sim( const evc_Cue& cueA ) const:\n%i bits cannot be compared over %i and %i "
+                    "words",
+                    n, bitArrE.size(), other.bitArrE.size());
+  }
   // 64-bit: the largest cues (2^26 words) may differ in 2^31 bits.
   int64 d = 0;
   for (int32 w = 0; w < words; ++w) {

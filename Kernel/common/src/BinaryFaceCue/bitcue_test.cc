@@ -80,6 +80,30 @@ TEST_F(BitCue, ShareOfEqualBits) {
     cue->bitArrE.fill(cue == &allSet ? -1 : 0);
   }
   EXPECT_EQ(-1.0f / static_cast<float>(std::numeric_limits<int32>::max()), allSet.sim(noneSet));
+  // Damaged cues (a negative size, fewer words than the size needs) are
+  // refused either way round, not scored as a full match over the bits
+  // they lack.
+  const struct {
+    int32 size;
+    int32 words;
+    const char* error;
+  } damaged[] = {
+      {-1, 0, "-1 bits cannot be compared over 0 and 2 words"},
+      {-40, 1, "-40 bits cannot be compared over 1 and 2 words"},
+      {std::numeric_limits<int32>::min(), 0, "-2147483648 bits cannot be compared over 0 and 2 words"},
+      {40, 1, "40 bits cannot be compared over 1 and 2 words"},
+      {1000, 0, "40 bits cannot be compared over 0 and 2 words"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.size);
+    vfh_BitCue bad;
+    bad.sizeE = c.size;
+    bad.bitArrE.size(c.words);
+    bad.bitArrE.fill(0);
+    const std::string text = std::string("float vfh_BitCue::sim( const evc_Cue& cueA ) const:\n") + c.error;
+    EXPECT_EQ(text, errorOf([&] { bad.sim(a); }));
+    EXPECT_NE("(no error)", errorOf([&] { a.sim(bad); }));
+  }
 }
 
 TEST_F(BitCue, StoredFormAndReadRefusals) {
@@ -111,18 +135,21 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
     EXPECT_NE(std::string::npos, errorOf([&] { read.read(in); }).find(c.error));
     // A refused read leaves the cue as it was.
     EXPECT_EQ(c.size, read.sizeE);
-    // A negative size compares no word: (n - 0) / n is 1 against any cue.
+    // A negative size compared no word, and (n - 0) / n was 1 against any
+    // cue: such a cue is refused when compared.
     if (c.size < 0) {
-      EXPECT_EQ(1.0f, read.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))));
+      EXPECT_NE(std::string::npos, errorOf([&] { read.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))); })
+                                       .find("cannot be compared"));
     }
   }
-  // One word for 33 bits: word 0 alone is compared (31 of its bits differ
-  // from 40 ones), the missing one is not read.
+  // One word for 33 bits: the missing word is not read, and its bit no
+  // longer counts as equal: the cue is refused when compared.
   vfh_BitCue shortCue;
   const std::string shortForm = "vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )";
   esm_InMemStream in(shortForm.data(), static_cast<int64>(shortForm.size()), esm_IO_ASCII);
   shortCue.read(in);
-  EXPECT_EQ((33.0f - 31.0f) / 33.0f, shortCue.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))));
+  EXPECT_EQ("float vfh_BitCue::sim( const evc_Cue& cueA ) const:\n33 bits cannot be compared over 1 and 2 words",
+            errorOf([&] { shortCue.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))); }));
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ int32 canvasSide(float extentA, const char* sigA) {
 const vfv_CueModel& vfv_FaceNormalizer::normalize(const eim_Image& imageA, const egp_SpatialGraph& graphA,
                                                   const vfv_FaceNormSettings& settingsA, const char* sigA) {
   if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) throw ert_Error("%s:\nimageA must be eim_ByteImage", sigA);
+  // The landmarks given may be this normaliser's own work graph (a caller
+  // handing back what it shows): it was overwritten by the reference before
+  // they were fitted, and every value came out of the reference fitted to
+  // itself. They are read from a copy.
+  if (&graphA == &workGraphE) {
+    const egp_SpatialGraph landmarks = graphA;
+    return normalize(imageA, landmarks, settingsA, sigA);
+  }
   const eim_ByteImage& image = static_cast<const eim_ByteImage&>(imageA);
   const vfv_CueModel& model = vfv_internal::heldCueModel(settingsA.cueModel, sigA);
   const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(settingsA.refGraph.get());

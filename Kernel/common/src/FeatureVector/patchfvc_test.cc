@@ -139,6 +139,23 @@ TEST(PatchFvcTest, LayoutMirrorsAndWeights) {
   EXPECT_EQ(2 * 4, c.jetSize(0) + 8);  // spin x levels is 0 here
 }
 
+// The landmarks may be the creator's own normalised graph, as its
+// normaliser shows it: the same vector as from a copy of that graph.
+TEST(PatchFvcTest, OwnWorkGraphAsLandmarks) {
+  vfv_init();
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.2, 0.2, 70, 60);
+  const eim_ByteImage image = vfv_test::texture(150, 150, 9);
+  vfv_PatchFvc c = facePatchCreator(facePatchCues(3.0f, 2));
+  ets_FloatVec fromCopy, fromOwn;
+  c.process(image, face, fromCopy);
+  const egp_SpatialGraph own = c.normalizer().workGraphE;
+  c.process(image, own, fromCopy);
+  c.process(image, face, fromOwn);
+  c.process(image, c.normalizer().workGraphE, fromOwn);
+  ASSERT_EQ(fromCopy.size(), fromOwn.size());
+  for (int32 i = 0; i < fromCopy.size(); ++i) ASSERT_EQ(fromCopy[i], fromOwn[i]) << i;
+}
+
 TEST(PatchFvcTest, RefusalsInOrder) {
   vfv_init();
   const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 60, 60);

@@ -57,6 +57,18 @@ esm_InStream& vfv_SymCueModel::read(esm_InStream& inA) {
 
 const vfv_CueModel& vfv_SymCueModel::base(const char* sigA) const {
   if (baseModelE.isNull()) throw ert_Error("%s:\nbase model missing", sigA);
+  // Each symmetric level doubles its base without storing anything: a
+  // stored form of thirty nested models, a few hundred bytes, presented a
+  // billion cue infos that the creators walked and sized graphs by, and a
+  // model that is its own base recursed without end. The chain is bounded.
+  int32 depth = 1;
+  for (const vfv_SymCueModel* m = this;;) {
+    m = dynamic_cast<const vfv_SymCueModel*>(m->baseModelE.get());
+    if (m == nullptr) break;
+    if (++depth > vfv_kMaxSymNesting) {
+      throw ert_Error("%s:\nsymmetric models nested more than %i deep", sigA, vfv_kMaxSymNesting);
+    }
+  }
   const vfv_CueModel* model = dynamic_cast<const vfv_CueModel*>(baseModelE.get());
   if (model == nullptr) {
     throw ert_Error("%s:\nbase model of class '%s' is not a vfv_CueModel", sigA, baseModelE.get()->classId().name);

@@ -3,11 +3,16 @@
 // the plane x = x center. Every query asks the base model when called, so
 // the base's changes show at once; the creators build one over their own
 // model, sharing it. A model without a base raises "base model missing";
-// sizes beyond int32 raise.
+// sizes beyond int32 raise, and so does a chain of more than
+// vfv_kMaxSymNesting symmetric models.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_SYMCUEMODEL_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_SYMCUEMODEL_H_
 
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
+
+// The most symmetric models a chain of bases holds (the model itself
+// counted); a deeper chain, or one that comes back to itself, raises.
+const int32 vfv_kMaxSymNesting = 8;
 
 class vfv_SymCueModel : public vfv_CueModel {
  public:

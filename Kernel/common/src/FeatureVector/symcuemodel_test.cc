@@ -2,6 +2,9 @@
 // the missing base, the stored form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
@@ -115,6 +118,45 @@ TEST(SymCueModelTest, StoredForm) {
   vfv_SymCueModel copy(sym);
   EXPECT_NE(copy.baseModelE.get(), sym.baseModelE.get());  // cloned
   EXPECT_EQ(6, copy.size());
+}
+
+// Every level doubles its base without storing it: a short stored form of
+// nested models would present billions of cue infos; the chain is bounded,
+// and a model made its own base is refused rather than recursed into.
+TEST(SymCueModelTest, NestingIsBounded) {
+  vfv_init();
+  const vfv_CueInfoList base = threeCues();
+  vfv_SymCueModel chain;
+  chain.baseModelE.assign(base);
+  for (int32 depth = 1; depth <= vfv_kMaxSymNesting + 1; ++depth) {
+    SCOPED_TRACE(depth);
+    vfv_SymCueModel read;
+    read.readFromString(fa_test::formOf(chain).c_str());
+    if (depth <= vfv_kMaxSymNesting) {
+      EXPECT_EQ(3 << depth, read.size());
+      EXPECT_EQ(base.cueInfo(2).positionE.y, read.cueInfo((3 << depth) - 1).positionE.y);
+    } else {
+      const std::string err = "symmetric models nested more than 8 deep";
+      EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)read.size(); }), err));
+      EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)read.cueInfo(0); }), err));
+      EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)read.vecSize(); }), err));
+    }
+    vfv_SymCueModel outer;
+    outer.baseModelE.assign(chain);
+    chain = outer;
+  }
+  // Its own base: a child, as the unbounded recursion ends in a crash.
+  EXPECT_EXIT(
+      {
+        ebs_ObjectRef held;
+        held.assign(vfv_SymCueModel());
+        vfv_SymCueModel& self = dynamic_cast<vfv_SymCueModel&>(*held.get());
+        self.shareBase(held);
+        const bool refused = fa_test::contains(fa_test::errorOf([&] { (void)self.size(); }), "nested more than");
+        self.baseModelE.ptr() = ebs_ObjectPtr();  // release the cycle
+        std::exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
