@@ -107,6 +107,22 @@ ets_FloatMat identity(int32 nA) {
   return m;
 }
 
+// R at the filter's full m x m. A block update leaves R at its leading
+// k x k block, the outer values still in storage for setR to grow back
+// over; stored or copied at k x k, a filter came back with m = k (every
+// later cycle cut to k measurements) or grew over undefined values. A
+// value outside the storage is 0.
+ets_FloatMat fullNoiseCov(const ets_FloatMat& rA, int32 mA) {
+  if ((rA.height() == mA && rA.width() == mA) || rA.height() > mA || rA.width() > mA) return rA;
+  ets_FloatMat full(mA, mA);
+  full.fill(0.0f);
+  for (int32 i = 0; i < mA && i < rA.allocatedSize; ++i) {
+    const ets_FloatVec& row = rA.data[i];
+    for (int32 j = 0; j < mA && j < row.allocatedSize; ++j) full[i][j] = row.data[j];
+  }
+  return full;
+}
+
 void writeTable(esm_OutStream& outA, const est_CoeffTable& tableA, int32 nA, const char* nameA) {
   // The form holds n x n vectors for the n of P0; a table of another shape
   // (fields are public) would be read past or mis-stored.
@@ -188,7 +204,8 @@ est_Kalman& est_Kalman::operator=(const est_Kalman& kalmanA) {
   controlDimE = kalmanA.controlDimE;
   dTE = kalmanA.dTE;
   controlInputE = kalmanA.controlInputE;
-  mexNoiseCovE = kalmanA.mexNoiseCovE;
+  mexNoiseCovE = fullNoiseCov(kalmanA.mexNoiseCovE, kalmanA.mexDimE);
+  mexNoiseCovE.size(kalmanA.mexNoiseCovE.width(), kalmanA.mexNoiseCovE.height());
   initStateCovE = kalmanA.initStateCovE;
   transCoeffE = kalmanA.transCoeffE;
   transCoeffOrderE = kalmanA.transCoeffOrderE;
@@ -708,7 +725,7 @@ esm_OutStream& est_Kalman::write(esm_OutStream& outA) const {
     outA.newLine();
     outA.write("mex noise cov =");
   }
-  mexNoiseCovE.write(outA);
+  fullNoiseCov(mexNoiseCovE, mexDimE).write(outA);
   if (text) {
     outA.newLine();
     outA.write("control input =");

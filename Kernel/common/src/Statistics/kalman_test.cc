@@ -717,6 +717,32 @@ TEST_F(KalmanTest, RegressionFilterUpdates) {
   EXPECT_EQ(3u, warnings.size());
 }
 
+// A block update of k < m measurements leaves R at its k x k block, the outer
+// values kept for later cycles: a filter stored or copied then keeps m and
+// every value of R.
+TEST_F(KalmanTest, ShrunkNoiseCovStoredAndCopiedWhole) {
+  est_KalmanReg f = diagonalFilter<est_KalmanReg>({2, 3}, {1, 5});
+  f.setAbsMex(5.0f, unit(2, 1));
+  EXPECT_TRUE(f.mexsUpdate());
+  ASSERT_EQ(1, f.mexNoiseCovE.height());
+  const std::string whole = "mex noise cov =" + formOf(matOf({{1, 0}, {0, 5}}));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    esm_OutMemStream out(type);
+    f.write(out);
+    est_KalmanReg g;
+    esm_InMemStream in(out.data(), out.size(), type);
+    g.read(in);
+    EXPECT_EQ(2, g.mexDimE);
+    EXPECT_TRUE(matOf({{1, 0}, {0, 5}}) == g.mexNoiseCovE);
+  }
+  EXPECT_NE(std::string::npos, formOf(f).find(whole));
+  est_KalmanReg copy(f);
+  EXPECT_EQ(1, copy.mexNoiseCovE.height());
+  copy.setR(0, 0, 2.0f);
+  EXPECT_TRUE(matOf({{2, 0}, {0, 5}}) == copy.mexNoiseCovE);
+}
+
 TEST_F(KalmanTest, JacobiansOfTheWrongLengthAreRefusedByTheUpdate) {
   est_KalmanReg reg = diagonalFilter<est_KalmanReg>({1, 1}, {1, 1});
   est_KalmanSeq seq = diagonalFilter<est_KalmanSeq>({1, 1}, {1, 1});
