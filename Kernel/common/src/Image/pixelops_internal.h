@@ -576,6 +576,10 @@ esm_OutStream& writePlain(const eim_PixelImage<T>& imageA, esm_OutStream& outA, 
 
 template <class T, class ReadValue>
 esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue readValueA, const char* sigA) {
+  // A stream over the image's own pixel block (a memory stream opened over
+  // it) read freed memory once the sizing below replaced the block (a
+  // fitted block of another size): the block goes once the read is done.
+  ert_TmplArrKeep<T> kept(imageA);
   imageA.eim_Image::read(inA);
   ebs_Version stored;
   stored.read(inA);

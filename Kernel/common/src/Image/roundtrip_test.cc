@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -199,6 +201,85 @@ TEST_F(ImageRoundTripTest, EveryCreatableClassInBothForms) {
   }
   EXPECT_EQ(created, static_cast<int>(fillers().size()));
   fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+// A pixel image whose own pixel block holds formA, read from a memory
+// stream over that block (fitMemory as given): the read sized the image,
+// which freed the block the stream was still reading (a fitted block of
+// another size; a compressed form of an image larger than the block). The
+// image must read as the form does; readA reads it.
+template <class Image>
+bool readsItsFormFromItsOwnBlock(const std::string& formA, esm_IOType typeA, bool fitMemoryA,
+                                 const std::function<void(Image&, esm_InStream&)>& readA) {
+  const int32 count = static_cast<int32>((formA.size() + sizeof(typename Image::Pixel) - 1) /
+                                         sizeof(typename Image::Pixel));
+  Image expected;
+  esm_InMemStream copy(formA.data(), static_cast<int64>(formA.size()), typeA);
+  readA(expected, copy);
+  Image image;
+  image.size(count, 1);
+  memcpy(static_cast<void*>(image.data), formA.data(), formA.size());
+  image.fitMemory(fitMemoryA);
+  esm_InMemStream in(image.data, static_cast<int64>(formA.size()), typeA);
+  readA(image, in);
+  return image.width() == expected.width() && image.height() == expected.height() && image == expected;
+}
+
+// Every pixel image in both forms (its stored pixel count differs from the
+// fitted block's); the byte image also grown from its compressed form and
+// through its compressed reader alone. Each row in a child: unmended the
+// reads used freed memory, which the sanitizers end.
+TEST_F(ImageRoundTripTest, PixelImagesReadFromAStreamOverTheirOwnBlock) {
+  auto bothForms = [](uint32 idA, auto* imageA) {
+    using Image = std::remove_pointer_t<decltype(imageA)>;
+    ebs_ObjectPtr stored;
+    stored.create(eim_classIdOf(idA));
+    fillers().at(idA)(*stored);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (!readsItsFormFromItsOwnBlock<Image>(fa_test::formOf(*stored, type), type, true,
+                                              [](Image& i, esm_InStream& in) { i.read(in); })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  auto plainByteImage = [](eim_CompressionType compressionA) {
+    eim_ByteImage stored(64, 64);
+    stored.fill(7);
+    stored.data[100] = 200;
+    stored.compressionType(compressionA);
+    return stored;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"byte image", [&] { return bothForms(eim_CID_ByteImage, static_cast<eim_ByteImage*>(nullptr)); }},
+      {"float image", [&] { return bothForms(eim_CID_FloatImage, static_cast<eim_FloatImage*>(nullptr)); }},
+      {"int image", [&] { return bothForms(eim_CID_IntImage, static_cast<eim_IntImage*>(nullptr)); }},
+      {"short image", [&] { return bothForms(eim_CID_ShortImage, static_cast<eim_ShortImage*>(nullptr)); }},
+      {"complex image", [&] { return bothForms(eim_CID_ComplexImage, static_cast<eim_ComplexImage*>(nullptr)); }},
+      {"amplitude-phase image",
+       [&] { return bothForms(eim_CID_AbsPhaseImage, static_cast<eim_AbsPhaseImage*>(nullptr)); }},
+      {"UV image", [&] { return bothForms(eim_CID_UVByteImage, static_cast<eim_UVByteImage*>(nullptr)); }},
+      {"colour image", [&] { return bothForms(eim_CID_RGBByteImage, static_cast<eim_RGBByteImage*>(nullptr)); }},
+      {"byte image grown from its compressed form",
+       [&] {
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(fa_test::formOf(plainByteImage(eim_4x4_PATCH), esm_IO_BINARY),
+                                                           esm_IO_BINARY, false,
+                                                           [](eim_ByteImage& i, esm_InStream& in) { i.read(in); });
+       }},
+      {"byte image of raw bytes, fitted",
+       [&] {
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(
+             fa_test::formOf(plainByteImage(eim_UNCOMPRESSED), esm_IO_BINARY), esm_IO_BINARY, true,
+             [](eim_ByteImage& i, esm_InStream& in) { i.read(in); });
+       }},
+      {"compressed blocks read alone",
+       [&] {
+         esm_OutMemStream out(esm_IO_BINARY);
+         plainByteImage(eim_4x4_PATCH).writeCompressed(out, eim_4x4_PATCH);
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(
+             fa_test::bytesOf(out), esm_IO_BINARY, false, [](eim_ByteImage& i, esm_InStream& in) { i.readCompressed(in); });
+       }},
+  });
 }
 
 TEST_F(ImageRoundTripTest, LuminanceChrominanceImagesThroughPictureFiles) {
