@@ -121,33 +121,4 @@ class ert_TmplArr {
   }
 };
 
-// Keeps an array's own block alive while the array is read from a stream:
-// a stream may read that very block (a memory stream opened over the
-// array's pixels or elements), and the read's resizing freed it under the
-// stream, which then read freed memory. From construction to destruction
-// the array no longer owns the block it held; resizes go on by the size
-// rule as before (same capacities, same new blocks), and the block is freed
-// only at the end, or owned again when the array still uses it.
-template <class Type>
-class ert_TmplArrKeep {
- public:
-  explicit ert_TmplArrKeep(ert_TmplArr<Type>& arrA) : arr(arrA), kept(arrA.ownData ? arrA.data : nullptr) {
-    if (kept != nullptr) arrA.ownData = false;
-  }
-  ~ert_TmplArrKeep() {
-    if (kept == nullptr) return;
-    if (arr.data == kept) {
-      arr.ownData = true;
-    } else {
-      delete[] kept;
-    }
-  }
-  ert_TmplArrKeep(const ert_TmplArrKeep&) = delete;
-  ert_TmplArrKeep& operator=(const ert_TmplArrKeep&) = delete;
-
- private:
-  ert_TmplArr<Type>& arr;
-  Type* kept;
-};
-
 #endif  // KERNEL_COMMON_SRC_BASIC_TMPLARR_H_

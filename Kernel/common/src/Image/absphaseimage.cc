@@ -172,10 +172,12 @@ esm_OutStream& eim_AbsPhaseImage::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& eim_AbsPhaseImage::read(esm_InStream& inA) {
-  // A stream over this image's own pixel block read freed memory once the
-  // sizing below replaced the block (a fitted block of another size): the
-  // block goes once the read is done.
-  ert_TmplArrKeep<ebs_AbsPhase> kept(*this);
+  // A stream over this image's own pixels: read aside (a fitted block was
+  // freed under the stream, a kept one overwritten before it was read).
+  if (esm_readsFromArr(inA, *this)) {
+    eim_internal::readAside(*this, [&](eim_AbsPhaseImage& asideA) { asideA.read(inA); });
+    return inA;
+  }
   eim_Image::read(inA);
   ebs_Version stored;
   stored.read(inA);
