@@ -165,4 +165,29 @@ bool esm_readsFromArr(const esm_InStream& inA, const ert_TmplArr<T>& arrA) {
   return n > 0 && inA.readsFrom(arrA.data, n * static_cast<int64>(sizeof(T)));
 }
 
+// The same for an array of arrays or strings: its block or an element's.
+template <class T>
+bool esm_readsFromArrOrElement(const esm_InStream& inA, const ert_TmplArr<T>& arrA) {
+  if (esm_readsFromArr(inA, arrA)) return true;
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (esm_readsFromArr(inA, arrA.data[i])) return true;
+  }
+  return false;
+}
+
+// Such a read goes into a copy of arrA through readA( copy ), which arrA
+// then takes by assignment (its size rule as the read in place would have
+// applied it), also as far as a refused read came.
+template <class Arr, class Read>
+void esm_readArrAside(Arr& arrA, Read readA) {
+  Arr aside(arrA);
+  try {
+    readA(aside);
+  } catch (...) {
+    arrA = aside;
+    throw;
+  }
+  arrA = aside;
+}
+
 #endif  // KERNEL_COMMON_SRC_BASIC_INSTREAM_H_
