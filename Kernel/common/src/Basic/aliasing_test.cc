@@ -5,6 +5,7 @@
 // (the sanitizers end the child the row runs in).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,14 +13,18 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/familyptr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/floatarrarr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -114,6 +119,42 @@ bool collectionLoadsFromBytesItsListKeeps() {
   esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
   ptr.load(in);
   return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
+}
+
+// blockA (the target's own block: its elements or characters, or those of
+// an element) is made to hold formA, at least minCountA elements, fitted or
+// not, and the target is read through readA from a memory stream over it
+// (through a stream reference when byRefA). Read in place, resizing freed
+// the block under the stream, emptying a string wrote its zero over the
+// first character, or elements written overtook bytes not yet read. The
+// target must then give formA's text form again (expectedA).
+template <class Target, class Elem>
+bool readsFromItsOwnBlock(Target& targetA, ert_TmplArr<Elem>& blockA, const std::string& formA, esm_IOType typeA,
+                          bool fitMemoryA, int32 minCountA, const std::function<void(Target&, esm_InStream&)>& readA,
+                          const std::string& expectedA, bool byRefA = false) {
+  const int32 count = std::max<int32>(minCountA, static_cast<int32>((formA.size() + sizeof(Elem) - 1) / sizeof(Elem)));
+  blockA.size(count);
+  memcpy(static_cast<void*>(blockA.data), formA.data(), formA.size());
+  blockA.fitMemory = fitMemoryA;
+  esm_InMemStream* in = new esm_InMemStream(blockA.data, static_cast<int64>(formA.size()), typeA);
+  esm_InStreamRef ref;
+  ref.attachNew(in);
+  readA(targetA, byRefA ? static_cast<esm_InStream&>(ref) : *in);
+  return formOf(targetA) == expectedA;
+}
+
+ebs_ByteArr fortyBytes() {
+  ebs_ByteArr bytes(40);
+  for (int32 i = 0; i < 40; ++i) bytes[i] = static_cast<uint8>(7 * i);
+  return bytes;
+}
+
+template <class Arr>
+bool arrReadsFromItsOwnBlock(const Arr& sourceA, esm_IOType typeA, bool fitMemoryA, int32 minCountA = 0,
+                             bool byRefA = false) {
+  Arr arr;
+  return readsFromItsOwnBlock<Arr>(arr, arr, formOf(sourceA, typeA), typeA, fitMemoryA, minCountA,
+                                   [](Arr& a, esm_InStream& in) { a.read(in); }, formOf(sourceA), byRefA);
 }
 
 // viewA borrows countA elements of ownerA's block from fromA on, as views
@@ -252,6 +293,91 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
       {"fitted array cut from a view of its own block",
        [] {
          return takesViewOfOwnBlock<ebs_FloatArr>(true, [](ebs_FloatArr& a, const ebs_FloatArr& v) { a.subArr(v, 1, 3); });
+       }},
+      {"byte array read from a stream over its fitted block",
+       [] { return arrReadsFromItsOwnBlock(fortyBytes(), esm_IO_BINARY, true); }},
+      {"byte array read through a stream reference over its fitted block",
+       [] { return arrReadsFromItsOwnBlock(fortyBytes(), esm_IO_BINARY, true, 0, true); }},
+      {"float array of zeros read in text from a stream over its kept block",
+       [] {
+         ebs_FloatArr zeros;
+         zeros.size(200);
+         for (int32 i = 0; i < 200; ++i) zeros[i] = i == 199 ? 1.5f : 0.0f;
+         return arrReadsFromItsOwnBlock(zeros, esm_IO_ASCII, false, 200);
+       }},
+      {"complex array read from a stream over its fitted block",
+       [] {
+         ebs_ComplexArr values;
+         values.size(5);
+         for (int32 i = 0; i < 5; ++i) values[i] = ebs_Complex(0.5f * i, -1.0f);
+         return arrReadsFromItsOwnBlock(values, esm_IO_BINARY, true);
+       }},
+      {"int array growing in its open text form over its own block",
+       [] {
+         std::string form = "ebs_IntArr (";
+         for (int32 i = 0; i < 60; ++i) form += " " + std::to_string(i);
+         form += " )";
+         ebs_IntArr expected;
+         expected.size(60);
+         for (int32 i = 0; i < 60; ++i) expected[i] = i;
+         ebs_IntArr arr;
+         return readsFromItsOwnBlock<ebs_IntArr>(arr, arr, form, esm_IO_ASCII, false, 0,
+                                                 [](ebs_IntArr& a, esm_InStream& in) { a.read(in); }, formOf(expected));
+       }},
+      {"float array of arrays read from a stream over an inner array",
+       [] {
+         ebs_FloatArrArr source;
+         source.size(3);
+         for (int32 i = 0; i < 3; ++i) {
+           source[i].size(4);
+           for (int32 j = 0; j < 4; ++j) source[i][j] = 0.25f * (i + j);
+         }
+         ebs_FloatArrArr arr;
+         arr.size(2);
+         return readsFromItsOwnBlock<ebs_FloatArrArr>(arr, arr[1], formOf(source, esm_IO_BINARY), esm_IO_BINARY, false,
+                                                      0, [](ebs_FloatArrArr& a, esm_InStream& in) { a.read(in); },
+                                                      formOf(source));
+       }},
+      {"string object read from a stream over its own characters",
+       [] {
+         ebs_StringObj text;
+         return readsFromItsOwnBlock<ebs_StringObj>(text, text.value, formOf(ebs_StringObj("a longer text")),
+                                                    esm_IO_ASCII, false, 0,
+                                                    [](ebs_StringObj& t, esm_InStream& in) { t.read(in); },
+                                                    formOf(ebs_StringObj("a longer text")));
+       }},
+      {"string read in binary from a stream over its own characters",
+       [] {
+         ebs_StringObj text;
+         const std::string form = std::string("binary text") + '\0';
+         return readsFromItsOwnBlock<ebs_StringObj>(text, text.value, form, esm_IO_BINARY, false, 0,
+                                                    [](ebs_StringObj& t, esm_InStream& in) { in >> t.value; },
+                                                    formOf(ebs_StringObj("binary text")));
+       }},
+      {"token read from a stream over its own characters",
+       [] {
+         ert_String token;
+         const std::string form = std::string(100, 'x');
+         ebs_StringObj holder;
+         return readsFromItsOwnBlock<ebs_StringObj>(holder, token, form, esm_IO_ASCII, false, 0,
+                                                    [&token](ebs_StringObj& h, esm_InStream& in) {
+                                                      in >> token;
+                                                      h.value = token.cStr();
+                                                    },
+                                                    formOf(ebs_StringObj(form.c_str())));
+       }},
+      {"string array read from a stream over one of its strings",
+       [] {
+         ebs_StringArr source;
+         source.size(3);
+         source[0] = "one";
+         source[1] = "two";
+         source[2] = "three";
+         ebs_StringArr arr;
+         arr.size(2);
+         return readsFromItsOwnBlock<ebs_StringArr>(arr, arr[1], formOf(source), esm_IO_ASCII, false, 0,
+                                                    [](ebs_StringArr& a, esm_InStream& in) { a.read(in); },
+                                                    formOf(source));
        }},
   });
 }

@@ -45,6 +45,13 @@ esm_OutStream& ebs_writeArrBody(esm_OutStream& outA, const ert_TmplArr<Type>& ar
 template <class Type, class ReadElement>
 esm_InStream& ebs_readArrBody(esm_InStream& inA, ert_TmplArr<Type>& arrA, int64 elementSizeA, const char* sigA,
                               ReadElement readElementA) {
+  // A stream over the array's own block: read aside (esm_readsFromArr).
+  if (esm_readsFromArr(inA, arrA)) {
+    esm_readArrAside(arrA, [&](ert_TmplArr<Type>& asideA) {
+      ebs_readArrBody(inA, asideA, elementSizeA, sigA, readElementA);
+    });
+    return inA;
+  }
   int32 n = 0;
   bool text = inA.ioType() == esm_IO_ASCII;
   if (text) inA.expect("size =");

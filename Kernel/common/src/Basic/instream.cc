@@ -105,6 +105,8 @@ const char* esm_InStream::directory() const { return nullptr; }
 int32 esm_InStream::handle() const { return 0; }
 int64 esm_InStream::remaining() { return -1; }
 
+bool esm_InStream::readsFrom(const void*, int64) const { return false; }
+
 void esm_InStream::ioType(esm_IOType ioTypeA) {
   ioTypeE = (ioTypeA == esm_IO_DETECT) ? detectIOType() : ioTypeA;
   lineCounter = 0;

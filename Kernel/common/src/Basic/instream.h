@@ -54,6 +54,10 @@ class esm_InStream : public ert_RefCounted {
   virtual int64 tell() = 0;
   // Bytes left before the end of the data, or -1 when the stream cannot tell.
   virtual int64 remaining();
+  // Whether the bytes read come from memory overlapping [blockA, blockA +
+  // sizeA): a memory stream opened over a caller's block. A reader whose
+  // target owns that block reads aside first (see esm_readsFromArr).
+  virtual bool readsFrom(const void* blockA, int64 sizeA) const;
 
   esm_IOType ioType() const { return ioTypeE; }
   void ioType(esm_IOType ioTypeA);
@@ -147,5 +151,43 @@ esm_InStream& operator>>(esm_InStream& inA, bool& boolA);
 // Lower-case picture extension (1 to 5 characters) to its io type; false and
 // ioTypeA untouched when the extension names no picture format.
 bool esm_pictureIOType(const ert_String& extensionA, esm_IOType& ioTypeA);
+
+// Whether inA reads from arrA's block (spare capacity included). Read into
+// the array in place, such a stream lost its bytes: resizing freed the block
+// under it (a fitted block of another size, a growing array), or the
+// elements written overtook bytes not yet read (elements wider in memory
+// than in the form, text shorter than the values). Readers then read into a
+// fresh array and take it.
+template <class T>
+bool esm_readsFromArr(const esm_InStream& inA, const ert_TmplArr<T>& arrA) {
+  if (arrA.data == nullptr) return false;
+  const int64 n = arrA.sizeE > arrA.allocatedSize ? arrA.sizeE : arrA.allocatedSize;
+  return n > 0 && inA.readsFrom(arrA.data, n * static_cast<int64>(sizeof(T)));
+}
+
+// The same for an array of arrays or strings: its block or an element's.
+template <class T>
+bool esm_readsFromArrOrElement(const esm_InStream& inA, const ert_TmplArr<T>& arrA) {
+  if (esm_readsFromArr(inA, arrA)) return true;
+  for (int32 i = 0; i < arrA.sizeE; ++i) {
+    if (esm_readsFromArr(inA, arrA.data[i])) return true;
+  }
+  return false;
+}
+
+// Such a read goes into a copy of arrA through readA( copy ), which arrA
+// then takes by assignment (its size rule as the read in place would have
+// applied it), also as far as a refused read came.
+template <class Arr, class Read>
+void esm_readArrAside(Arr& arrA, Read readA) {
+  Arr aside(arrA);
+  try {
+    readA(aside);
+  } catch (...) {
+    arrA = aside;
+    throw;
+  }
+  arrA = aside;
+}
 
 #endif  // KERNEL_COMMON_SRC_BASIC_INSTREAM_H_

@@ -74,6 +74,13 @@ int64 esm_InMemStream::tell() { return position; }
 
 int64 esm_InMemStream::remaining() { return position < sizeE ? sizeE - position : 0; }
 
+bool esm_InMemStream::readsFrom(const void* blockA, int64 sizeA) const {
+  if (block == nullptr || blockA == nullptr || sizeE <= 0 || sizeA <= 0) return false;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t other = reinterpret_cast<uintptr_t>(blockA);
+  return other < begin + static_cast<uintptr_t>(sizeE) && begin < other + static_cast<uintptr_t>(sizeA);
+}
+
 esm_InMemStream& esm_InMemStream::operator=(const esm_InMemStream& inA) {
   esm_InStream::operator=(inA);
   return *this;

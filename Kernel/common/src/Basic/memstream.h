@@ -27,6 +27,7 @@ class esm_InMemStream : public esm_InStream {
   int64 seek(int64 indexA, int32 seekTypeA) override;
   int64 tell() override;
   int64 remaining() override;
+  bool readsFrom(const void* blockA, int64 sizeA) const override;
   virtual esm_InMemStream& operator=(const esm_InMemStream& inA);
 
   bool open(const void* blockA, int64 sizeA, esm_IOType ioTypeA);

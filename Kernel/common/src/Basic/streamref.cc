@@ -137,6 +137,10 @@ int64 esm_InStreamRef::_peek(void* bufA, int64 sizeA) {
 
 bool esm_InStreamRef::open() const { return !ptr.isNull() && ptr->open(); }
 
+bool esm_InStreamRef::readsFrom(const void* blockA, int64 sizeA) const {
+  return !ptr.isNull() && ptr->readsFrom(blockA, sizeA);
+}
+
 int64 esm_InStreamRef::seek(int64 indexA, int32 seekTypeA) {
   return stream("int64 esm_InStreamRef::seek( int64 indexA, int32 seekTypeA )").seek(indexA, seekTypeA);
 }

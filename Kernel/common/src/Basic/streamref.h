@@ -55,6 +55,7 @@ class esm_InStreamRef : public esm_InStream {
   using esm_InStream::operator=;
   int64 seek(int64 indexA, int32 seekTypeA) override;
   int64 tell() override;
+  bool readsFrom(const void* blockA, int64 sizeA) const override;
   virtual esm_InStreamRef& operator=(const esm_InStreamRef& refA);
 
   // Refused as the output reference refuses it.

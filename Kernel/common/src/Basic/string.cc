@@ -239,6 +239,13 @@ ert_String ert_wholeToken(const ert_String& tokenA) {
 }
 
 esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
+  // A stream over the string's own characters: emptying the string wrote
+  // its zero over the first of them, and growing it freed them under the
+  // stream. Read aside (esm_readsFromArr).
+  if (esm_readsFromArr(inA, stringA)) {
+    esm_readArrAside(stringA, [&](ert_String& asideA) { inA >> asideA; });
+    return inA;
+  }
   stringA = "";
   inA.skipSpaces();
   while (!inA.eof()) {
@@ -277,6 +284,13 @@ esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
 }
 
 esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA) {
+  // A stream over the string's own characters: emptying the string wrote
+  // its zero over the first of them, and growing it freed them under the
+  // stream. Read aside (esm_readsFromArr).
+  if (esm_readsFromArr(inA, stringA)) {
+    esm_readArrAside(stringA, [&](ebs_String& asideA) { inA >> asideA; });
+    return inA;
+  }
   stringA = "";
   if (inA.ioType() == esm_IO_ASCII) {
     inA.expect("\"");

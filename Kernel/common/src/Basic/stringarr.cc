@@ -214,6 +214,12 @@ esm_OutStream& ebs_StringArr::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_StringArr::read(esm_InStream& inA) {
+  // A stream over one of the strings (or the array's block): resizing the
+  // array freed the strings under it. Read aside (esm_readsFromArr).
+  if (esm_readsFromArrOrElement(inA, static_cast<const Arr&>(*this))) {
+    esm_readArrAside(*this, [&](ebs_StringArr& asideA) { asideA.read(inA); });
+    return inA;
+  }
   ebs_Object::read(inA);
   ebs_version(inA, ebs_basicClassId(ebs_CID_StringArr), kStringArrVersion, true);
   if (inA.ioType() == esm_IO_ASCII) inA.expect("size =");

@@ -499,6 +499,11 @@ enum TextForms { kCountedOnly, kCountedOrOpen };
 template <class T>
 void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const char* sigA,
               ShortBlock shortA = kShortBlockTaken) {
+  // A stream over the array's own block: read aside (esm_readsFromArr).
+  if (esm_readsFromArr(inA, arrA)) {
+    esm_readArrAside(arrA, [&](ert_TmplArr<T>& asideA) { readBody(inA, asideA, formsA, sigA, shortA); });
+    return;
+  }
   if (inA.ioType() != esm_IO_ASCII) {
     int32 n = 0;
     inA.read(n);
@@ -548,6 +553,12 @@ void writeNested(esm_OutStream& outA, const ert_TmplArr<T>& arrA, bool lineBreak
 // object takes at least a tag and a count in binary, a character in text.
 template <class T>
 void readNested(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
+  // A stream over the array's block or an inner array's: resizing freed
+  // the inner arrays under it. Read aside (esm_readsFromArr).
+  if (esm_readsFromArrOrElement(inA, arrA)) {
+    esm_readArrAside(arrA, [&](ert_TmplArr<T>& asideA) { readNested(inA, asideA, sigA); });
+    return;
+  }
   bool text = inA.ioType() == esm_IO_ASCII;
   if (text) inA.expect("size =");
   int32 n = 0;

@@ -179,6 +179,12 @@ esm_OutStream& eim_AbsPhaseImage::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& eim_AbsPhaseImage::read(esm_InStream& inA) {
+  // A stream over this image's own pixels: read aside (a fitted block was
+  // freed under the stream, a kept one overwritten before it was read).
+  if (esm_readsFromArr(inA, *this)) {
+    eim_internal::readAside(*this, [&](eim_AbsPhaseImage& asideA) { asideA.read(inA); });
+    return inA;
+  }
   eim_Image::read(inA);
   ebs_Version stored;
   stored.read(inA);

@@ -86,6 +86,13 @@ esm_OutStream& eim_ByteImage::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& eim_ByteImage::read(esm_InStream& inA) {
+  // A stream over this image's own pixels: read aside (sizing freed the
+  // block under the stream: a fitted block of another size, a compressed
+  // form of a larger image).
+  if (esm_readsFromArr(inA, *this)) {
+    eim_internal::readAside(*this, [&](eim_ByteImage& asideA) { asideA.read(inA); });
+    return inA;
+  }
   if (readsPicture(inA.ioType())) {
     egr_Bitmap bitmap;
     bitmap.read(inA);
@@ -200,6 +207,11 @@ esm_OutStream& eim_ByteImage::writeCompressed(esm_OutStream& outA, eim_Compressi
 }
 
 esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
+  // Block data in this image's own pixel block: read aside, as read does.
+  if (esm_readsFromArr(inA, *this)) {
+    eim_internal::readAside(*this, [&](eim_ByteImage& asideA) { asideA.readCompressed(inA); });
+    return inA;
+  }
   int16 width = 0, height = 0;
   inA.read(width);
   inA.read(height);

@@ -574,8 +574,35 @@ esm_OutStream& writePlain(const eim_PixelImage<T>& imageA, esm_OutStream& outA, 
   return outA;
 }
 
-template <class T, class ReadValue>
-esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue readValueA, const char* sigA) {
+// A stream over this image's own pixel block (a memory stream opened over
+// it) lost its bytes when the image was read in place: sizing the image
+// freed the block under the stream (a fitted block of another size), or the
+// pixels written overtook bytes not yet read (elements wider in memory than
+// in the form, numbers shorter in text than in memory). Such a read goes
+// into a copy of the image through readA, which this image then takes by
+// the same-class copy (sizing itself as the read in place would have): a
+// read refused before sizing leaves it as it was, one refused later as far
+// as the copy came, as in place.
+template <class Image, class Read>
+void readAside(Image& selfA, Read readA) {
+  Image aside;
+  static_cast<eim_Image&>(aside) = static_cast<const eim_Image&>(selfA);
+  try {
+    readA(aside);
+  } catch (...) {
+    static_cast<eim_Image&>(selfA) = static_cast<const eim_Image&>(aside);
+    throw;
+  }
+  static_cast<eim_Image&>(selfA) = static_cast<const eim_Image&>(aside);
+}
+
+template <class Image, class ReadValue>
+esm_InStream& readPlain(Image& imageA, esm_InStream& inA, ReadValue readValueA, const char* sigA) {
+  typedef typename Image::Pixel T;
+  if (esm_readsFromArr(inA, imageA)) {
+    readAside(imageA, [&](Image& asideA) { readPlain(asideA, inA, readValueA, sigA); });
+    return inA;
+  }
   imageA.eim_Image::read(inA);
   ebs_Version stored;
   stored.read(inA);

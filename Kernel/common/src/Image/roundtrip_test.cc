@@ -6,10 +6,14 @@
 // image through picture files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -199,6 +203,127 @@ TEST_F(ImageRoundTripTest, EveryCreatableClassInBothForms) {
   }
   EXPECT_EQ(created, static_cast<int>(fillers().size()));
   fa_test::readMutatedStreams(seeds, 4711, 3000);
+}
+
+// A pixel image whose own pixel block (of at least minCountA pixels) holds
+// formA, read from a memory stream over that block (fitMemory as given):
+// read in place, sizing the image freed the block the stream was still
+// reading (a fitted block of another size; a compressed form of an image
+// larger than the block), or a kept block had pixels written over bytes of
+// the form not yet read. The image must read as the form does; readA reads.
+template <class Image>
+bool readsItsFormFromItsOwnBlock(const std::string& formA, esm_IOType typeA, bool fitMemoryA,
+                                 const std::function<void(Image&, esm_InStream&)>& readA, int32 minCountA = 0) {
+  const int32 count = std::max<int32>(minCountA, static_cast<int32>((formA.size() + sizeof(typename Image::Pixel) - 1) /
+                                                                     sizeof(typename Image::Pixel)));
+  Image expected;
+  esm_InMemStream copy(formA.data(), static_cast<int64>(formA.size()), typeA);
+  readA(expected, copy);
+  Image image;
+  image.size(count, 1);
+  memcpy(static_cast<void*>(image.data), formA.data(), formA.size());
+  image.fitMemory(fitMemoryA);
+  esm_InMemStream in(image.data, static_cast<int64>(formA.size()), typeA);
+  readA(image, in);
+  return image.width() == expected.width() && image.height() == expected.height() && image == expected;
+}
+
+// Every pixel image in both forms (its stored pixel count differs from the
+// fitted block's); the byte image also grown from its compressed form and
+// through its compressed reader alone; kept blocks that the pixels overtook
+// (zeros of a float image in text, 6-byte amplitude-phase pixels of 8 bytes
+// in memory). Each row in a child: unmended the fitted and grown reads used
+// freed memory, which the sanitizers end.
+TEST_F(ImageRoundTripTest, PixelImagesReadFromAStreamOverTheirOwnBlock) {
+  auto bothForms = [](uint32 idA, auto* imageA) {
+    using Image = std::remove_pointer_t<decltype(imageA)>;
+    ebs_ObjectPtr stored;
+    stored.create(eim_classIdOf(idA));
+    fillers().at(idA)(*stored);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (!readsItsFormFromItsOwnBlock<Image>(fa_test::formOf(*stored, type), type, true,
+                                              [](Image& i, esm_InStream& in) { i.read(in); })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  auto plainByteImage = [](eim_CompressionType compressionA) {
+    eim_ByteImage stored(64, 64);
+    stored.fill(7);
+    stored.data[100] = 200;
+    stored.compressionType(compressionA);
+    return stored;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"byte image", [&] { return bothForms(eim_CID_ByteImage, static_cast<eim_ByteImage*>(nullptr)); }},
+      {"float image", [&] { return bothForms(eim_CID_FloatImage, static_cast<eim_FloatImage*>(nullptr)); }},
+      {"int image", [&] { return bothForms(eim_CID_IntImage, static_cast<eim_IntImage*>(nullptr)); }},
+      {"short image", [&] { return bothForms(eim_CID_ShortImage, static_cast<eim_ShortImage*>(nullptr)); }},
+      {"complex image", [&] { return bothForms(eim_CID_ComplexImage, static_cast<eim_ComplexImage*>(nullptr)); }},
+      {"amplitude-phase image",
+       [&] { return bothForms(eim_CID_AbsPhaseImage, static_cast<eim_AbsPhaseImage*>(nullptr)); }},
+      {"UV image", [&] { return bothForms(eim_CID_UVByteImage, static_cast<eim_UVByteImage*>(nullptr)); }},
+      {"colour image", [&] { return bothForms(eim_CID_RGBByteImage, static_cast<eim_RGBByteImage*>(nullptr)); }},
+      {"byte image grown from its compressed form",
+       [&] {
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(fa_test::formOf(plainByteImage(eim_4x4_PATCH), esm_IO_BINARY),
+                                                           esm_IO_BINARY, false,
+                                                           [](eim_ByteImage& i, esm_InStream& in) { i.read(in); });
+       }},
+      {"byte image of raw bytes, fitted",
+       [&] {
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(
+             fa_test::formOf(plainByteImage(eim_UNCOMPRESSED), esm_IO_BINARY), esm_IO_BINARY, true,
+             [](eim_ByteImage& i, esm_InStream& in) { i.read(in); });
+       }},
+      {"float zeros in text into a kept block",
+       [&] {
+         eim_FloatImage stored(200, 1);
+         stored.fill(0);
+         stored.data[199] = 1.5f;
+         return readsItsFormFromItsOwnBlock<eim_FloatImage>(fa_test::formOf(stored, esm_IO_ASCII), esm_IO_ASCII, false,
+                                                           [](eim_FloatImage& i, esm_InStream& in) { i.read(in); }, 200);
+       }},
+      {"amplitude-phase pixels into a kept block",
+       [&] {
+         eim_AbsPhaseImage stored(200, 1);
+         for (int32 i = 0; i < 200; ++i) stored.data[i] = ebs_AbsPhase(1.25f * i, ebs_Phase(static_cast<uint16>(i * 1200)));
+         return readsItsFormFromItsOwnBlock<eim_AbsPhaseImage>(fa_test::formOf(stored, esm_IO_BINARY), esm_IO_BINARY, false,
+                                                           [](eim_AbsPhaseImage& i, esm_InStream& in) { i.read(in); }, 200);
+       }},
+      {"refused forms leave the image as a read in place does",
+       [&] {
+         eim_FloatImage stored(100, 1);
+         stored.fill(0.5f);
+         std::string text = fa_test::formOf(stored, esm_IO_ASCII);
+         text.resize(text.size() - 4);  // sized, then the last value cut off
+         std::string binary = fa_test::formOf(stored, esm_IO_BINARY);
+         binary.resize(binary.size() - 3);  // refused before sizing
+         bool held = true;
+         for (const auto& [form, type, width] :
+              {std::tuple(text, esm_IO_ASCII, 100), std::tuple(binary, esm_IO_BINARY, static_cast<int32>(binary.size()))}) {
+           eim_FloatImage fromCopy;
+           esm_InMemStream copy(form.data(), static_cast<int64>(form.size()), type);
+           const std::string error = errorOf([&] { fromCopy.read(copy); });
+           eim_FloatImage image(static_cast<int32>(form.size()), 1);
+           memcpy(static_cast<void*>(image.data), form.data(), form.size());
+           image.fitMemory(true);
+           esm_InMemStream in(image.data, static_cast<int64>(form.size()), type);
+           held = held && error != "(no error)" && errorOf([&] { image.read(in); }) == error &&
+                  image.width() == width && image.height() == 1 &&
+                  (type == esm_IO_ASCII || memcmp(image.data, form.data(), form.size()) == 0);
+         }
+         return held;
+       }},
+      {"compressed blocks read alone",
+       [&] {
+         esm_OutMemStream out(esm_IO_BINARY);
+         plainByteImage(eim_4x4_PATCH).writeCompressed(out, eim_4x4_PATCH);
+         return readsItsFormFromItsOwnBlock<eim_ByteImage>(
+             fa_test::bytesOf(out), esm_IO_BINARY, false, [](eim_ByteImage& i, esm_InStream& in) { i.readCompressed(in); });
+       }},
+  });
 }
 
 TEST_F(ImageRoundTripTest, LuminanceChrominanceImagesThroughPictureFiles) {

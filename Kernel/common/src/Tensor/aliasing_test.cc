@@ -2,8 +2,11 @@
 // its own rows as a new column wrote into that row before it had read it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/doublevecarr.h"
@@ -240,6 +243,43 @@ TEST_F(TensorAliasing, VectorArraysTakingAViewOfTheirOwnBlock) {
          return takesViewOfOwnBlock<ets_Float3DVecArr>(
              false, [](ets_Float3DVecArr& aA, const ets_Float3DVecArr& vA) { aA.subArr(vA, twelveIndices()); });
        }},
+  });
+}
+
+// A vector array read from a memory stream over the elements of one of its
+// own vectors: resizing the array freed that vector while the stream still
+// read it. The array must read as the form does. In a child: unmended the
+// sanitizers end it.
+template <class Arr>
+bool readsFromOneOfItsVectors(const Arr& sourceA, esm_IOType typeA) {
+  const std::string form = fa_test::formOf(sourceA, typeA);
+  Arr arr;
+  arr.size(2);
+  auto& inner = arr.data[1];
+  inner.size(static_cast<int32>((form.size() + sizeof(*inner.data) - 1) / sizeof(*inner.data)));
+  memcpy(static_cast<void*>(inner.data), form.data(), form.size());
+  esm_InMemStream in(inner.data, static_cast<int64>(form.size()), typeA);
+  arr.read(in);
+  return fa_test::formOf(arr) == fa_test::formOf(sourceA);
+}
+
+template <class Arr>
+Arr threeVectors() {
+  Arr arr;
+  arr.size(3);
+  for (int32 i = 0; i < 3; ++i) {
+    arr.data[i].size(4);
+    for (int32 j = 0; j < 4; ++j) arr.data[i][j] = 0.5f * i - j;
+  }
+  return arr;
+}
+
+TEST_F(TensorAliasing, VectorArraysReadFromAStreamOverOneOfTheirVectors) {
+  fa_test::expectEachHoldsInChild({
+      {"float vector array",
+       [] { return readsFromOneOfItsVectors(threeVectors<ets_FloatVecArr>(), esm_IO_BINARY); }},
+      {"double vector array",
+       [] { return readsFromOneOfItsVectors(threeVectors<ets_DoubleVecArr>(), esm_IO_ASCII); }},
   });
 }
 

@@ -74,6 +74,13 @@ esm_OutStream& ets_FloatVecArr::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ets_FloatVecArr::read(esm_InStream& inA) {
+  // A stream over one of the vectors (a memory stream opened over its
+  // elements): resizing the array freed the vector under the stream. Read
+  // aside and taken (esm_readsFromArr).
+  if (esm_readsFromArrOrElement(inA, static_cast<const ert_TmplArr<ets_FloatVec>&>(*this))) {
+    esm_readArrAside(*this, [&](ets_FloatVecArr& asideA) { asideA.read(inA); });
+    return inA;
+  }
   ebs_Object::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   if (text) inA.expect("ets_FloatVecArr version = ");
