@@ -177,24 +177,30 @@ esm_OutStream& vde_DownscaleImageTrafo::write(esm_OutStream& outA) const {
 esm_InStream& vde_DownscaleImageTrafo::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kDownscaleVersion, true);
+  // Read into copies: a form cut or refused after its region left the new
+  // region with the former factor, a transform of neither.
+  ets_IntRect storedRegion = region;
+  int32 storedFactor = factorE;
   if (!vde_internal::isText(inA)) {
-    region.read(inA);
-    inA.read(factorE);
-    return inA;
-  }
-  inA.expect("{");
-  while (!inA.match("}")) {
-    int64 before = inA.tell();
-    if (inA.match("region")) {
-      inA.expect("=");
-      region.read(inA);
+    storedRegion.read(inA);
+    inA.read(storedFactor);
+  } else {
+    inA.expect("{");
+    while (!inA.match("}")) {
+      int64 before = inA.tell();
+      if (inA.match("region")) {
+        inA.expect("=");
+        storedRegion.read(inA);
+      }
+      if (inA.match("factor")) {
+        inA.expect("=");
+        inA.read(storedFactor);
+      }
+      if (inA.tell() == before) inA.parseError("'}' expected");
     }
-    if (inA.match("factor")) {
-      inA.expect("=");
-      inA.read(factorE);
-    }
-    if (inA.tell() == before) inA.parseError("'}' expected");
   }
+  region = storedRegion;
+  factorE = storedFactor;
   return inA;
 }
 

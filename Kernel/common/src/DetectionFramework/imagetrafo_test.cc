@@ -163,6 +163,23 @@ TEST_F(ImageTrafo, BraceForm) {
   std::string bad = "vde_DownscaleImageTrafo 1.00 { scale = 3 }";
   esm_InMemStream badIn(reinterpret_cast<const uint8*>(bad.data()), static_cast<int64>(bad.size()), esm_IO_ASCII);
   EXPECT_NE(std::string::npos, errorOf([&] { d.read(badIn); }).find("'}' expected"));
+
+  // A form cut or refused after its first entry leaves the transform as it
+  // was.
+  ert_TmplArr<uint8> binary;
+  vde_DownscaleImageTrafo(ets_IntRect(5, 6, 7, 8), 9).writeToByteArr(binary, esm_IO_BINARY);
+  const std::string cuts[] = {"vde_DownscaleImageTrafo 1.00 { factor = 5 region = ",
+                              "vde_DownscaleImageTrafo 1.00 { factor = 5 scale = 3 }",
+                              std::string(reinterpret_cast<const char*>(binary.data), binary.size() - 2)};
+  for (const std::string& form : cuts) {
+    SCOPED_TRACE(form);
+    vde_DownscaleImageTrafo held(ets_IntRect(1, 2, 3, 4), 2);
+    esm_IOType type = &form == &cuts[2] ? esm_IO_BINARY : esm_IO_ASCII;
+    esm_InMemStream cutIn(reinterpret_cast<const uint8*>(form.data()), static_cast<int64>(form.size()), type);
+    EXPECT_NE("(no error)", errorOf([&] { held.read(cutIn); }));
+    EXPECT_EQ(2, held.factorE);
+    EXPECT_EQ(1, held.region.vecMin.x);
+  }
 }
 
 TEST_F(ImageTrafo, LightEstimatorBase) {

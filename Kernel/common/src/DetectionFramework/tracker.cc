@@ -1,5 +1,7 @@
 #include "Kernel/common/src/DetectionFramework/tracker.h"
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
 
@@ -52,13 +54,17 @@ esm_OutStream& vde_TrackInfo::write(esm_OutStream& outA) const {
 esm_InStream& vde_TrackInfo::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kTrackInfoVersion, true);
+  // Read into a copy: a form cut or refused after its graph left the new
+  // graph with the former id and confidence, a record of neither.
+  vde_TrackInfo stored(*this);
   if (vde_internal::isText(inA)) inA.expect("graph =");
   {
     esm_InStream::Nesting nesting(inA);
-    graph.read(inA);
+    stored.graph.read(inA);
   }
-  vde_internal::readField(inA, "id =", id);
-  vde_internal::readField(inA, "conf =", conf);
+  vde_internal::readField(inA, "id =", stored.id);
+  vde_internal::readField(inA, "conf =", stored.conf);
+  *this = stored;
   return inA;
 }
 
@@ -107,8 +113,12 @@ esm_InStream& vde_TrackInfoArr::read(esm_InStream& inA) {
   int32 n = 0;
   inA.read(n);
   inA.checkCount(n, kMinTrackInfoBytes, "esm_InStream& vde_TrackInfoArr::read( esm_InStream& inA )");
+  // Read aside first: a form cut or refused inside a later record left the
+  // array resized, its first records replaced and the rest default.
+  std::vector<vde_TrackInfo> stored(static_cast<size_t>(n));
+  for (vde_TrackInfo& info : stored) info.read(inA);
   Arr::size(n);
-  for (int32 i = 0; i < n; ++i) data[i].read(inA);
+  for (int32 i = 0; i < n; ++i) data[i] = stored[static_cast<size_t>(i)];
   return inA;
 }
 

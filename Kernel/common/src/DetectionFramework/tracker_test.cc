@@ -65,6 +65,29 @@ TEST_F(Tracking, RecordsAndForms) {
     EXPECT_EQ(0.25f, back[1].conf);
     EXPECT_EQ(3, back[1].graph.numberOfNodes());
   }
+  // A form cut inside its last record leaves the record, and the array, as
+  // they were.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    ert_TmplArr<uint8> bytes;
+    arr.writeToByteArr(bytes, type);
+    vde_TrackInfoArr back;
+    back.size(1);
+    back[0].id = 4;
+    esm_InMemStream inArr(bytes.data, bytes.size() - 8, type);
+    EXPECT_NE("(no error)", errorOf([&] { back.read(inArr); }));
+    ASSERT_EQ(1, back.size());
+    EXPECT_EQ(4, back[0].id);
+
+    arr[1].writeToByteArr(bytes, type);
+    vde_TrackInfo held;
+    held.id = 4;
+    held.graph.numberOfNodes(1);
+    esm_InMemStream inInfo(bytes.data, bytes.size() - 8, type);
+    EXPECT_NE("(no error)", errorOf([&] { held.read(inInfo); }));
+    EXPECT_EQ(4, held.id);
+    EXPECT_EQ(1, held.graph.numberOfNodes());
+  }
   EXPECT_EQ("ert_Error ebs_Object& vde_TrackInfo::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'vde_TrackInfoArr&' into 'vde_TrackInfo&'",
             errorOf([&] { static_cast<ebs_Object&>(info) = static_cast<const ebs_Object&>(arr); }));

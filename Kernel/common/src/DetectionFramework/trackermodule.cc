@@ -174,7 +174,14 @@ void vde_TrackerModule::inProcess() const {
   epi_clearObjectData(savedE);
   eim_ImagePtr image = vde_internal::frameImage(savedE, passColorImage, kInSig);
   double time = dcrE.objectSet().contains(epi_ACQUISITION_TIME) ? dcrE.acquisitionTime() : -1.0;
-  t.process(*image.get(), time, tracksE);
+  try {
+    t.process(*image.get(), time, tracksE);
+  } catch (...) {
+    // A tracker that fails part-way may have written tracks of this frame
+    // already: none of them is handed out.
+    cursorE = tracksE.size();
+    throw;
+  }
   cursorE = 0;
 }
 

@@ -181,6 +181,20 @@ TEST_F(TrackerModule, AFailedFrameHandsOutNoTrackOfTheFrameBefore) {
   epi_CommonDCR r = m.out();
   EXPECT_FALSE(r.approved());
   EXPECT_EQ(nullptr, r.heldObject(epi_TOOLKIT_BOUNDING_BOX));
+
+  // Nor a track the failed frame had written before it failed, more tracks
+  // than the frame before.
+  script.tracks.size(1);
+  vde_TrackerModule again = moduleWith(script, false);
+  again.in(vde_test::frameCarrier());
+  trackerOf(again).tracks.size(3);
+  for (int32 k = 0; k < 3; ++k) trackerOf(again).tracks[k] = track(41 - k, 1.0f, 0.0f);
+  trackerOf(again).failAfterWriting = true;
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { again.in(vde_test::frameCarrier()); }));
+  again.dcr().setApproved(true);
+  r = again.out();
+  EXPECT_FALSE(r.approved());
+  EXPECT_EQ(nullptr, r.heldObject(epi_TOOLKIT_BOUNDING_BOX));
 }
 
 TEST_F(TrackerModule, FramesWithoutTracksImagesAndTimes) {

@@ -149,6 +149,7 @@ class ScriptTracker : public vde_Tracker {
   ScriptTracker& operator=(const ScriptTracker& trackerA) {
     tracks = trackerA.tracks;
     log = trackerA.log;
+    failAfterWriting = trackerA.failAfterWriting;
     return *this;
   }
   esm_OutStream& write(esm_OutStream& outA) const override { return ebs_Object::write(outA); }
@@ -159,6 +160,7 @@ class ScriptTracker : public vde_Tracker {
     seenClass = imageA.classId().name;
     seenTime = timeStampA;
     infoArrA = tracks;
+    if (failAfterWriting) throw ert_Error("ean_ScriptTracker: failed after writing its tracks");
     return infoArrA.size();
   }
   bool setRegion(const ets_IntRect& r) override {
@@ -186,6 +188,8 @@ class ScriptTracker : public vde_Tracker {
 
   vde_TrackInfoArr tracks;
   std::string log;
+  // Throws once the tracks are written, as a tracker whose frame fails part-way.
+  bool failAfterWriting = false;
   mutable const eim_Image* seenImage = nullptr;
   mutable std::string seenClass;
   mutable double seenTime = 0;
