@@ -26,12 +26,12 @@ eim_ByteImage blank(int32 widthA, int32 heightA, uint8 valueA, const char* signa
 }
 
 // Copies sourceA whole to column xA, row yA of targetA, clipped to it.
-void paste(eim_ByteImage& targetA, int32 xA, int32 yA, const eim_ByteImage& sourceA) {
+void paste(eim_ByteImage& targetA, int64 xA, int64 yA, const eim_ByteImage& sourceA) {
   for (int32 y = 0; y < sourceA.height(); ++y) {
-    const int64 row = static_cast<int64>(yA) + y;
+    const int64 row = yA + y;
     if (row < 0 || row >= targetA.height()) continue;
     for (int32 x = 0; x < sourceA.width(); ++x) {
-      const int64 column = static_cast<int64>(xA) + x;
+      const int64 column = xA + x;
       if (column < 0 || column >= targetA.width()) continue;
       targetA.data[row * targetA.width() + column] = sourceA.data[static_cast<int64>(y) * sourceA.width() + x];
     }
@@ -186,7 +186,10 @@ eim_ByteImage vfs_histGridImage(const ets_FloatVecArr& vecArrA, const ebs_FloatA
     for (int32 c = 0; c < columnsA; ++c) {
       const int32 k = r * columnsA + c;
       const ebs_IntArr hist(vfs_hist(vfs_component(vecArrA, k), 256, rangeArrA[2 * k], rangeArrA[2 * k + 1]));
-      paste(image, 5 + c * (cellWidthA + 5), 5 + r * (cellHeightA + 5), vfs_histImage(hist, cellWidthA, cellHeightA));
+      // In 64 bits: a cell side near the smallest int32 (an empty image)
+      // overflowed the offsets of the third column or row.
+      paste(image, 5 + c * (static_cast<int64>(cellWidthA) + 5), 5 + r * (static_cast<int64>(cellHeightA) + 5),
+            vfs_histImage(hist, cellWidthA, cellHeightA));
     }
   }
   return image;

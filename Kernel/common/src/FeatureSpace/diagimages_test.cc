@@ -73,6 +73,11 @@ TEST_F(DiagImages, VectorAndHistogram) {
   EXPECT_NE("(no error)", errorOf([&] { vfs_histGridImage(vecs, arrOf({0, 1, 0, 1}), 0, 8, 20); }));
   EXPECT_NE("(no error)", errorOf([&] { vfs_histGridImage(ets_FloatVecArr(), ebs_FloatArr(), 1, 8, 20); }));
   EXPECT_NE("(no error)", errorOf([&] { vfs_histGridImage(vecs, arrOf({0, 1, 0, 1}), 1, 40000, 20); }));
+  // Cell sides near the smallest int32 give an empty grid (the offsets of
+  // the third column or row overflowed int32).
+  const ets_FloatVecArr three = vecArrOf({vecOf({0, 1, 2})});
+  EXPECT_EQ(0, vfs_histGridImage(three, arrOf({0, 1, 0, 1, 0, 1}), 3, INT32_MIN, 20).size());
+  EXPECT_EQ(0, vfs_histGridImage(three, arrOf({0, 1, 0, 1, 0, 1}), 1, 8, INT32_MIN).size());
 }
 
 // Ranges whose width or inverse width leaves float: the pixels of the same

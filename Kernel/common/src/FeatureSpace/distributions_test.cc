@@ -130,6 +130,19 @@ TEST_F(Distributions, SampleComponents) {
   set.pushBack(ebs_ObjectSet());
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_standardizeSamples(set, 0, 0, 1); }).find("is not contained"));
   EXPECT_EQ(0.1f, vfs_sampleVec(vfs_sample(set, 0))[0]);
+
+  // A table that is a sample's own vector is looked up as it was given,
+  // not as the first replacement left it.
+  ebs_ObjectArr own;
+  for (float x : {0.25f, 0.1f}) {
+    ebs_ObjectSet sample;
+    sample.add(vfs_FEATURE, vecOf({x, 0.5f}));
+    own.pushBack(sample);
+  }
+  const ebs_FloatArr given = arrOf({0.25f, 0.5f});
+  vfs_tableMapSamples(own, vfs_sampleVec(vfs_sample(own, 0)), 0, 0.0f, 1.0f);
+  EXPECT_EQ(vfs_tableMap(given, 0.25f, 0.0f, 1.0f), vfs_sampleVec(vfs_sample(own, 0))[0]);
+  EXPECT_EQ(vfs_tableMap(given, 0.1f, 0.0f, 1.0f), vfs_sampleVec(vfs_sample(own, 1))[0]);
 }
 
 TEST_F(Distributions, GaussianTableAndFit) {

@@ -193,11 +193,21 @@ void vfs_tableMapSamples(ebs_ObjectCollection& sampleSetA, const ebs_FloatArr& t
   static const char kSignature[] =
       "void vfs_tableMapSamples( ebs_ObjectCollection& sampleSetA, const ebs_FloatArr& tableA, int32 indexA, float "
       "minA, float maxA )";
-  for (int32 i = 0; i < sampleSetA.size(); ++i) componentOf(sampleSetA, i, indexA, kSignature);
-  const float factor = static_cast<float>(tableA.size()) * (1.0f / (maxA - minA));
+  // A table that is (or views) a sample's own vector changed under the
+  // lookup as that sample's element was replaced, so later samples were
+  // looked up in another table: such a table is looked up in a copy.
+  bool tableInSet = false;
+  for (int32 i = 0; i < sampleSetA.size(); ++i) {
+    const ets_FloatVec& vec = componentOf(sampleSetA, i, indexA, kSignature);
+    tableInSet = tableInSet || vec.holdsPartOf(tableA);
+  }
+  ebs_FloatArr copy;
+  if (tableInSet) copy = tableA;
+  const ebs_FloatArr& table = tableInSet ? copy : tableA;
+  const float factor = static_cast<float>(table.size()) * (1.0f / (maxA - minA));
   for (int32 i = 0; i < sampleSetA.size(); ++i) {
     float& x = vfs_sampleVec(vfs_sample(sampleSetA, i))[indexA];
-    x = lookUp(tableA, tablePosition(factor * (x - minA), x, minA, maxA, tableA.size()), x, maxA);
+    x = lookUp(table, tablePosition(factor * (x - minA), x, minA, maxA, table.size()), x, maxA);
   }
 }
 

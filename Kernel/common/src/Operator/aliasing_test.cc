@@ -4,6 +4,7 @@
 // read (heap use after free); each row runs in a child.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/Operator/elementmaps.h"
 #include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/prjvecmap.h"
 #include "Kernel/common/src/Basic/aliasing_test_util.h"
@@ -20,6 +21,27 @@ TEST_F(OperatorAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vop_SclMapSclOpChnSclMap>([](vop_SclMapSclOpChnSclMap& o) -> ebs_ObjectRef& { return const_cast<ebs_ObjectRef&>(o.sclMap()); }); }},
       {"vop_PrjVecMap.subSpaceE",
        [] { return fa_test::takesFromOwnRef<vop_PrjVecMap>([](vop_PrjVecMap& o) -> ebs_ObjectRef& { return const_cast<ebs_ObjectRef&>(o.subSpace()); }); }},
+  });
+}
+
+// Mapping an input that views the output's block: a run taken into an
+// output that fits its memory takes a new block, and, unmended, read the
+// input from the freed one.
+TEST_F(OperatorAliasing, MappedFromAViewOfTheirOutput) {
+  fa_test::expectEachHoldsInChild({
+      {"vop_SubVecMap.map of a view of the output",
+       [] {
+         ets_FloatVec out;
+         out.size(4);
+         for (int32 i = 0; i < 4; ++i) out[i] = static_cast<float>(i + 1);
+         out.fitMemory = true;
+         ets_FloatVec view;
+         view.data = out.data;
+         view.sizeE = view.allocatedSize = 4;
+         view.ownData = false;
+         vop_SubVecMap(1, 2).map(view, out);
+         return out.size() == 2 && out[0] == 2.0f && out[1] == 3.0f;
+       }},
   });
 }
 

@@ -117,7 +117,9 @@ const ets_VectorMap& vop_SubVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   if (s < 0 || static_cast<int64>(o) + s > n) {
     throw ert_Error("%s:\noffs(%i) + size(%i) > inVecA.size()(%i)", kSignature, o, s, n);
   }
-  if (&inVecA == &outVecA) {
+  // One vector as both, or an input that views the output's block (which
+  // a resize frees before the run is read), works from a copy.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

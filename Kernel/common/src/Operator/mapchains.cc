@@ -165,8 +165,9 @@ const ets_VectorMap& vop_VecMapPrlArrVecMap::map(const ets_FloatVec& inVecA, ets
   static const char* const kSignature =
       "const ets_VectorMap& vop_VecMapPrlArrVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
   // The output is emptied before the maps read the input: one vector as
-  // both works from a copy.
-  if (&inVecA == &outVecA) {
+  // both, or an input that views the output's block (which the joined
+  // results overwrote or freed), works from a copy.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

@@ -68,6 +68,14 @@ TEST_F(MapChains, ParallelJoinsTheOutputs) {
   ets_FloatVec same = vecOf({1, 2});
   parallel.map(same, same);
   expectVec(vecOf({3, 6, 1, 1, 1, 2, 2, 4}), same);
+  // An input that views the output's block reads as it was given.
+  ets_FloatVec out = vecOf({1, 2});
+  ets_FloatVec view;
+  view.data = out.data;
+  view.sizeE = view.allocatedSize = 2;
+  view.ownData = false;
+  parallel.map(view, out);
+  expectVec(vecOf({3, 6, 1, 1, 1, 2, 2, 4}), out);
   std::string form = formOf(parallel);
   EXPECT_EQ(0u, form.find("vop_VecMapPrlArrVecMap 1.00\nvec map arr = ebs_ObjectArr size = 2\n"));
   vop_VecMapPrlArrVecMap back;

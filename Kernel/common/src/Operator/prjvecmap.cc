@@ -121,10 +121,13 @@ const ets_VectorMap& vop_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   std::vector<ets_FloatVec> expanded;
   std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
   // Every coefficient comes from the input, never from the output built so
-  // far: one vector as both works from a copy.
+  // far: one vector as both, or an input that views the output's block
+  // (whose later coefficients read the output, or which the resize frees),
+  // works from a copy.
+  const bool shared = &inVecA == &outVecA || outVecA.holdsPartOf(inVecA);
   ets_FloatVec copy;
-  if (&inVecA == &outVecA) copy = inVecA;
-  const ets_FloatVec& in = &inVecA == &outVecA ? copy : inVecA;
+  if (shared) copy = inVecA;
+  const ets_FloatVec& in = shared ? copy : inVecA;
   if (intoSubSpaceE) {
     outVecA.size(static_cast<int32>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) outVecA[static_cast<int32>(r)] = ebs_dot(rows[r]->data, in.data, n);

@@ -61,6 +61,14 @@ TEST_F(Projection, ResidualAndCoordinates) {
   ets_FloatVec same = x;
   prj(rows({u}), false, vecOf({})).map(same, same);
   expectVec(prj(rows({u}), false, vecOf({})).map(x), same);
+  // An input that views the output's block reads as it was given.
+  ets_FloatVec out = x;
+  ets_FloatVec view;
+  view.data = out.data;
+  view.sizeE = view.allocatedSize = 3;
+  view.ownData = false;
+  prj(rows({u, u}), false, vecOf({})).map(view, out);
+  expectVec(prj(rows({u, u}), false, vecOf({})).map(x), out);
   // A finite input lying in the sub space whose float dot product overflows:
   // the zero remainder, not an infinite vector.
   const float big = 3e38f;

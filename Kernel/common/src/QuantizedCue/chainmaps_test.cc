@@ -53,6 +53,14 @@ TEST_F(QuantizedCueChainMaps, ChainsAndParallelMaps) {
   const vqc_VecMapPrlArrVecMap innerPrl = mapOf<vqc_VecMapPrlArrVecMap>({&pair, &scale});
   EXPECT_EQ(valuesOf(mapOf<vqc_VecMapPrlArrVecMap>({&pair, &scale, &norm}).map(in)),
             valuesOf(mapOf<vqc_VecMapPrlArrVecMap>({&innerPrl, &norm}).map(in)));
+  // An input that views the output's block reads as it was given.
+  ets_FloatVec out34 = vecOf({3, 4});
+  ets_FloatVec view;
+  view.data = out34.data;
+  view.sizeE = view.allocatedSize = 2;
+  view.ownData = false;
+  mapOf<vqc_VecMapPrlArrVecMap>({&norm, &pair}).map(view, out34);
+  EXPECT_EQ((std::vector<float>{0.6f, 0.8f, 3.5f}), valuesOf(out34));
   // A failing item leaves the chain's output as it was.
   const vqc_PairAvgVecMap zero(0, false);
   ets_FloatVec out = vecOf({9});

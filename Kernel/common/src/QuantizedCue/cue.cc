@@ -1,5 +1,6 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -133,7 +134,20 @@ int32 vqc_Cue::importArr(const uint32* arrA, int32 arrSizeA) {
   packSizeE = static_cast<int32>(arrA[6]);
   std::memcpy(&invNormE, &arrA[7], sizeof invNormE);
   imageStampE = arrA[8];
+  // A template held in this cue's own data block (the words its data array
+  // holds, imported back) was read after the resize had freed that block:
+  // its data words are then taken aside first.
+  const uint32* words = arrA + vqc_kHeaderWords;
+  ebs_IntArr aside;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(dataE.data);
+  const uintptr_t end = begin + sizeof(int32) * static_cast<size_t>(dataE.allocatedSize);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(words);
+  if (m > 0 && dataE.data != nullptr && from < end && from + sizeof(uint32) * static_cast<size_t>(m) > begin) {
+    aside.size(m);
+    std::memcpy(aside.data, words, sizeof(uint32) * static_cast<size_t>(m));
+    words = reinterpret_cast<const uint32*>(aside.data);
+  }
   dataE.size(m);
-  for (int32 i = 0; i < m; ++i) dataE[i] = static_cast<int32>(arrA[vqc_kHeaderWords + i]);
+  for (int32 i = 0; i < m; ++i) dataE[i] = static_cast<int32>(words[i]);
   return static_cast<int32>(n);
 }

@@ -130,7 +130,9 @@ const ets_VectorMap& vqc_SubVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   const int32 start = offsE <= n ? offsE : n;
   const int32 wanted = sizeE == -1 ? n : sizeE;
   const int32 count = wanted < n - start ? wanted : n - start;
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block, which the resize freed
+  // before the run was read from it.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     // Moving towards the front in place is safe, but a resize that replaces
     // the storage would lose the elements: take them from a copy then.
     if (outVecA.fitMemory && count != outVecA.allocatedSize) {

@@ -66,9 +66,11 @@ const ets_VectorMap& vqc_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
     }
   } else {
     // Every coefficient comes from the input, never from the output built
-    // so far: one vector as both works from a copy.
-    const ets_FloatVec copy = &inVecA == &outVecA ? inVecA : ets_FloatVec();
-    const ets_FloatVec& in = &inVecA == &outVecA ? copy : inVecA;
+    // so far: one vector as both, or an input that views the output's block
+    // (whose later coefficients read the output), works from a copy.
+    const bool shared = &inVecA == &outVecA || outVecA.holdsPartOf(inVecA);
+    const ets_FloatVec copy = shared ? inVecA : ets_FloatVec();
+    const ets_FloatVec& in = shared ? copy : inVecA;
     // The output holds the input before the sub space is looked at, also
     // when the sub space is then refused.
     outVecA = in;

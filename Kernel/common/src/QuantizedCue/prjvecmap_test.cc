@@ -39,6 +39,14 @@ TEST_F(QuantizedCuePrjMap, ReducesAndAdjusts) {
   ets_FloatVec same = x;
   prjOf({vecOf({1, 0}), vecOf({1, 0})}, false, vecOf({})).map(same, same);
   EXPECT_EQ((std::vector<float>{-3, 4}), valuesOf(same));
+  // So does an input that views the output's block.
+  ets_FloatVec out = x;
+  ets_FloatVec view;
+  view.data = out.data;
+  view.sizeE = view.allocatedSize = 2;
+  view.ownData = false;
+  prjOf({vecOf({1, 0}), vecOf({1, 0})}, false, vecOf({})).map(view, out);
+  EXPECT_EQ((std::vector<float>{-3, 4}), valuesOf(out));
   // A finite input lying in the sub space whose float dot product overflows:
   // the zero remainder, not an infinite vector.
   const float big = 3e38f;

@@ -110,6 +110,10 @@ float vtr_KalmanScalarFilter::process(double timeA, float valueA, float noiseFac
     lastTime = timeA;
     return valueA;
   }
+  if (const double gap = timeA - lastTime; !(std::fabs(gap) <= 3.4028234663852886e+38) ||
+                                            stepOverflows(gap, valueA)) {
+    return processWide(gap, timeA, valueA, noiseFactorA);
+  }
   float dt = static_cast<float>(timeA - lastTime);
   float predicted = value + dt * rate;
   // P00 + q.x and dt dt P11 in single precision, the rest of the sum in
@@ -136,6 +140,66 @@ float vtr_KalmanScalarFilter::process(double timeA, float valueA, float noiseFac
     p00 = p00Pred;
     p01 = p01Pred;
     p11 = p11Pred;
+  }
+  lastTime = timeA;
+  return value;
+}
+
+namespace {
+
+// A double narrowed to float, saturating at the float range (NaN stays).
+float narrowed(double vA) {
+  if (vA > 3.4028234663852886e+38) return 3.4028234663852886e+38f;
+  if (vA < -3.4028234663852886e+38) return -3.4028234663852886e+38f;
+  return static_cast<float>(vA);
+}
+
+bool finite3(const ets_Float3DVec& vA) { return std::isfinite(vA.x) && std::isfinite(vA.y) && std::isfinite(vA.z); }
+
+}  // namespace
+
+// Finite state and inputs whose float prediction overflows (a stored "p init"
+// or "q" near the float limit, or time stamps about 1e19 apart, whose squared
+// gap does) gave an infinite covariance, the gain inf / inf or inf x 0, and a
+// NaN value from then on. Only such steps are taken in double.
+bool vtr_KalmanScalarFilter::stepOverflows(double gapA, float valueA) const {
+  if (!std::isfinite(valueA) || !std::isfinite(value) || !std::isfinite(rate) || !std::isfinite(p00) ||
+      !std::isfinite(p01) || !std::isfinite(p11) || !finite3(q)) {
+    return false;
+  }
+  const float dt = static_cast<float>(gapA);
+  const float p00Pred = static_cast<float>(static_cast<double>(p00 + q.x) + 2.0 * static_cast<double>(dt) * p01 +
+                                           static_cast<double>(dt * dt * p11));
+  return !std::isfinite(value + dt * rate) || !std::isfinite(p00Pred) || !std::isfinite(p01 + dt * p11 + q.z) ||
+         !std::isfinite(p11 + q.y);
+}
+
+float vtr_KalmanScalarFilter::processWide(double gapA, double timeA, float valueA, float noiseFactorA) {
+  const double predicted = value + gapA * rate;
+  const double p00Pred = p00 + static_cast<double>(q.x) + 2.0 * gapA * p01 + gapA * gapA * p11;
+  const double p01Pred = p01 + gapA * p11 + q.z;
+  const double p11Pred = static_cast<double>(p11) + q.y;
+  const double s = static_cast<double>(noiseFactorA) * r + p00Pred;
+  if (std::isfinite(valueA) && !(std::isfinite(predicted) && std::isfinite(p00Pred) && std::isfinite(p01Pred))) {
+    // A gap beyond even double (1e300 apart) tells nothing of the state
+    // before it: the measurement restarts the filter, as after reset().
+    reset();
+    return process(timeA, valueA, noiseFactorA);
+  }
+  if (s > 0.0) {
+    const double k0 = p00Pred / s;
+    const double k1 = p01Pred / s;
+    const double innovation = valueA - predicted;
+    value = narrowed(predicted + k0 * innovation);
+    rate = narrowed(rate + k1 * innovation);
+    p00 = narrowed((1.0 - k0) * p00Pred);
+    p01 = narrowed((1.0 - k0) * p01Pred);
+    p11 = narrowed(p11Pred - k1 * p01Pred);
+  } else {
+    value = narrowed(predicted);
+    p00 = narrowed(p00Pred);
+    p01 = narrowed(p01Pred);
+    p11 = narrowed(p11Pred);
   }
   lastTime = timeA;
   return value;

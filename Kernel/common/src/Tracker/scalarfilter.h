@@ -54,6 +54,10 @@ class vtr_KalmanScalarFilter : public vtr_ScalarFilter {
   // not positive (or NaN) skips the correction. Time difference, 2 dt P01,
   // the sum forming the predicted P00 and 1/S are taken in double.
   float process(double timeA, float valueA, float noiseFactorA) override;
+  // The step of process() in double, for steps whose float arithmetic
+  // overflows (stepOverflows).
+  bool stepOverflows(double gapA, float valueA) const;
+  float processWide(double gapA, double timeA, float valueA, float noiseFactorA);
   // value + (timeA - last time) * rate in double; changes nothing.
   float predict(double timeA) const override;
   // Parameters only; the running state stays.

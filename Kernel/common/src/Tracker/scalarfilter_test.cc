@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
@@ -55,6 +56,44 @@ TEST_F(KalmanScalarFilter, WorkedSteps) {
   same.reset();
   same.process(1.0, 0.0f);
   EXPECT_FLOAT_EQ(3.0f * 2.0f / 4.0f, same.process(1.0, 3.0f));
+}
+
+// Finite parameters and time stamps whose float prediction overflows: a
+// finite value near the measurements, not NaN from then on.
+TEST_F(KalmanScalarFilter, PredictionsBeyondFloat) {
+  const struct {
+    const char* name;
+    ets_Float3DVec pInit, q;
+    double t1, t2;
+  } cases[] = {
+      {"p init and q near the float limit", ets_Float3DVec(3e38f, 1, 0), ets_Float3DVec(3e38f, 1, 0), 1.0, 2.0},
+      {"time stamps 1e30 apart", ets_Float3DVec(1, 1, 0), ets_Float3DVec(1, 1, 0), 1e30, 2e30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtr_KalmanScalarFilter filter = model(1.0f);
+    filter.pInit = c.pInit;
+    filter.q = c.q;
+    filter.reset();
+    filter.process(0.0, 0.0f);
+    const float first = filter.process(c.t1, 3.0f);
+    EXPECT_TRUE(first >= 0.0f && first <= 3.0f) << first;
+    const float second = filter.process(c.t2, 3.0f);
+    EXPECT_TRUE(std::isfinite(second)) << second;
+    EXPECT_TRUE(std::isfinite(filter.p00) && std::isfinite(filter.p01) && std::isfinite(filter.p11));
+  }
+  // A gap past float (its float conversion was undefined) restarts the
+  // filter at the measurement; in a child, where the unguarded conversion
+  // ends it.
+  fa_test::expectEachHoldsInChild({
+      {"time stamps 1e300 apart",
+       [] {
+         vtr_KalmanScalarFilter filter = model(1.0f);
+         filter.reset();
+         filter.process(0.0, 0.0f);
+         return filter.process(1e300, 3.0f) == 3.0f && filter.process(2e300, 3.0f) == 3.0f;
+       }},
+  });
 }
 
 TEST_F(KalmanScalarFilter, NoVarianceKeepsTheFirstMeasurement) {
