@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -18,7 +19,9 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringobj.h"
@@ -114,6 +117,30 @@ bool collectionLoadsFromBytesItsListKeeps() {
   esm_InMemStream in(bytes->data, bytes->size(), esm_IO_ASCII);
   ptr.load(in);
   return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
+}
+
+// A set or list whose only element is a byte array holding the stored form
+// of one holding the integer 9 (under id 5) reads from a stream over those
+// very bytes: it must become that set or list.
+template <class Collection>
+bool collectionReadsBytesItsElementKeeps(esm_IOType ioTypeA) {
+  Collection expected;
+  Collection collection;
+  ebs_ObjectRef* held = nullptr;
+  if constexpr (std::is_same_v<Collection, ebs_ObjectSet>) {
+    expected.set(5).assign(ebs_IntObj(9));
+    held = &collection.set(5);
+  } else {
+    expected.append().assign(ebs_IntObj(9));
+    held = &collection.append();
+  }
+  const std::string form = formOf(expected, ioTypeA);
+  held->assign(ebs_ByteArr(static_cast<int32>(form.size())));
+  ebs_ByteArr* bytes = static_cast<ebs_ByteArr*>(held->get());
+  memcpy(bytes->data, form.data(), form.size());
+  esm_InMemStream in(bytes->data, bytes->size(), ioTypeA);
+  collection.read(in);
+  return formOf(collection, ioTypeA) == form;
 }
 
 // viewA borrows countA elements of ownerA's block from fromA on, as views
@@ -225,6 +252,14 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
              [&two](const ByteArrFamilyPtr& p) { return *p.get() == two; });
        }},
       {"collection pointer loading from bytes its collection keeps", [] { return collectionLoadsFromBytesItsListKeeps(); }},
+      {"object set read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectSet>(esm_IO_ASCII); }},
+      {"object set read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectSet>(esm_IO_BINARY); }},
+      {"object list read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_ASCII); }},
+      {"object list read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_BINARY); }},
       {"array assigned a view of its own block",
        [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
       {"fitted array assigned a view of its own block",
