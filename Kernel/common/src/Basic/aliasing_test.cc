@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Basic/familyptr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -119,9 +120,9 @@ bool collectionLoadsFromBytesItsListKeeps() {
   return ptr->isA(ebs_basicClassId(ebs_CID_ObjectList)) && formOf(*ptr) == form;
 }
 
-// A set or list whose only element is a byte array holding the stored form
+// A set, list or array whose only element is a byte array holding the stored form
 // of one holding the integer 9 (under id 5) reads from a stream over those
-// very bytes: it must become that set or list.
+// very bytes: it must become that set, list or array.
 template <class Collection>
 bool collectionReadsBytesItsElementKeeps(esm_IOType ioTypeA) {
   Collection expected;
@@ -130,6 +131,11 @@ bool collectionReadsBytesItsElementKeeps(esm_IOType ioTypeA) {
   if constexpr (std::is_same_v<Collection, ebs_ObjectSet>) {
     expected.set(5).assign(ebs_IntObj(9));
     held = &collection.set(5);
+  } else if constexpr (std::is_same_v<Collection, ebs_ObjectArr>) {
+    expected.size(1);
+    expected.data[0].assign(ebs_IntObj(9));
+    collection.size(1);
+    held = &collection.data[0];
   } else {
     expected.append().assign(ebs_IntObj(9));
     held = &collection.append();
@@ -260,6 +266,10 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
        [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_ASCII); }},
       {"object list read from bytes its element keeps (binary)",
        [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_BINARY); }},
+      {"object array read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectArr>(esm_IO_ASCII); }},
+      {"object array read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectArr>(esm_IO_BINARY); }},
       {"array assigned a view of its own block",
        [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
       {"fitted array assigned a view of its own block",
