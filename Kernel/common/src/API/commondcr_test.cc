@@ -325,6 +325,23 @@ void userDataFromItsOwnBlock() {
   exit(0);
 }
 
+// A carrier reads back the memory block it keeps as its own user data.
+void readsTheBlockItsUserDataHolds() {
+  epi_CommonDCR source;
+  static_cast<ebs_IntObj&>(source.set(epi_USER2, ebs_basicClassId(ebs_CID_IntObj))).value = 77;
+  std::string block(static_cast<size_t>(source.memSize()), '\0');
+  source.writeToMem(block.data(), static_cast<int32>(block.size()));
+  epi_CommonDCR dcr;
+  dcr.setUserData(reinterpret_cast<const uint8*>(block.data()), static_cast<uint32>(block.size()));
+  const ebs_ByteArr& stored = static_cast<const ebs_ByteArr&>(*dcr.objectPtr(epi_USER_DATA));
+  const int32 total = dcr.readFromMem(stored.data, static_cast<int32>(block.size()));
+  const ebs_Object* value = dcr.heldObject(epi_USER2);
+  fprintf(stderr, "%i bytes: %i, user data %i\n", total,
+          value != nullptr ? static_cast<const ebs_IntObj*>(value)->value : -1,
+          dcr.objectSet().contains(epi_USER_DATA) ? 1 : 0);
+  exit(0);
+}
+
 void userDataIntoItsOwnBlock() {
   epi_CommonDCR dcr;
   const uint8 bytes[] = {1, 2, 3, 4};
@@ -395,6 +412,7 @@ TEST_F(CommonDCR, ArgumentsThatArePartOfTheCarrier) {
   } kCases[] = {
       {userDataFromItsOwnBlock, "3 bytes: 2 3 4"},
       {userDataIntoItsOwnBlock, "3 bytes: 1 1 2 3"},
+      {readsTheBlockItsUserDataHolds, "59 bytes: 77, user data 0"},
       {expandFromTheMainImage, "2 nodes"},
       {expandFromTheColourImage, "2 nodes"},
       {copyOfACarrierHoldingItself,

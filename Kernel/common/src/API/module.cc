@@ -53,7 +53,9 @@ void epi_Module::setParameter(const ebs_String& idStringA, const ebs_Object&) {
 
 const epi_Module& epi_Module::in(const epi_CommonDCR& commonDCRA) const {
   dcrE = commonDCRA;
-  if (processApprovedOnlyE && !commonDCRA.approved()) return *this;
+  // The flag is read from the copy just taken: commonDCRA may be a carrier
+  // that only the set dcrE held until now keeps, freed by the assignment.
+  if (processApprovedOnlyE && !dcrE.approved()) return *this;
   try {
     inProcess();
   } catch (const ert_Error& errorA) {

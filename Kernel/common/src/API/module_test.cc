@@ -319,3 +319,31 @@ TEST_F(ModuleBase, BinaryOldSectionReadsTheMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The carrier given to `in` is one that only the module's own carrier holds:
+// taking it over lets go of the set holding it, so the approval rule may
+// not read it afterwards. Run in a child: the fault is a read of freed memory.
+int runsOnACarrierItsOwnCarrierHolds(bool approvedA) {
+  Probe probe;
+  {
+    epi_CommonDCR first;
+    epi_CommonDCR& held = static_cast<epi_CommonDCR&>(first.set(epi_USER3, epi_classIdOf(epi_CID_CommonDCR)));
+    held.setApproved(approvedA);
+    probe.in(first);
+  }
+  probe.in(static_cast<const epi_CommonDCR&>(*probe.dcr().heldObject(epi_USER3)));
+  return probe.runs;
+}
+
+TEST_F(ModuleBase, InTakesACarrierHeldOnlyByItsOwnCarrier) {
+  EXPECT_EXIT(
+      {
+        fprintf(stderr, "runs %i %i\n", runsOnACarrierItsOwnCarrierHolds(true), runsOnACarrierItsOwnCarrierHolds(false));
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "runs 1 0");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -20,9 +21,12 @@
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/stringarr.h"
@@ -157,6 +161,35 @@ bool arrReadsFromItsOwnBlock(const Arr& sourceA, esm_IOType typeA, bool fitMemor
                                    [](Arr& a, esm_InStream& in) { a.read(in); }, formOf(sourceA), byRefA);
 }
 
+// A set, list or array whose only element is a byte array holding the stored form
+// of one holding the integer 9 (under id 5) reads from a stream over those
+// very bytes: it must become that set, list or array.
+template <class Collection>
+bool collectionReadsBytesItsElementKeeps(esm_IOType ioTypeA) {
+  Collection expected;
+  Collection collection;
+  ebs_ObjectRef* held = nullptr;
+  if constexpr (std::is_same_v<Collection, ebs_ObjectSet>) {
+    expected.set(5).assign(ebs_IntObj(9));
+    held = &collection.set(5);
+  } else if constexpr (std::is_same_v<Collection, ebs_ObjectArr>) {
+    expected.size(1);
+    expected.data[0].assign(ebs_IntObj(9));
+    collection.size(1);
+    held = &collection.data[0];
+  } else {
+    expected.append().assign(ebs_IntObj(9));
+    held = &collection.append();
+  }
+  const std::string form = formOf(expected, ioTypeA);
+  held->assign(ebs_ByteArr(static_cast<int32>(form.size())));
+  ebs_ByteArr* bytes = static_cast<ebs_ByteArr*>(held->get());
+  memcpy(bytes->data, form.data(), form.size());
+  esm_InMemStream in(bytes->data, bytes->size(), ioTypeA);
+  collection.read(in);
+  return formOf(collection, ioTypeA) == form;
+}
+
 // viewA borrows countA elements of ownerA's block from fromA on, as views
 // of a part of an array are made (the block stays ownerA's).
 template <class Arr>
@@ -266,6 +299,18 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
              [&two](const ByteArrFamilyPtr& p) { return *p.get() == two; });
        }},
       {"collection pointer loading from bytes its collection keeps", [] { return collectionLoadsFromBytesItsListKeeps(); }},
+      {"object set read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectSet>(esm_IO_ASCII); }},
+      {"object set read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectSet>(esm_IO_BINARY); }},
+      {"object list read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_ASCII); }},
+      {"object list read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectList>(esm_IO_BINARY); }},
+      {"object array read from bytes its element keeps (text)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectArr>(esm_IO_ASCII); }},
+      {"object array read from bytes its element keeps (binary)",
+       [] { return collectionReadsBytesItsElementKeeps<ebs_ObjectArr>(esm_IO_BINARY); }},
       {"array assigned a view of its own block",
        [] { return takesViewOfOwnBlock<ebs_ShortArr>(false, [](ebs_ShortArr& a, const ebs_ShortArr& v) { a = v; }); }},
       {"fitted array assigned a view of its own block",

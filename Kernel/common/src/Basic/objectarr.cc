@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
 
@@ -168,6 +169,14 @@ esm_OutStream& ebs_ObjectArr::write(esm_OutStream& outA) const {
 
 esm_InStream& ebs_ObjectArr::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
+  // The stream may read bytes that one of the elements alone keeps (a byte
+  // array holding this very form): replaced or cut off, they were freed
+  // under the stream. Elements that may hold such bytes go once the read is
+  // done.
+  ebs_HeldObjects held;
+  for (int32 i = 0; i < sizeE; ++i) {
+    if (ebs_mayHoldOthers(data[i].get())) held.add() = data[i].ptr();
+  }
   ebs_Object::read(inA);
   const char* sig = "esm_InStream& ebs_ObjectArr::read( esm_InStream& inA )";
   bool text = inA.ioType() == esm_IO_ASCII;

@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 #include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
@@ -186,6 +187,14 @@ esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
     if (other.isNull()) return inA;
     operator=(*other.get());
     return inA;
+  }
+  // The stream may read bytes that one of the elements alone keeps (a byte
+  // array holding this very form): emptied first, they were freed under the
+  // stream. Elements that may hold such bytes go once the read is done.
+  ebs_HeldObjects held;
+  for (int32 i = 0; i < listE.size(); ++i) {
+    const ebs_ObjectPtr& element = listE.element(i).ptr();
+    if (ebs_mayHoldOthers(element.get())) held.add() = element;
   }
   free();
   ebs_Object::read(inA);

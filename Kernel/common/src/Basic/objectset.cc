@@ -406,6 +406,14 @@ esm_OutStream& ebs_ObjectSet::write(esm_OutStream& outA) const {
 
 esm_InStream& ebs_ObjectSet::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
+  // The stream may read bytes that one of the elements alone keeps (a byte
+  // array holding this very form): emptied first, they were freed under the
+  // stream. Elements that may hold such bytes go once the read is done.
+  ebs_HeldObjects held;
+  for (int32 i = 0; i < size(); ++i) {
+    const ebs_ObjectPtr& element = listE.element(i).ptr();
+    if (ebs_mayHoldOthers(element.get())) held.add() = element;
+  }
   free();
   ebs_Object::read(inA);
   if (inA.ioType() == esm_IO_ASCII) {
