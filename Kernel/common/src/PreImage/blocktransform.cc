@@ -1,7 +1,9 @@
 #include "Kernel/common/src/PreImage/blocktransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 namespace {
 
@@ -56,6 +58,15 @@ namespace {
 // Each row of inA transformed into a column of outA, then each row of outA
 // transformed in place through a temporary.
 void twoPasses(void (*pointA)(const int32*, int32*), const int32* inA, int32* outA) {
+  // The first pass writes columns of outA before it has read the later rows
+  // of inA: a block given as both (or overlapping it) was transformed from
+  // its half-overwritten self, so such a call transforms a copy instead.
+  int32 copy[64];
+  const std::less<const int32*> before;
+  if (before(inA, outA + 64) && before(outA, inA + 64)) {
+    std::copy(inA, inA + 64, copy);
+    inA = copy;
+  }
   int32 row[8];
   for (int32 r = 0; r < 8; ++r) {
     pointA(inA + 8 * r, row);

@@ -5,8 +5,9 @@
 //
 // Coefficients may come from stored streams, so the sums and products wrap
 // modulo 2^32 (as the format's 32-bit arithmetic does in range) instead of
-// overflowing; the shifts are arithmetic. inA and outA must be different
-// arrays.
+// overflowing; the shifts are arithmetic. inA and outA may be the same or
+// overlapping arrays: the 8-point forms read all inputs first, the 8x8 forms
+// then transform a copy.
 #ifndef KERNEL_COMMON_SRC_PREIMAGE_BLOCKTRANSFORM_H_
 #define KERNEL_COMMON_SRC_PREIMAGE_BLOCKTRANSFORM_H_
 

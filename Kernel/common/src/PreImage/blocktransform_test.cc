@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,33 @@ TEST(BlockTransform, PixelBlocksComeBackWithinAFewUnits) {
     vpt_dct8x8(block.data(), coefficients.data());
     vpt_idct8x8(coefficients.data(), back.data());
     for (int32 i = 0; i < 64; ++i) EXPECT_LE(std::abs(back[i] - block[i]), 4) << i;
+  }
+}
+
+TEST(BlockTransform, BlocksTransformedOverThemselvesMatchSeparateOutput) {
+  using Transform = void (*)(const int32*, int32*);
+  struct Case {
+    const char* name;
+    Transform transform;
+    int32 outOffset;  // where the output starts, relative to the input
+  };
+  const Case cases[] = {
+      {"forward in place", vpt_dct8x8, 0},      {"inverse in place", vpt_idct8x8, 0},
+      {"forward one row later", vpt_dct8x8, 8}, {"inverse one row earlier", vpt_idct8x8, -8},
+  };
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int32> block(64);
+    for (int32& v : block) v = static_cast<int32>(random() % 256) - 128;
+    std::vector<int32> expected(64);
+    c.transform(block.data(), expected.data());
+    std::vector<int32> buffer(80);
+    int32* in = buffer.data() + 8;
+    std::copy(block.begin(), block.end(), in);
+    int32* out = in + c.outOffset;
+    c.transform(in, out);
+    EXPECT_EQ(expected, std::vector<int32>(out, out + 64));
   }
 }
 
