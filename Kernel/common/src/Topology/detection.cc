@@ -28,6 +28,14 @@ void isotropicSums(const ets_FloatVec& vA, float& uA, float& wA) {
   }
 }
 
+// Whether vecA is one of the node vectors the sums read.
+bool isNodeVector(const ets_FloatVecArr& detArrA, const ets_FloatVec& vecA) {
+  for (int32 i = 0; i < detArrA.size(); ++i) {
+    if (&detArrA[i] == &vecA) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ebs_Object& vtp_Detection::operator=(const ebs_Object& objectA) {
@@ -187,6 +195,14 @@ void vtp_Detection::accumulatePrecision(ets_FloatMat& matA) const {
 }
 
 void vtp_Detection::accumulateWeightedPositions(ets_FloatVec& vecA) const {
+  // One of our own node vectors given: the sums would read it after the
+  // nodes before it were added into it. Accumulated into a copy.
+  if (isNodeVector(detArrE, vecA)) {
+    ets_FloatVec aside(vecA);
+    accumulateWeightedPositions(aside);
+    vecA = aside;
+    return;
+  }
   const int32 n = detArrE.size();
   if (vecA.size() < interleavedReach(n)) {
     throw ert_Error("void vtp_Detection::accumulateWeightedPositions( ets_FloatVec& vecA ) const:\nvecA (%i) smaller "
@@ -224,6 +240,12 @@ void vtp_Detection::accumulateIsotropicPrecision(ets_FloatMat& matA) const {
 }
 
 void vtp_Detection::accumulateIsotropicWeightedPositions(ets_FloatVec& vecA) const {
+  if (isNodeVector(detArrE, vecA)) {  // accumulated into a copy, as above
+    ets_FloatVec aside(vecA);
+    accumulateIsotropicWeightedPositions(aside);
+    vecA = aside;
+    return;
+  }
   const int32 n = detArrE.size();
   if (vecA.size() < interleavedReach(n)) {
     throw ert_Error("void vtp_Detection::accumulateIsotropicWeightedPositions( ets_FloatVec& vecA ) const:\nvecA "
@@ -240,6 +262,15 @@ void vtp_Detection::accumulateIsotropicWeightedPositions(ets_FloatVec& vecA) con
 }
 
 void vtp_Detection::isotropicWeightedPositions(ets_FloatVec& xVecA, ets_FloatVec& yVecA) const {
+  // An output that is one of our own node vectors was resized and written
+  // before its node was read: formed aside.
+  if (isNodeVector(detArrE, xVecA) || isNodeVector(detArrE, yVecA)) {
+    ets_FloatVec x, y;
+    isotropicWeightedPositions(x, y);
+    xVecA = x;
+    yVecA = y;
+    return;
+  }
   const int32 n = detArrE.size();
   xVecA.size(n);
   yVecA.size(n);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Topology/detection.h"
@@ -186,6 +187,33 @@ TEST_F(DetectionTest, AccumulatorsAndTheirSizes) {
   d.accumulateIsotropicWeightedPositions(bi);
   EXPECT_EQ(x[1], bi[3]);
   EXPECT_EQ(y[1], bi[4]);
+  // The output one of the record's own node vectors: unmended, the sums
+  // read that vector after the nodes before it had been written into it
+  // (or after it was resized), so its node added what it did not hold. The
+  // result must be that of a copy of the vector.
+  const struct {
+    const char* name;
+    std::function<void(const vtp_Detection&, ets_FloatVec&)> run;
+  } outputs[] = {
+      {"accumulateWeightedPositions", [](const vtp_Detection& dA, ets_FloatVec& vA) { dA.accumulateWeightedPositions(vA); }},
+      {"accumulateIsotropicWeightedPositions",
+       [](const vtp_Detection& dA, ets_FloatVec& vA) { dA.accumulateIsotropicWeightedPositions(vA); }},
+      {"isotropicWeightedPositions, x",
+       [](const vtp_Detection& dA, ets_FloatVec& vA) { ets_FloatVec y; dA.isotropicWeightedPositions(vA, y); }},
+      {"isotropicWeightedPositions, y",
+       [](const vtp_Detection& dA, ets_FloatVec& vA) { ets_FloatVec x; dA.isotropicWeightedPositions(x, vA); }},
+  };
+  vtp_Detection two = d;
+  two.addPrecision(0, 5, 7, 1, 0, 2);
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    vtp_Detection own = two;
+    ets_FloatVec expected = own.detArrE[1];
+    o.run(own, expected);
+    o.run(own, own.detArrE[1]);
+    ASSERT_EQ(expected.size(), own.detArrE[1].size());
+    for (int32 i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i], own.detArrE[1][i]) << i;
+  }
   // Too small for what they write: refused before anything changes.
   ets_FloatMat small(7, 7);
   ets_FloatVec shortVec = vtp_test::floats({0, 0, 0, 0, 0, 0, 0});

@@ -343,13 +343,17 @@ int32 vtp_Mesh::triangleIndex(const ets_Int2DVec& edgeA, bool forwardA) const {
 }
 
 void vtp_Mesh::boundingBox(ets_Float3DVec& minA, ets_Float3DVec& maxA) const {
-  minA = ets_Float3DVec(kMaxFloat, kMaxFloat, kMaxFloat);
-  maxA = ets_Float3DVec(-kMaxFloat, -kMaxFloat, -kMaxFloat);
+  // Formed apart and stored at the end: an output may be one of the mesh's
+  // own nodes, which resetting it first lost before it was read.
+  ets_Float3DVec lo(kMaxFloat, kMaxFloat, kMaxFloat);
+  ets_Float3DVec hi(-kMaxFloat, -kMaxFloat, -kMaxFloat);
   for (int32 i = 0; i < nodes(); ++i) {
     const ets_Float3DVec& p = posArr[i];
-    minA = ets_Float3DVec(std::min(minA.x, p.x), std::min(minA.y, p.y), std::min(minA.z, p.z));
-    maxA = ets_Float3DVec(std::max(maxA.x, p.x), std::max(maxA.y, p.y), std::max(maxA.z, p.z));
+    lo = ets_Float3DVec(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = ets_Float3DVec(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
   }
+  minA = lo;
+  maxA = hi;
 }
 
 void vtp_replaceIndex(ets_Int3DVec& triangleA, int32 oldIndexA, int32 newIndexA) {

@@ -149,6 +149,15 @@ TEST_F(MeshTest, QueriesOfEmptyAndSmallMeshes) {
   m.boundingBox(lo, hi);
   EXPECT_EQ(4.0f, hi.x);
   EXPECT_EQ(0.0f, lo.z);
+  // The box written into two of the mesh's own nodes: unmended, the outputs
+  // were reset to the float limits before those nodes were read.
+  vtp_Mesh own = m;
+  own.boundingBox(own.posArr[0], own.posArr[1]);
+  for (const auto& [got, want] : {std::pair(own.posArr[0], lo), std::pair(own.posArr[1], hi)}) {
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.y, got.y);
+    EXPECT_EQ(want.z, got.z);
+  }
   EXPECT_TRUE(m == vtp_Mesh());
   EXPECT_FALSE(m == static_cast<const ebs_Object&>(m.posArr));
   EXPECT_EQ(err("ebs_Object& vtp_Mesh::operator=( const ebs_Object& objectA ) : cannot convert class "

@@ -97,6 +97,10 @@ void vtp_Model::create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cr
   const char* sig =
       "void vtp_Model::create( const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA )";
   if (downscaleA < 1) throw ert_Error("%s:\ndownscaleA < 1", sig);
+  // Our own texture given with another model as the mesh: assigning that
+  // model clones its texture over ours, which would free textureA before
+  // it is read. Held until the end.
+  const ebs_ObjectPtr formerTexture = texture.ptr();
   operator=(meshA);
   const int32 w = textureA.width();
   const int32 h = textureA.height();

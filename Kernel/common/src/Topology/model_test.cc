@@ -110,17 +110,21 @@ TEST_F(ModelTest, CreateCropsReducesAndMaps) {
 
 // create given the model's own texture (and its own mesh): unmended, the
 // new texture replaced the held one, which was freed and then reduced
-// (heap use after free). The result must equal create from copies; each
-// row runs in a child.
+// (heap use after free); given another model as the mesh, assigning that
+// model cloned its texture over the held one, freed before its size was
+// even read. The result must equal create from copies; each row runs in a
+// child.
 TEST_F(ModelTest, CreateFromItsOwnTextureAndMesh) {
   const struct {
     const char* name;
     bool ownMesh, ownTexture, crop;
+    bool otherIsModel = false;  // the other mesh is a textured model
   } rows[] = {
       {"own texture", false, true, false},
       {"own texture, cropped", false, true, true},
       {"own mesh", true, false, true},
       {"own mesh and texture", true, true, true},
+      {"own texture, another model's mesh", false, true, true, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -128,9 +132,12 @@ TEST_F(ModelTest, CreateFromItsOwnTextureAndMesh) {
         {
           vtp_Model m;
           m.create(spanMesh(10.7f, 20.2f, 50.9f, 70.5f), ramp(100, 100), false, 1);
-          const vtp_Mesh otherMesh = spanMesh(5, 6, 30, 40);
+          vtp_Model otherModel;
+          otherModel.create(spanMesh(5, 6, 30, 40), ramp(70, 80), false, 1);
+          const vtp_Mesh plainMesh = spanMesh(5, 6, 30, 40);
+          const vtp_Mesh& otherMesh = r.otherIsModel ? static_cast<const vtp_Mesh&>(otherModel) : plainMesh;
           const eim_ByteImage otherTexture = ramp(60, 50);
-          const vtp_Mesh meshCopy = r.ownMesh ? vtp_Mesh(m) : otherMesh;
+          const vtp_Mesh meshCopy = r.ownMesh ? vtp_Mesh(m) : vtp_Mesh(otherMesh);
           const eim_ByteImage textureCopy =
               r.ownTexture ? static_cast<const eim_ByteImage&>(*m.texture.get()) : otherTexture;
           vtp_Model expected;
