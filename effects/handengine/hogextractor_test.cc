@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -89,6 +90,35 @@ TEST(HandPixelHelpers, TransposeExpandAndQuarter) {
   for (int row = 0; row < 2; ++row) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(quarter[row * 10 + i], i % 4 == 3 ? 255 : 77);
     EXPECT_EQ(quarter[row * 10 + 8], 1);
+  }
+}
+
+// Sizes below 1 name no pixel: nothing is read or written. Unmended, two
+// negative sizes copied their product of pixels, and a negative height
+// transposed into rows before the destination; a row of more pixels than a
+// four-byte stride's int holds overflowed the stride (the scalers now refuse
+// it, before reading anything).
+TEST(HandPixelHelpers, SizesOutsideTheirRangeTouchNothing) {
+  const std::vector<uint8_t> src(64, 9);
+  const struct {
+    const char* name;
+    std::function<void(uint8_t*)> call;
+  } rows[] = {
+      {"DropAlpha -2 x -3", [&](uint8_t* d) { DropAlpha(src.data(), -2, -3, d); }},
+      {"ExpandRgbToArgb -2 x -3", [&](uint8_t* d) { ExpandRgbToArgb(src.data(), -2, -3, d); }},
+      {"TransposeArgb 2 x -2", [&](uint8_t* d) { TransposeArgb(src.data(), 2, -2, d); }},
+      {"ScaleArgbBox of a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(ScaleArgbBox(src.data(), INT_MAX / 4 + 1, 1, d, 1, 1), -1); }},
+      {"ScaleArgbBilinear to a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(ScaleArgbBilinear(src.data(), 1, 1, d, INT_MAX / 4 + 1, 1), -1); }},
+      {"QuarterArgbBox of a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(QuarterArgbBox(src.data(), INT_MIN / 4 - 1, 8, d), -1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> buffer(96, 1);
+    row.call(buffer.data() + 32);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(96, 1));
   }
 }
 
