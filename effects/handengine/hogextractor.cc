@@ -193,6 +193,15 @@ bool SoftHogExtractor::SetImage(const HogImage* image) {
     ClearMap();
     return true;
   }
+  // Four-byte rows (or transposed columns) whose byte stride passes int have
+  // no transposition: its work buffer would be read as it came from malloc.
+  if (image->rows > std::numeric_limits<int32_t>::max() / 4 ||
+      image->cols > std::numeric_limits<int32_t>::max() / 4) {
+    LOG(LS_ERROR) << "Gradient features of a " << image->cols << "x" << image->rows
+                  << " image refused.";
+    ClearMap();
+    return false;
+  }
   int dims[3] = {0, 0, 0};
   if (image->transposed) {
     ComputeHogFeatures(image->cols, image->rows, 4, image->data, cell_size_, orientation_bins_,

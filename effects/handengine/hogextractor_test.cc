@@ -241,6 +241,11 @@ TEST(HandFeatureMap, PartialCellsTransposedTwinAndRefusal) {
   EXPECT_TRUE(soft->features().empty());
   EXPECT_EQ(log.Count("four bytes a pixel"), 1);
   EXPECT_FALSE(soft->SetImage(nullptr));
+  // Rows whose four-byte stride passes int are refused before a pixel is read.
+  ASSERT_TRUE(soft->SetImage(&image_a));
+  HogImage wide(8, INT_MAX / 4 + 1, 4, a.data());
+  EXPECT_FALSE(soft->SetImage(&wide));
+  EXPECT_TRUE(soft->features().empty());
 }
 
 TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
