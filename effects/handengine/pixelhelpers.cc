@@ -23,7 +23,8 @@ size_t PixelCount(int width, int height) {
 // The byte stride of a four-byte row of width pixels fits an int: beyond,
 // width * 4 overflowed.
 bool ArgbRowFits(int width) {
-  return width >= std::numeric_limits<int>::min() / 4 && width <= std::numeric_limits<int>::max() / 4;
+  return width >= std::numeric_limits<int>::min() / 4 &&
+         width <= std::numeric_limits<int>::max() / 4;
 }
 
 }  // namespace
