@@ -414,7 +414,8 @@ void SoftHogExtractor::Evaluate(const HogClassifier* classifier, std::vector<Hog
 
 int32_t SoftHogExtractor::ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
                                           std::vector<float>* out) {
-  if (w < 0 || h < 0 || FeatureLength(w, h) < 0) return 0;
+  // Without a list nothing is appended (the loop wrote through null).
+  if (out == nullptr || w < 0 || h < 0 || FeatureLength(w, h) < 0) return 0;
   const int32_t nx = w / cell_size_ + 1;
   const int32_t ny = h / cell_size_ + 1;
   const int32_t cx0 = x / cell_size_ - 1;

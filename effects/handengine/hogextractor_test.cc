@@ -275,6 +275,8 @@ TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
     EXPECT_EQ(c.h, 56);
     EXPECT_TRUE(c.mirrored);
   }
+  // Without a list there is nothing to append to.
+  EXPECT_EQ(extractor->ExtractFeatures(16, 8, 42, 56, nullptr), 0);
   std::vector<float> padded;
   extractor->ExtractFeatures(96, 64, 42, 56, &padded);
   EXPECT_EQ(padded[(0 * 6 + 5) * 8 + 7], 0.0f);  // template cell (5, 7) is off the map
@@ -452,6 +454,7 @@ TEST(HandMultiScaleExtractor, ScalesLevelsAndLengths) {
   std::vector<float> features;
   EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, &features), 9472);
   EXPECT_EQ(std::accumulate(features.begin(), features.end(), 0.0f), 0.0f);
+  EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, nullptr), 0);
 }
 
 // An image that is one of the extractor's own levels (or a view of one) is
