@@ -25,6 +25,9 @@ void ComputeFaceBrightnessKernel::ProcessVideo(uint32_t /*frame_number*/, Effect
   const float right = std::max({x[0] + 1, x[1] + 1, x[2] + 1});
   const float bottom = std::max({y[0] + 1, y[1] + 1, y[2] + 1});
   const int w = image->width(), h = image->height();
+  // An image emptied by Reset keeps its pixels' block: its clamp bounds 0 ..
+  // -1 put the box at (-1, -1), and the sum read the pixel before the block.
+  if (w <= 0 || h <= 0) return;
   const float sx = static_cast<float>(w) / static_cast<float>(detector_->width());
   const float sy = static_cast<float>(h) / static_cast<float>(detector_->height());
   const int x0 = std::clamp(TruncateToInt(left * sx + 0.5f), 0, w - 1);

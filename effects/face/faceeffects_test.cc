@@ -434,6 +434,22 @@ TEST(AutoBcs, MeasuresEveryThirtiethFrameAndSteersWithinTheBounds) {
   EXPECT_EQ(effect.bcs_kernel()->brightness_, 0.1f);
 }
 
+// A frame with no pixels gives no measurement, whatever the detector last
+// saw. Unmended, an image emptied by Reset (its block kept) was measured
+// over the pixel before its block.
+TEST(AutoBcs, AnEmptyFrameIsNotMeasured) {
+  KnownPoseDetector face;
+  face.Publish({FaceAt(32, 24, 8)}, 64, 48);
+  ComputeFaceBrightnessKernel kernel(&face);
+  EffectImage frame;
+  Fill(&frame, 64, 48, [](int, int) { return Bgra{30, 30, 30, 255}; });
+  kernel.ProcessVideo(0, &frame);
+  ASSERT_TRUE(kernel.has_measurement_);
+  frame.Reset();
+  kernel.ProcessVideo(30, &frame);
+  EXPECT_FALSE(kernel.has_measurement_);
+}
+
 TEST(FaceEffectReaders, NumbersThatAreNotFiniteAreTakenWhereTheyAreClampedOrReadAfresh) {
   TestLog log;
   KnownPoseDetector face;

@@ -193,6 +193,15 @@ bool SoftHogExtractor::SetImage(const HogImage* image) {
     ClearMap();
     return true;
   }
+  // Four-byte rows (or transposed columns) whose byte stride passes int have
+  // no transposition: its work buffer would be read as it came from malloc.
+  if (image->rows > std::numeric_limits<int32_t>::max() / 4 ||
+      image->cols > std::numeric_limits<int32_t>::max() / 4) {
+    LOG(LS_ERROR) << "Gradient features of a " << image->cols << "x" << image->rows
+                  << " image refused.";
+    ClearMap();
+    return false;
+  }
   int dims[3] = {0, 0, 0};
   if (image->transposed) {
     ComputeHogFeatures(image->cols, image->rows, 4, image->data, cell_size_, orientation_bins_,
@@ -405,7 +414,8 @@ void SoftHogExtractor::Evaluate(const HogClassifier* classifier, std::vector<Hog
 
 int32_t SoftHogExtractor::ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
                                           std::vector<float>* out) {
-  if (w < 0 || h < 0 || FeatureLength(w, h) < 0) return 0;
+  // Without a list nothing is appended (the loop wrote through null).
+  if (out == nullptr || w < 0 || h < 0 || FeatureLength(w, h) < 0) return 0;
   const int32_t nx = w / cell_size_ + 1;
   const int32_t ny = h / cell_size_ + 1;
   const int32_t cx0 = x / cell_size_ - 1;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -89,6 +90,35 @@ TEST(HandPixelHelpers, TransposeExpandAndQuarter) {
   for (int row = 0; row < 2; ++row) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(quarter[row * 10 + i], i % 4 == 3 ? 255 : 77);
     EXPECT_EQ(quarter[row * 10 + 8], 1);
+  }
+}
+
+// Sizes below 1 name no pixel: nothing is read or written. Unmended, two
+// negative sizes copied their product of pixels, and a negative height
+// transposed into rows before the destination; a row of more pixels than a
+// four-byte stride's int holds overflowed the stride (the scalers now refuse
+// it, before reading anything).
+TEST(HandPixelHelpers, SizesOutsideTheirRangeTouchNothing) {
+  const std::vector<uint8_t> src(64, 9);
+  const struct {
+    const char* name;
+    std::function<void(uint8_t*)> call;
+  } rows[] = {
+      {"DropAlpha -2 x -3", [&](uint8_t* d) { DropAlpha(src.data(), -2, -3, d); }},
+      {"ExpandRgbToArgb -2 x -3", [&](uint8_t* d) { ExpandRgbToArgb(src.data(), -2, -3, d); }},
+      {"TransposeArgb 2 x -2", [&](uint8_t* d) { TransposeArgb(src.data(), 2, -2, d); }},
+      {"ScaleArgbBox of a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(ScaleArgbBox(src.data(), INT_MAX / 4 + 1, 1, d, 1, 1), -1); }},
+      {"ScaleArgbBilinear to a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(ScaleArgbBilinear(src.data(), 1, 1, d, INT_MAX / 4 + 1, 1), -1); }},
+      {"QuarterArgbBox of a row past the stride",
+       [&](uint8_t* d) { EXPECT_EQ(QuarterArgbBox(src.data(), INT_MIN / 4 - 1, 8, d), -1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> buffer(96, 1);
+    row.call(buffer.data() + 32);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(96, 1));
   }
 }
 
@@ -211,6 +241,11 @@ TEST(HandFeatureMap, PartialCellsTransposedTwinAndRefusal) {
   EXPECT_TRUE(soft->features().empty());
   EXPECT_EQ(log.Count("four bytes a pixel"), 1);
   EXPECT_FALSE(soft->SetImage(nullptr));
+  // Rows whose four-byte stride passes int are refused before a pixel is read.
+  ASSERT_TRUE(soft->SetImage(&image_a));
+  HogImage wide(8, INT_MAX / 4 + 1, 4, a.data());
+  EXPECT_FALSE(soft->SetImage(&wide));
+  EXPECT_TRUE(soft->features().empty());
 }
 
 TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
@@ -240,6 +275,8 @@ TEST(HandSoftExtractor, ClassifierScoresAndTemplates) {
     EXPECT_EQ(c.h, 56);
     EXPECT_TRUE(c.mirrored);
   }
+  // Without a list there is nothing to append to.
+  EXPECT_EQ(extractor->ExtractFeatures(16, 8, 42, 56, nullptr), 0);
   std::vector<float> padded;
   extractor->ExtractFeatures(96, 64, 42, 56, &padded);
   EXPECT_EQ(padded[(0 * 6 + 5) * 8 + 7], 0.0f);  // template cell (5, 7) is off the map
@@ -417,6 +454,7 @@ TEST(HandMultiScaleExtractor, ScalesLevelsAndLengths) {
   std::vector<float> features;
   EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, &features), 9472);
   EXPECT_EQ(std::accumulate(features.begin(), features.end(), 0.0f), 0.0f);
+  EXPECT_EQ(extractor->ExtractFeatures(0, 0, 82, 110, nullptr), 0);
 }
 
 // An image that is one of the extractor's own levels (or a view of one) is
