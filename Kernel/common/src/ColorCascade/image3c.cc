@@ -93,6 +93,10 @@ void vcf_Image3C::free() {
   heightE = 0;
 }
 
+bool vcf_Image3C::pixelsIn(const ert_TmplArr<int32>& arrA) const {
+  return vcf_internal::meetsBlock(arrA, dataE.data, 3 * static_cast<int64>(widthE) * heightE);
+}
+
 void vcf_Image3C::checkPixels(const char* signatureA) const {
   if (widthE < 0 || heightE < 0 || dataE.size() < 3 * static_cast<int64>(widthE) * heightE) {
     throw ert_Error("%s:\nimage of %i x %i pixels holds %i bytes", signatureA, widthE, heightE, dataE.size());
@@ -132,6 +136,14 @@ void vcf_Image3C::fillIntegrals(int32* linA, int32* sqrA) const {
 
 void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
   checkPixels("void vcf_Image3C::integralImages( eim_IntImage& linA, eim_IntImage& sqrA ) const");
+  // Pixels in the outputs' own blocks (a pixel array borrowing them): the
+  // sums overwrote them while still to be read, or the resize freed them.
+  // Such pixels are read from a copy.
+  if (pixelsIn(linA) || pixelsIn(sqrA)) {
+    const vcf_Image3C aside(*this);
+    aside.integralImages(linA, sqrA);
+    return;
+  }
   int32 w = checkedCount(4 * (static_cast<int64>(widthE) + 1), 4);
   checkedCount(static_cast<int64>(w) * (heightE + 1LL), 4);
   linA.size(w, heightE + 1);
@@ -141,6 +153,12 @@ void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
 
 void vcf_Image3C::toPatch(vcf_Patch& patchA, vcf_PatchBuf& bufA) const {
   checkPixels("void vcf_Image3C::toPatch( vcf_Patch& patchA, vcf_PatchBuf& bufA ) const");
+  // The same for pixels in bufA's arrays.
+  if (pixelsIn(bufA.linE) || pixelsIn(bufA.sqrE)) {
+    const vcf_Image3C aside(*this);
+    aside.toPatch(patchA, bufA);
+    return;
+  }
   int32 rowInts = checkedCount(4 * (static_cast<int64>(widthE) + 1), 4);
   int32 count = checkedCount(static_cast<int64>(rowInts) * (heightE + 1LL), 4);
   bufA.linE.size(count);

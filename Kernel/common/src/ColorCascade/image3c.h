@@ -66,6 +66,8 @@ class vcf_Image3C : public ebs_Object {
 
  private:
   void checkPixels(const char* signatureA) const;
+  // Whether the pixels walked (after checkPixels) lie in arrA's block.
+  bool pixelsIn(const ert_TmplArr<int32>& arrA) const;
   void fillIntegrals(int32* linA, int32* sqrA) const;
 };
 

@@ -1,11 +1,13 @@
 // The three-channel colour image: assignment from colour and luminance-
 // chrominance images, the integral images against sums of the pixels, the
-// refusals of images whose pixel array does not cover their sizes, saving as
-// a luminance-chrominance image, and the stored form kept as stored.
+// refusals of images whose pixel array does not cover their sizes, pixels
+// borrowed from the arrays the sums go to, saving as a
+// luminance-chrominance image, and the stored form kept as stored.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -129,6 +131,79 @@ TEST_F(Image3CTest, IntegralImagesSumThePixels) {
   EXPECT_EQ(4, lin.width());
   EXPECT_EQ(1, lin.height());
   for (int32 i = 0; i < 4; ++i) EXPECT_EQ(0, lin.data[i] | sqr.data[i]);
+}
+
+// Pixels that lie in the arrays an operation fills (an image whose pixel
+// array borrows their block) are read as they were before the filling
+// began. Unmended, the sums overwrote them while still to be read (and a
+// resize to a larger block freed them first).
+TEST_F(Image3CTest, PixelsInTheArraysTheyFill) {
+  const vcf_Image3C image = randomImage(4, 3, 5);
+  eim_RGBByteImage rgb(4, 3);
+  for (int32 i = 0; i < 12; ++i) {
+    rgb.data[i] = ebs_RGB(image.dataE[3 * i], image.dataE[3 * i + 1], image.dataE[3 * i + 2]);
+  }
+  vcf_Patch patch;
+  vcf_PatchBuf expected, expectedYrgb;
+  image.toPatch(patch, expected);
+  patch.create(rgb, vcf_YRGB, expectedYrgb);
+  // Each row fills arrays already of the right size (no new block), the
+  // pixels copied to the start of lin's (whichA 0) or sqr's block (1) and
+  // borrowed from there; true when the sums equal those of owned pixels.
+  auto borrowing = [&](auto& storeA, int32* blockA) {
+    std::memcpy(blockA, image.dataE.data, 36);
+    storeA.data = reinterpret_cast<decltype(storeA.data)>(blockA);
+    storeA.sizeE = 36 / static_cast<int32>(sizeof(*storeA.data));
+    storeA.allocatedSize = storeA.sizeE;
+    storeA.ownData = false;
+  };
+  auto intoBuf = [&](const vcf_PatchBuf& expectedA, const std::function<void(vcf_PatchBuf&)>& fillA) {
+    vcf_PatchBuf buf = expectedA;
+    fillA(buf);
+    return buf.linE == expectedA.linE && buf.sqrE == expectedA.sqrE;
+  };
+  const struct {
+    const char* name;
+    std::function<bool(int32)> holds;
+  } cases[] = {
+      {"vcf_Patch::create",
+       [&](int32 whichA) {
+         return intoBuf(expectedYrgb, [&](vcf_PatchBuf& bufA) {
+           eim_RGBByteImage view;
+           borrowing(static_cast<ert_TmplArr<ebs_RGB>&>(view), (whichA == 0 ? bufA.linE : bufA.sqrE).data);
+           view.widthE = 4;
+           view.heightE = 3;
+           patch.create(view, vcf_YRGB, bufA);
+         });
+       }},
+      {"vcf_Image3C::toPatch",
+       [&](int32 whichA) {
+         return intoBuf(expected, [&](vcf_PatchBuf& bufA) {
+           vcf_Image3C view;
+           borrowing(view.dataE, (whichA == 0 ? bufA.linE : bufA.sqrE).data);
+           view.widthE = 4;
+           view.heightE = 3;
+           view.toPatch(patch, bufA);
+         });
+       }},
+      {"vcf_Image3C::integralImages",
+       [&](int32 whichA) {
+         eim_IntImage lin(20, 4), sqr(20, 4);
+         vcf_Image3C view;
+         borrowing(view.dataE, whichA == 0 ? lin.data : sqr.data);
+         view.widthE = 4;
+         view.heightE = 3;
+         view.integralImages(lin, sqr);
+         return std::memcmp(lin.data, expected.linE.data, 320) == 0 &&
+                std::memcmp(sqr.data, expected.sqrE.data, 320) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (int32 which : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << (which == 0 ? ", pixels in lin" : ", pixels in sqr"));
+      EXPECT_TRUE(c.holds(which));
+    }
+  }
 }
 
 TEST_F(Image3CTest, PixelArrayMustCoverTheSizes) {
