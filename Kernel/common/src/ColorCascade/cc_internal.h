@@ -114,6 +114,14 @@ bool meetsBlock(const ert_TmplArr<Type>& arrA, const void* pA, int64 bytesA) {
   return from < end && from + static_cast<uintptr_t>(bytesA) > begin;
 }
 
+// Whether a plane of the luminance-chrominance image lcA lies in arrA's
+// block.
+template <class Type, class Lc>
+bool planesMeetBlock(const ert_TmplArr<Type>& arrA, const Lc& lcA) {
+  return meetsBlock(arrA, lcA.yImage().data, lcA.yImage().size()) ||
+         meetsBlock(arrA, lcA.uvImage().data, static_cast<int64>(lcA.uvImage().size()) * sizeof(*lcA.uvImage().data));
+}
+
 inline void expectKey(esm_InStream& inA, const char* keyA) {
   if (isText(inA)) inA.expect(keyA);
 }

@@ -42,6 +42,12 @@ ebs_Object& vcf_Image3C::operator=(const ebs_Object& objectA) {
     const eim_RGBByteImage& rgb = dynamic_cast<const eim_RGBByteImage&>(objectA);
     int32 w = rgb.width(), h = rgb.height();
     int32 pixels = checkedCount(static_cast<int64>(w) * h, 3);
+    // Pixels that lie in this image's own array (a view borrowing its
+    // block): the resize freed them before they were read. Read from a copy.
+    if (vcf_internal::meetsBlock(dataE, rgb.data, 3 * static_cast<int64>(pixels))) {
+      const eim_RGBByteImage aside(rgb);
+      return operator=(static_cast<const ebs_Object&>(aside));
+    }
     dataE.size(checkedCount(3 * static_cast<int64>(pixels), 1));
     for (int32 i = 0; i < pixels; ++i) {
       const ebs_RGB& p = rgb.data[i];
@@ -61,6 +67,12 @@ ebs_Object& vcf_Image3C::operator=(const ebs_Object& objectA) {
     int32 w = lc.width(), h = lc.height();
     int64 pixels = static_cast<int64>(w) * h;
     if (lc.uvImage().size() < pixels) throw ert_Error("%s:\nUV plane holds fewer pixels than the image", kAssignSignature);
+    // The same for planes in this image's array, which the interleaving
+    // also overwrote while still to be read.
+    if (vcf_internal::planesMeetBlock(dataE, lc)) {
+      const eim_SegmLCByteImage aside(lc);
+      return operator=(static_cast<const ebs_Object&>(aside));
+    }
     dataE.size(checkedCount(3 * pixels, 1));
     const uint8* y = lc.yImage().data;
     const ebs_UV* uv = lc.uvImage().data;
