@@ -248,9 +248,11 @@ TEST_F(Image3CCreateTest, PlanesInTheArraysItFills) {
     auto borrow = [&](auto& storeA) {
       const int32 bytes = storeA.size() * static_cast<int32>(sizeof(*storeA.data));
       ASSERT_LE(bytes, c.inBuf ? 4 * buf.size() : image.dataE.size());
+      const int32 count = storeA.size();
       std::memcpy(block, storeA.data, static_cast<size_t>(bytes));
+      storeA.free();
       storeA.data = static_cast<decltype(storeA.data)>(block);
-      storeA.allocatedSize = storeA.size();
+      storeA.sizeE = storeA.allocatedSize = count;
       storeA.ownData = false;
     };
     if (c.uv) {

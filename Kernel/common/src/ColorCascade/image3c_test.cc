@@ -154,6 +154,7 @@ TEST_F(Image3CTest, PixelsInTheArraysTheyFill) {
   // pixels are copied to the start of blockA and borrowed from there.
   auto borrowing = [](auto& storeA, void* blockA, const void* pixelsA, int32 bytesA) {
     std::memcpy(blockA, pixelsA, static_cast<size_t>(bytesA));
+    storeA.free();
     storeA.data = static_cast<decltype(storeA.data)>(blockA);
     storeA.sizeE = bytesA / static_cast<int32>(sizeof(*storeA.data));
     storeA.allocatedSize = storeA.sizeE;
