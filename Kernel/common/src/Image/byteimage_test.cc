@@ -342,6 +342,25 @@ TEST_F(ByteImageTest, WarpsClampToTheEdges) {
   // An RGB source is used through its luminance.
   warped.warp(eim_test::RgbImage(1, 1, {{0, 255, 0}}), identity, 1, 1);
   EXPECT_EQ(pixelsOf(warped), (Bytes{150}));
+  // From a view borrowing the target's block (already of the size, so
+  // kept), by both warps: its pixels were overwritten while still to be
+  // read.
+  ets_Float2DAlt back(ets_Float2DVec(1.0f, 1.0f), ets_Float2DMat(1, 0, 0, 1));
+  eim_ByteImage expected;
+  expected.warp(source, back, 6, 4);
+  for (bool inverse : {false, true}) {
+    SCOPED_TRACE(inverse ? "warpInverse" : "warp");
+    eim_ByteImage owner = source, view;
+    view.data = owner.data;
+    view.widthE = 6;
+    view.heightE = 4;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 24;
+    view.ert_TmplArr<uint8>::ownData = false;
+    // The inverse map takes a pixel to the position it shows.
+    ets_Float2DAlt forward(ets_Float2DVec(-1.0f, -1.0f), ets_Float2DMat(1, 0, 0, 1));
+    inverse ? owner.warpInverse(view, forward, 6, 4) : owner.warp(view, back, 6, 4);
+    EXPECT_TRUE(owner == expected);
+  }
 }
 
 TEST_F(ByteImageTest, LabelsComponentsByTheirLastPixel) {
