@@ -222,8 +222,11 @@ void eim_ByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_
   }
   // Nothing to repeat from an image without pixels.
   if (imageA.size() == 0) return;
-  if (&imageA == this) {
-    eim_ByteImage source(*this);
+  // From itself, or from a view borrowing part of this image's block (the
+  // window pasted over pixels still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
+    eim_ByteImage source;
+    static_cast<eim_Image&>(source) = imageA;
     copy(xA, yA, source, sectionA);
     return;
   }
@@ -301,7 +304,9 @@ ets_IntRect eim_ByteImage::rescale(const eim_Image& imageA, const ets_IntRect& s
 void eim_ByteImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int32 yA) {
   if (imageA.imageType() != eim_BYTE_IMAGE) throw ert_Error("rotate: only eim_ByteImage allowed as first argument");
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // From itself, or from a view borrowing this image's block (resized and
+  // written while its pixels were still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }
