@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/int64arr.h"
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
@@ -18,6 +19,18 @@ const char kErr32Sig[] = "uint32 vfh_BitImgCue::err32( int32 xA, int32 yA, const
 void checkPosition(int32 xA, int32 yA, int64 lastXA, int64 lastYA, const char* sigA) {
   if (yA < 0 || yA > lastYA) throw ert_Error("%s:yA (%i) is out of range", sigA, yA);
   if (xA < 0 || xA > lastXA) throw ert_Error("%s:xA (%i) is out of range", sigA, xA);
+}
+
+// Whether the pixels of imageA lie in the block of wordsA (an image whose
+// pixel array borrows it).
+bool pixelsInWords(const ert_TmplArr<int32>& wordsA, const eim_ByteImage& imageA) {
+  const int64 bytes =
+      imageA.width() > 0 && imageA.height() > 0 ? static_cast<int64>(imageA.width()) * imageA.height() : 0;
+  if (imageA.data == nullptr || bytes <= 0 || wordsA.data == nullptr || wordsA.allocatedSize <= 0) return false;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(wordsA.data);
+  const uintptr_t end = begin + sizeof(int32) * static_cast<uintptr_t>(wordsA.allocatedSize);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(imageA.data);
+  return from < end && from + static_cast<uintptr_t>(bytes) > begin;
 }
 
 // The horizontal box sums of one row over columns x - r .. x + r, clipped to
@@ -75,6 +88,13 @@ void vfh_BitImgCue::binarize(const eim_ByteImage& imageA, int32 radiusA) {
   if (radiusA < 0) {
     throw ert_Error("void vfh_BitImgCue::binarize( const eim_ByteImage& imageA, int32 radiusA ):\nradius %i is negative",
                     radiusA);
+  }
+  // Pixels in this cue's own words were cleared (or freed by the resize)
+  // before they were read: they are read from a copy.
+  if (pixelsInWords(imageE, imageA)) {
+    const eim_ByteImage aside(imageA);
+    binarize(aside, radiusA);
+    return;
   }
   const int32 w = imageA.width();
   const int32 h = imageA.height();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -57,6 +58,24 @@ TEST_F(BitImgCue, BinarizeAgainstTheWholeSquare) {
   ASSERT_EQ(3, view.width());
   EXPECT_EQ(255, view.data[4]);
   EXPECT_EQ(0, view.data[3]);
+  // An image whose pixels lie in the cue's own words (a view borrowing
+  // their block) is binarised as it was: the words were cleared before it
+  // was read.
+  std::mt19937 rng(5);
+  const eim_ByteImage pixels = vfh_test::randomImage(rng, 8, 5);
+  vfh_BitImgCue expected;
+  expected.binarize(pixels, 1);
+  cue.binarize(uniform(40, 5, 100), 1);  // 10 words, as many bytes as the pixels
+  eim_ByteImage borrowed;
+  std::memcpy(cue.imageE.data, pixels.data, 40);
+  borrowed.data = reinterpret_cast<uint8*>(cue.imageE.data);
+  borrowed.widthE = 8;
+  borrowed.heightE = 5;
+  borrowed.sizeE = borrowed.ert_TmplArr<uint8>::allocatedSize = 40;
+  borrowed.ert_TmplArr<uint8>::ownData = false;
+  cue.binarize(borrowed, 1);
+  ASSERT_EQ(expected.imageE.size(), cue.imageE.size());
+  EXPECT_EQ(0, std::memcmp(expected.imageE.data, cue.imageE.data, 4 * static_cast<size_t>(cue.imageE.size())));
 }
 
 TEST_F(BitImgCue, PatchRangesAndWordSeams) {

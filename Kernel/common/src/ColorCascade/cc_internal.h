@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -99,6 +100,26 @@ inline int32 checkedCount(int64 countA, int32 unitA) {
                     static_cast<long long>(countA), unitA);
   }
   return static_cast<int32>(countA);
+}
+
+// Whether the bytesA bytes from pA on meet the block arrA holds (all of
+// its allocated elements): an input that borrows part of an array that an
+// operation resizes or writes must be read from a copy first.
+template <class Type>
+bool meetsBlock(const ert_TmplArr<Type>& arrA, const void* pA, int64 bytesA) {
+  if (pA == nullptr || bytesA <= 0 || arrA.data == nullptr || arrA.allocatedSize <= 0) return false;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(arrA.data);
+  const uintptr_t end = begin + sizeof(Type) * static_cast<uintptr_t>(arrA.allocatedSize);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(pA);
+  return from < end && from + static_cast<uintptr_t>(bytesA) > begin;
+}
+
+// Whether a plane of the luminance-chrominance image lcA lies in arrA's
+// block.
+template <class Type, class Lc>
+bool planesMeetBlock(const ert_TmplArr<Type>& arrA, const Lc& lcA) {
+  return meetsBlock(arrA, lcA.yImage().data, lcA.yImage().size()) ||
+         meetsBlock(arrA, lcA.uvImage().data, static_cast<int64>(lcA.uvImage().size()) * sizeof(*lcA.uvImage().data));
 }
 
 inline void expectKey(esm_InStream& inA, const char* keyA) {

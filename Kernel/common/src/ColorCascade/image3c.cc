@@ -42,6 +42,12 @@ ebs_Object& vcf_Image3C::operator=(const ebs_Object& objectA) {
     const eim_RGBByteImage& rgb = dynamic_cast<const eim_RGBByteImage&>(objectA);
     int32 w = rgb.width(), h = rgb.height();
     int32 pixels = checkedCount(static_cast<int64>(w) * h, 3);
+    // Pixels that lie in this image's own array (a view borrowing its
+    // block): the resize freed them before they were read. Read from a copy.
+    if (vcf_internal::meetsBlock(dataE, rgb.data, 3 * static_cast<int64>(pixels))) {
+      const eim_RGBByteImage aside(rgb);
+      return operator=(static_cast<const ebs_Object&>(aside));
+    }
     dataE.size(checkedCount(3 * static_cast<int64>(pixels), 1));
     for (int32 i = 0; i < pixels; ++i) {
       const ebs_RGB& p = rgb.data[i];
@@ -61,6 +67,12 @@ ebs_Object& vcf_Image3C::operator=(const ebs_Object& objectA) {
     int32 w = lc.width(), h = lc.height();
     int64 pixels = static_cast<int64>(w) * h;
     if (lc.uvImage().size() < pixels) throw ert_Error("%s:\nUV plane holds fewer pixels than the image", kAssignSignature);
+    // The same for planes in this image's array, which the interleaving
+    // also overwrote while still to be read.
+    if (vcf_internal::planesMeetBlock(dataE, lc)) {
+      const eim_SegmLCByteImage aside(lc);
+      return operator=(static_cast<const ebs_Object&>(aside));
+    }
     dataE.size(checkedCount(3 * pixels, 1));
     const uint8* y = lc.yImage().data;
     const ebs_UV* uv = lc.uvImage().data;
@@ -91,6 +103,10 @@ void vcf_Image3C::free() {
   dataE.free();
   widthE = 0;
   heightE = 0;
+}
+
+bool vcf_Image3C::pixelsIn(const ert_TmplArr<int32>& arrA) const {
+  return vcf_internal::meetsBlock(arrA, dataE.data, 3 * static_cast<int64>(widthE) * heightE);
 }
 
 void vcf_Image3C::checkPixels(const char* signatureA) const {
@@ -132,6 +148,14 @@ void vcf_Image3C::fillIntegrals(int32* linA, int32* sqrA) const {
 
 void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
   checkPixels("void vcf_Image3C::integralImages( eim_IntImage& linA, eim_IntImage& sqrA ) const");
+  // Pixels in the outputs' own blocks (a pixel array borrowing them): the
+  // sums overwrote them while still to be read, or the resize freed them.
+  // Such pixels are read from a copy.
+  if (pixelsIn(linA) || pixelsIn(sqrA)) {
+    const vcf_Image3C aside(*this);
+    aside.integralImages(linA, sqrA);
+    return;
+  }
   int32 w = checkedCount(4 * (static_cast<int64>(widthE) + 1), 4);
   checkedCount(static_cast<int64>(w) * (heightE + 1LL), 4);
   linA.size(w, heightE + 1);
@@ -141,6 +165,12 @@ void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
 
 void vcf_Image3C::toPatch(vcf_Patch& patchA, vcf_PatchBuf& bufA) const {
   checkPixels("void vcf_Image3C::toPatch( vcf_Patch& patchA, vcf_PatchBuf& bufA ) const");
+  // The same for pixels in bufA's arrays.
+  if (pixelsIn(bufA.linE) || pixelsIn(bufA.sqrE)) {
+    const vcf_Image3C aside(*this);
+    aside.toPatch(patchA, bufA);
+    return;
+  }
   int32 rowInts = checkedCount(4 * (static_cast<int64>(widthE) + 1), 4);
   int32 count = checkedCount(static_cast<int64>(rowInts) * (heightE + 1LL), 4);
   bufA.linE.size(count);

@@ -101,6 +101,13 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
   if (levelA < 0 || levelA > 30 || !(scaleA > 0.0f)) {
     throw ert_Error("%s:\nlevel %i or scale %g out of range", kCreateSignature, levelA, static_cast<double>(scaleA));
   }
+  // A plane that lies in this image's array or in bufA (a view borrowing
+  // their block): the tile and the working sums overwrote it while still to
+  // be read, and a resize freed it. Such planes are read from a copy.
+  if (vcf_internal::planesMeetBlock(dataE, image) || vcf_internal::planesMeetBlock(bufA, image)) {
+    const eim_SegmLCByteImage aside(image);
+    return create(aside, levelA, scaleA, xOffsA, yOffsA, fadeA, rectA, formatA, bufA);
+  }
   colorFormatE = vcf_YUV;
 
   int64 rx1 = (static_cast<int64>(rectA.vecMin.x) - xOffsA) >> levelA;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -214,6 +215,54 @@ TEST_F(Image3CCreateTest, SweepStaysInsideTheSource) {
         }
       }
     }
+  }
+}
+
+// A level whose plane lies in the tile's pixels or in the working buffer
+// (a plane borrowing their block) is resampled as it was before the tile
+// was made. Unmended, the tile and the working sums overwrote the plane
+// while still to be read (and a resize to a larger block freed it first).
+TEST_F(Image3CCreateTest, PlanesInTheArraysItFills) {
+  const eim_SegmLCByteImage lc = source(16, 12);
+  const ets_IntRect rect(0, 0, 16, 12);
+  const struct {
+    const char* name;
+    float scale;
+    bool uv, inBuf;
+  } cases[] = {
+      {"bilinear, luminance in the tile", 0.75f, false, false},
+      {"bilinear, chrominance in the tile", 0.75f, true, false},
+      {"bilinear, luminance in the buffer", 0.75f, false, true},
+      {"bilinear, chrominance in the buffer", 0.75f, true, true},
+      {"area average, luminance in the buffer", 2.5f, false, true},
+      {"area average, chrominance in the buffer", 2.5f, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcf_Image3C expected, image;
+    ebs_IntArr expectedBuf, buf;
+    expected.create(lc, 0, c.scale, 0, 0, 0.5f, rect, vcf_YUV0, expectedBuf);
+    image.create(lc, 0, c.scale, 0, 0, 0.5f, rect, vcf_YUV0, buf);  // both arrays at their size
+    eim_SegmLCByteImage view(lc);
+    void* block = c.inBuf ? static_cast<void*>(buf.data) : static_cast<void*>(image.dataE.data);
+    auto borrow = [&](auto& storeA) {
+      const int32 bytes = storeA.size() * static_cast<int32>(sizeof(*storeA.data));
+      ASSERT_LE(bytes, c.inBuf ? 4 * buf.size() : image.dataE.size());
+      const int32 count = storeA.size();
+      std::memcpy(block, storeA.data, static_cast<size_t>(bytes));
+      storeA.free();
+      storeA.data = static_cast<decltype(storeA.data)>(block);
+      storeA.sizeE = storeA.allocatedSize = count;
+      storeA.ownData = false;
+    };
+    if (c.uv) {
+      borrow(static_cast<ert_TmplArr<ebs_UV>&>(view.uvImage()));
+    } else {
+      borrow(static_cast<ert_TmplArr<uint8>&>(view.yImage()));
+    }
+    image.create(view, 0, c.scale, 0, 0, 0.5f, rect, vcf_YUV0, buf);
+    EXPECT_EQ(expected.widthE, image.widthE);
+    EXPECT_TRUE(expected.dataE == image.dataE);
   }
 }
 

@@ -1,11 +1,13 @@
 // The three-channel colour image: assignment from colour and luminance-
 // chrominance images, the integral images against sums of the pixels, the
-// refusals of images whose pixel array does not cover their sizes, saving as
-// a luminance-chrominance image, and the stored form kept as stored.
+// refusals of images whose pixel array does not cover their sizes, pixels
+// borrowed from the arrays the sums go to, saving as a
+// luminance-chrominance image, and the stored form kept as stored.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -129,6 +131,97 @@ TEST_F(Image3CTest, IntegralImagesSumThePixels) {
   EXPECT_EQ(4, lin.width());
   EXPECT_EQ(1, lin.height());
   for (int32 i = 0; i < 4; ++i) EXPECT_EQ(0, lin.data[i] | sqr.data[i]);
+}
+
+// Pixels that lie in the arrays an operation fills (an image whose pixels
+// borrow their block) are read as they were before the filling began.
+// Unmended, the sums or the interleaved pixels overwrote them while still
+// to be read (and a resize to a larger block freed them first).
+TEST_F(Image3CTest, PixelsInTheArraysTheyFill) {
+  const vcf_Image3C image = randomImage(4, 3, 5);
+  eim_RGBByteImage rgb(4, 3);
+  eim_SegmLCByteImage lc(4, 3, 0, false);
+  for (int32 i = 0; i < 12; ++i) {
+    rgb.data[i] = ebs_RGB(image.dataE[3 * i], image.dataE[3 * i + 1], image.dataE[3 * i + 2]);
+    lc.yImage().data[i] = image.dataE[3 * i];
+    lc.uvImage().data[i] = ebs_UV(image.dataE[3 * i + 1], image.dataE[3 * i + 2]);
+  }
+  vcf_Patch patch;
+  vcf_PatchBuf expected, expectedYrgb;
+  image.toPatch(patch, expected);
+  patch.create(rgb, vcf_YRGB, expectedYrgb);
+  // Every row fills arrays already of the right size (no new block): the
+  // pixels are copied to the start of blockA and borrowed from there.
+  auto borrowing = [](auto& storeA, void* blockA, const void* pixelsA, int32 bytesA) {
+    std::memcpy(blockA, pixelsA, static_cast<size_t>(bytesA));
+    storeA.free();
+    storeA.data = static_cast<decltype(storeA.data)>(blockA);
+    storeA.sizeE = bytesA / static_cast<int32>(sizeof(*storeA.data));
+    storeA.allocatedSize = storeA.sizeE;
+    storeA.ownData = false;
+  };
+  // True when the sums into a copy of expectedA's buffer equal expectedA's.
+  auto intoBuf = [&](const vcf_PatchBuf& expectedA, const std::function<void(vcf_PatchBuf&)>& fillA) {
+    vcf_PatchBuf buf = expectedA;
+    fillA(buf);
+    return buf.linE == expectedA.linE && buf.sqrE == expectedA.sqrE;
+  };
+  auto createFrom = [&](bool sqrA) {
+    return intoBuf(expectedYrgb, [&](vcf_PatchBuf& bufA) {
+      eim_RGBByteImage view;
+      borrowing(static_cast<ert_TmplArr<ebs_RGB>&>(view), (sqrA ? bufA.sqrE : bufA.linE).data, rgb.data, 36);
+      view.widthE = 4;
+      view.heightE = 3;
+      patch.create(view, vcf_YRGB, bufA);
+    });
+  };
+  auto toPatchFrom = [&](bool sqrA) {
+    return intoBuf(expected, [&](vcf_PatchBuf& bufA) {
+      vcf_Image3C view;
+      borrowing(view.dataE, (sqrA ? bufA.sqrE : bufA.linE).data, image.dataE.data, 36);
+      view.widthE = 4;
+      view.heightE = 3;
+      view.toPatch(patch, bufA);
+    });
+  };
+  auto integralFrom = [&](bool sqrA) {
+    eim_IntImage lin(20, 4), sqr(20, 4);
+    vcf_Image3C view;
+    borrowing(view.dataE, (sqrA ? sqr : lin).data, image.dataE.data, 36);
+    view.widthE = 4;
+    view.heightE = 3;
+    view.integralImages(lin, sqr);
+    return std::memcmp(lin.data, expected.linE.data, 320) == 0 && std::memcmp(sqr.data, expected.sqrE.data, 320) == 0;
+  };
+  // A luminance-chrominance image with one plane in the target's pixels.
+  auto assignedFrom = [&](bool uvA) {
+    vcf_Image3C target = image;
+    eim_SegmLCByteImage view(lc);
+    if (uvA) {
+      borrowing(static_cast<ert_TmplArr<ebs_UV>&>(view.uvImage()), target.dataE.data, lc.uvImage().data, 24);
+    } else {
+      borrowing(static_cast<ert_TmplArr<uint8>&>(view.yImage()), target.dataE.data, lc.yImage().data, 12);
+    }
+    target = static_cast<const ebs_Object&>(view);
+    return target.dataE == image.dataE;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> holds;
+  } cases[] = {
+      {"vcf_Patch::create, pixels in lin", [&] { return createFrom(false); }},
+      {"vcf_Patch::create, pixels in sqr", [&] { return createFrom(true); }},
+      {"vcf_Image3C::toPatch, pixels in lin", [&] { return toPatchFrom(false); }},
+      {"vcf_Image3C::toPatch, pixels in sqr", [&] { return toPatchFrom(true); }},
+      {"vcf_Image3C::integralImages, pixels in lin", [&] { return integralFrom(false); }},
+      {"vcf_Image3C::integralImages, pixels in sqr", [&] { return integralFrom(true); }},
+      {"vcf_Image3C = eim_SegmLCByteImage, luminance in the target", [&] { return assignedFrom(false); }},
+      {"vcf_Image3C = eim_SegmLCByteImage, chrominance in the target", [&] { return assignedFrom(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.holds());
+  }
 }
 
 TEST_F(Image3CTest, PixelArrayMustCoverTheSizes) {

@@ -54,6 +54,22 @@ vcf_Patch& vcf_Patch::operator=(const vcf_Patch& patchA) {
 void vcf_Patch::init() { *this = vcf_Patch(); }
 
 void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA) {
+  // An image whose pixels lie in bufA's own arrays (a view borrowing their
+  // block): the resize below freed them before they were read, or the sums
+  // overwrote them while still to be read. Such pixels are read from a copy.
+  if (patchA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
+    const eim_RGBByteImage& image = static_cast<const eim_RGBByteImage&>(patchA);
+    const int64 pixels = image.width() > 0 && image.height() > 0
+                             ? std::min<int64>(static_cast<int64>(image.width()) * image.height(), INT32_MAX)
+                             : 0;
+    const int64 bytes = pixels * static_cast<int64>(sizeof(ebs_RGB));
+    if (vcf_internal::meetsBlock(bufA.linE, image.data, bytes) ||
+        vcf_internal::meetsBlock(bufA.sqrE, image.data, bytes)) {
+      const eim_RGBByteImage aside(image);
+      create(aside, formatA, bufA);
+      return;
+    }
+  }
   // The sizes change, and the buffers may move, before the image and the
   // format are checked: a refused create kept the pointers into the block
   // the buffers released (or into sums of another size), and the sums were

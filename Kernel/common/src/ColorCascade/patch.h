@@ -31,7 +31,8 @@ class vcf_Patch : public ebs_Object {
   // The integral images of patchA (an eim_RGBByteImage) in formatA (vcf_YRGB:
   // Y, R, G, B; vcf_YUV0: Y, U, V, 0) into bufA, and this patch over all of
   // it. The sizes and bufA's arrays change before the image class and the
-  // format are checked.
+  // format are checked. Pixels that lie in bufA's arrays are read from a
+  // copy.
   void create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& bufA);
   // Distance in pixels from the window's top-left pixel to the nearest edge.
   int32 borderDistance() const;

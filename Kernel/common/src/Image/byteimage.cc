@@ -222,8 +222,11 @@ void eim_ByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_
   }
   // Nothing to repeat from an image without pixels.
   if (imageA.size() == 0) return;
-  if (&imageA == this) {
-    eim_ByteImage source(*this);
+  // From itself, or from a view borrowing part of this image's block (the
+  // window pasted over pixels still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
+    eim_ByteImage source;
+    static_cast<eim_Image&>(source) = imageA;
     copy(xA, yA, source, sectionA);
     return;
   }
@@ -301,7 +304,9 @@ ets_IntRect eim_ByteImage::rescale(const eim_Image& imageA, const ets_IntRect& s
 void eim_ByteImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int32 yA) {
   if (imageA.imageType() != eim_BYTE_IMAGE) throw ert_Error("rotate: only eim_ByteImage allowed as first argument");
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // From itself, or from a view borrowing this image's block (resized and
+  // written while its pixels were still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }
@@ -351,8 +356,10 @@ eim_Image& eim_ByteImage::warp(const eim_Image& imageA, const ets_Float2DAlt& al
     source.adopt(new eim_ByteImage(imageA));
   } else if (!imageA.isA(eim_classIdOf(eim_CID_ByteImage))) {
     throw ert_Error("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument");
-  } else if (&imageA == this) {
-    source.adopt(new eim_ByteImage(*this));
+  } else if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
+    // Into itself, or into the block a source view borrows (sized and
+    // written while its pixels were still to be read): read from a copy.
+    source.adopt(new eim_ByteImage(static_cast<const eim_ByteImage&>(imageA)));
   }
   ets_Float2DAlt inverse(altA);
   inverse.invert();
@@ -367,7 +374,9 @@ eim_Image& eim_ByteImage::warpInverse(const eim_Image& imageA, const ets_VectorM
     throw ert_Error("warpInverse: only eim_ByteImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) source.adopt(new eim_ByteImage(*this));
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
+    source.adopt(new eim_ByteImage(static_cast<const eim_ByteImage&>(imageA)));
+  }
   warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA,
             [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;

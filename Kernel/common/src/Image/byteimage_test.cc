@@ -131,6 +131,22 @@ TEST_F(ByteImageTest, SectionsRepeatTheSourceEdges) {
   small.copy(1, 1, small, ets_IntRect(0, 0, 2, 2));
   EXPECT_EQ(small.at(1, 1), 33);
   EXPECT_EQ(small.at(2, 2), 44);
+  // From a view of its own first ten pixels as a 5 x 2 image, pasted one
+  // pixel to the right: as from a copy of them (the first row pasted over
+  // pixels of the second still to be read).
+  {
+    eim_ByteImage own = big, view, expected = big;
+    view.data = own.data;
+    view.widthE = 5;
+    view.heightE = 2;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 10;
+    view.ert_TmplArr<uint8>::ownData = false;
+    eim_ByteImage aside(view);
+    expected.copy(1, 0, aside);
+    own.copy(1, 0, view);
+    EXPECT_TRUE(own == expected);
+    view.data = nullptr;
+  }
   EXPECT_EQ(errorOf([&] { small.copy(0, 0, eim_IntImage(1, 1)); }),
             "ert_NotImplementedError void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const "
             "ets_IntRect& sectionA ): cannot copy from 'eim_IntImage'");
@@ -314,6 +330,21 @@ TEST_F(ByteImageTest, RotationWrapsAroundTheBorders) {
   EXPECT_TRUE(rotated == source);
   // Far positions and self-rotation stay inside the source.
   rotated.rotate(source, 2.3f, -1000, 1000);
+  // A view borrowing the target's block (already of the size, so kept)
+  // rotates as the pixels it showed: unmended, they were overwritten while
+  // still to be read.
+  {
+    eim_ByteImage expected, own = source, view;
+    expected.rotate(source, 2.3f, 3, 2);
+    view.data = own.data;
+    view.widthE = 7;
+    view.heightE = 5;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 35;
+    view.ert_TmplArr<uint8>::ownData = false;
+    own.rotate(view, 2.3f, 3, 2);
+    EXPECT_TRUE(own == expected);
+    view.data = nullptr;
+  }
   source.rotate(source, 1e30f, 0, 0);
   EXPECT_EQ(errorOf([&] { rotated.rotate(eim_FloatImage(2, 2), 1.0f, 0, 0); }),
             "ert_Error rotate: only eim_ByteImage allowed as first argument");
@@ -342,6 +373,25 @@ TEST_F(ByteImageTest, WarpsClampToTheEdges) {
   // An RGB source is used through its luminance.
   warped.warp(eim_test::RgbImage(1, 1, {{0, 255, 0}}), identity, 1, 1);
   EXPECT_EQ(pixelsOf(warped), (Bytes{150}));
+  // From a view borrowing the target's block (already of the size, so
+  // kept), by both warps: its pixels were overwritten while still to be
+  // read.
+  ets_Float2DAlt back(ets_Float2DVec(1.0f, 1.0f), ets_Float2DMat(1, 0, 0, 1));
+  eim_ByteImage expected;
+  expected.warp(source, back, 6, 4);
+  for (bool inverse : {false, true}) {
+    SCOPED_TRACE(inverse ? "warpInverse" : "warp");
+    eim_ByteImage owner = source, view;
+    view.data = owner.data;
+    view.widthE = 6;
+    view.heightE = 4;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 24;
+    view.ert_TmplArr<uint8>::ownData = false;
+    // The inverse map takes a pixel to the position it shows.
+    ets_Float2DAlt forward(ets_Float2DVec(-1.0f, -1.0f), ets_Float2DMat(1, 0, 0, 1));
+    inverse ? owner.warpInverse(view, forward, 6, 4) : owner.warp(view, back, 6, 4);
+    EXPECT_TRUE(owner == expected);
+  }
 }
 
 TEST_F(ByteImageTest, LabelsComponentsByTheirLastPixel) {

@@ -299,8 +299,10 @@ void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets
     uint8* buffer = reserve(bufferA, static_cast<int64>(plan.rw >> 1) * (plan.rh >> 1) * C, C);
     source = halvedSource<C>(source, plan.minX, plan.minY, plan.rw, plan.rh, plan.k, buffer);
     fixed = halvedFixed(plan);
-  } else if (static_cast<const void*>(&dstA) == static_cast<const void*>(&srcA)) {
-    // Into itself: the pixels are read from a copy.
+  } else if (static_cast<const void*>(&dstA) == static_cast<const void*>(&srcA) || dstA.holdsPartOf(srcA)) {
+    // Into itself, or into the block a source view borrows (sized and
+    // written while its pixels were still to be read): the pixels are read
+    // from a copy.
     int64 bytes = static_cast<int64>(source.width) * source.height * C;
     uint8* buffer = reserve(bufferA, bytes, C);
     memcpy(buffer, source.data, static_cast<size_t>(bytes));

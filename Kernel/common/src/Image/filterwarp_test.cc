@@ -8,6 +8,8 @@
 // kernel.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +59,18 @@ TEST_F(FilterWarpTest, SamplesIn16Dot16) {
   eim_filterWarp(other, three, turn, 5, 4, 0, true);
   eim_filterWarp(copy, copy, turn, 5, 4, 0, true);
   EXPECT_TRUE(copy == other);
+  // From a view borrowing the destination's block (already of the size, so
+  // kept): its pixels were overwritten while still to be read.
+  eim_ByteImage owner(5, 4);
+  std::memcpy(owner.data, three.data, 6);
+  eim_ByteImage view;
+  view.data = owner.data;
+  view.widthE = 3;
+  view.heightE = 2;
+  view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 6;
+  view.ert_TmplArr<uint8>::ownData = false;
+  eim_filterWarp(owner, view, turn, 5, 4, 0, true);
+  EXPECT_TRUE(owner == other);
 }
 
 // The gray interior eight pixels at a time against the portable form:
