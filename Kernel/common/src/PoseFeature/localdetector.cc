@@ -241,6 +241,15 @@ void vpf_LocalDetector::merge(const vde_LocalDetector& detectorA) {
     arr.pushBackAll(*more);
     featureArrE.assign(arr);
   }
+  // Texts beyond this detector's nodes (a binary form keeps them) would put
+  // the other's texts on the wrong nodes: its first statuses, labels and
+  // remarks went to nodes of its own that came before them, and a stray "-"
+  // dropped a node of the other at node removal. They are cut first, as the
+  // text form and node removal leave them out.
+  const int32 own = nodeCount();
+  labelListE.size(own);
+  statusListE.size(own);
+  remarkListE.size(own);
   nodePosArrE.add(other.nodePosArrE);
   labelListE += other.labelListE;
   statusListE += other.statusListE;

@@ -367,6 +367,22 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   EXPECT_EQ(std::string("b"), d.statusListE.element(4).cStr());
   EXPECT_EQ(6, static_cast<const ebs_ObjectCollection&>(*d.featureArrE.get()).size());
   EXPECT_EQ(4.0f, d.outlierDistanceE);
+  // Texts beyond the nodes (a binary form keeps them) do not push the next
+  // detector's texts onto other nodes: its statuses, labels and remarks
+  // stay with its own nodes, and its first node is not dropped by the
+  // first detector's extra status "-".
+  vpf_LocalDetector longer = threeNodes("a");
+  longer.statusListE.append(ebs_String("-"));
+  longer.labelListE.append(ebs_String("extra"));
+  longer.remarkListE.append(ebs_String("extra"));
+  ebs_ObjectList withExtra;
+  withExtra.pushBack(longer).pushBack(threeNodes("b"));
+  vpf_LocalDetector joined(withExtra);
+  ASSERT_EQ(6, joined.nodeCount());
+  EXPECT_EQ(std::string("finished"), joined.statusListE.element(3).cStr());
+  EXPECT_EQ(std::string("b"), joined.statusListE.element(4).cStr());
+  EXPECT_EQ(std::string("label 0"), joined.labelListE.element(3).cStr());
+  EXPECT_EQ(std::string("r"), joined.remarkListE.element(3).cStr());
   // Merge refusals.
   struct Case {
     void (*change)(vpf_LocalDetector&);
