@@ -270,7 +270,9 @@ void vpf_LocalDetector::append(const std::vector<const vpf_LocalDetector*>& othe
     // others'. (Assigned to the reference, an array was cloned whole.)
     const ebs_ObjectCollection& own = *vpf_internal::asCollection(*featureArrE.get());
     int64 total = own.size();
-    for (const vpf_LocalDetector* other : othersA) total += vpf_internal::asCollection(*other->featureArrE.get())->size();
+    for (const vpf_LocalDetector* other : othersA) {
+      total += vpf_internal::asCollection(*other->featureArrE.get())->size();
+    }
     if (total > INT32_MAX) throw ert_Error("%s:\n%lld features are too many", kMergeSig, static_cast<long long>(total));
     ebs_ObjectPtr merged;
     merged.adopt(new ebs_ObjectArr());
