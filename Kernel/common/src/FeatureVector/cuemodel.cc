@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureVector/cuemodel.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -115,7 +117,15 @@ float vfv_CueInfoList::meanScore() const {
   const int32 n = size();
   if (n == 0) return 0.0f;
   float sum = 0.0f;
-  for (int32 i = 0; i < n; ++i) sum += element(i, "float vfv_CueInfoList::meanScore() const").scoreE;
+  double wide = 0.0;
+  for (int32 i = 0; i < n; ++i) {
+    const float score = element(i, "float vfv_CueInfoList::meanScore() const").scoreE;
+    sum += score;
+    wide += score;
+  }
+  // Finite scores near the float range's end overflowed the float sum, and
+  // the mean came out infinite: only then the sum kept in double is taken.
+  if (!std::isfinite(sum) && std::isfinite(wide)) return static_cast<float>(wide / n);
   return sum / static_cast<float>(n);
 }
 

@@ -44,6 +44,14 @@ TEST(CueInfoListTest, AccessCountsAndScores) {
   EXPECT_EQ(0.5f, into.scoreE);
   EXPECT_EQ(0.0f, into.radiusE);
   EXPECT_EQ(1.6f / 3, list.meanScore());
+  // Scores near the float range's end: their float sum overflowed and the
+  // mean of finite scores came out infinite.
+  vfv_CueInfoList large;
+  large.listE.pushBack(cue(1, 1, 3e38f));
+  large.listE.pushBack(cue(1, 1, 2e38f));
+  large.listE.pushBack(cue(1, 1, -1e38f));
+  const double sum = static_cast<double>(3e38f) + static_cast<double>(2e38f) + static_cast<double>(-1e38f);
+  EXPECT_EQ(static_cast<float>(sum / 3), large.meanScore());
 
   const float descending[3] = {0.9f, 0.5f, 0.2f};
   const float ascending[3] = {0.2f, 0.5f, 0.9f};

@@ -98,6 +98,13 @@ ebs_Complex vfv_gaborResponse(const eim_ByteImage& imageA, const ets_Float2DVec&
   float rowCos = cosf(phi0), rowSin = sinf(phi0);
   const float wx0 = expf(g * dx0 * dx0), tx0 = expf(-c * dx0);
   float wy = expf(g * dy0 * dy0), ty = expf(-c * dy0);
+  // With a narrow envelope and a high precision (c |d| past 88 at the first
+  // pixel) a step factor exp(-c d) leaves the float range, and the weights
+  // stepped from it came out inf or NaN (inf times an underflowed factor):
+  // the response was NaN from finite inputs. Only then each weight is taken
+  // directly; every other window keeps the recurrence's bits.
+  const bool direct =
+      !std::isfinite(tx0) || !std::isfinite(wx0 * tx0) || !std::isfinite(ty) || !std::isfinite(wy * ty);
   int64 n = 0;
   double sum = 0, wc = 0, ws = 0, jc = 0, js = 0;
   float dy = dy0;
@@ -106,7 +113,7 @@ ebs_Complex vfv_gaborResponse(const eim_ByteImage& imageA, const ets_Float2DVec&
     float wx = wx0, tx = tx0, cs = rowCos, sn = rowSin, dx = dx0;
     for (int64 x = x0; x < x1; ++x) {
       if (dx * dx + dy * dy < r2) {
-        const float w = wx * wy;
+        const float w = direct ? expf(g * dx * dx) * expf(g * dy * dy) : wx * wy;
         const double p = row[x];
         ++n;
         sum += p;

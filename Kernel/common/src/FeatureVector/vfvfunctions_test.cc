@@ -76,6 +76,36 @@ TEST(PointGaborTest, ZerosAndTheBank) {
   const ebs_Complex uniform = vfv_gaborResponse(flat, {13.2f, 17.9f}, k, 6.28f, 100);
   EXPECT_NEAR(0, uniform.re, 1e-3);
   EXPECT_NEAR(0, uniform.im, 1e-3);
+  // Narrow envelopes (c = |k|^2 / sigma^2 of 100 and more) with a high
+  // precision: the envelope's step factor exp(-c dx) at the window's first
+  // pixel passed the float range, and the weights after it came out inf or
+  // NaN. The sum over the disc, term by term in double, is the answer.
+  auto direct = [&](ets_Float2DVec pA, ets_Float2DVec kA, double sigmaA, double precA) {
+    const double c = (kA.x * kA.x + kA.y * kA.y) / (sigmaA * sigmaA), r2 = 2.0 * std::log(precA) / c;
+    double n = 0, sum = 0, wc = 0, ws = 0, jc = 0, js = 0;
+    for (int32 y = 0; y < image.height(); ++y) {
+      for (int32 x = 0; x < image.width(); ++x) {
+        const double dx = x + 0.5 - pA.x, dy = y + 0.5 - pA.y;
+        if (dx * dx + dy * dy >= r2) continue;
+        const double w = std::exp(-c * (dx * dx + dy * dy) / 2), phi = kA.x * dx + kA.y * dy, v = image.row(y)[x];
+        n += 1, sum += v, wc += w * std::cos(phi), ws += w * std::sin(phi);
+        jc += w * v * std::cos(phi), js += w * v * std::sin(phi);
+      }
+    }
+    return ebs_Complex(static_cast<float>(c * (jc - sum / n * wc)), static_cast<float>(c * (sum / n * ws - js)));
+  };
+  struct Narrow {
+    float sigma, precision;
+  } narrow[] = {{0.1f, 1e20f}, {0.1f, 3e38f}, {0.08f, 3e38f}};
+  for (const Narrow& c : narrow) {
+    SCOPED_TRACE(c.sigma);
+    const ets_Float2DVec p(20.3f, 19.6f), kv(1.0f, 0.5f);
+    const ebs_Complex z = vfv_gaborResponse(image, p, kv, c.sigma, c.precision);
+    const ebs_Complex want = direct(p, kv, c.sigma, c.precision);
+    ASSERT_GT(std::hypot(want.re, want.im), 1.0);
+    EXPECT_NEAR(want.re, z.re, 1e-3 * std::hypot(want.re, want.im));
+    EXPECT_NEAR(want.im, z.im, 1e-3 * std::hypot(want.re, want.im));
+  }
   // The fixed-point bank stays within a few percent of it, borders too.
   vfv_Gabor bank;
   bank.initTables();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
@@ -198,13 +199,29 @@ void vpf_LocalDetector::create(const ebs_ObjectCollection& detectorArrA) {
   // The collection may be held by this detector: the elements stay alive.
   const ebs_ObjectArr members(detectorArrA, 1);
   operator=(members.object(0));
+  // The further detectors are checked one by one, as merging them in turn
+  // would, and appended together: merged one at a time, each merge rebuilt
+  // the arrays of every node before it, so a stored list of n detectors
+  // (a list naming one small file thousands of times) took time in n^2.
+  // The detector itself, when the collection holds it, is merged in its
+  // turn (it then appends what it holds at that point).
+  std::vector<const vpf_LocalDetector*> pending;
   for (int32 i = 1; i < members.size(); ++i) {
     const ebs_Object& member = members.object(i);
     if (!holds(member, localDetectorClass())) {
       throw ert_Error("%s:\ninvalid detector in array (%s)", sig, member.classId().name);
     }
-    merge(static_cast<const vpf_LocalDetector&>(member));
+    const vpf_LocalDetector& detector = static_cast<const vpf_LocalDetector&>(member);
+    if (&detector == this) {
+      if (!pending.empty()) append(pending);
+      pending.clear();
+      merge(detector);
+      continue;
+    }
+    checkMergeable(detector);
+    pending.push_back(&detector);
   }
+  if (!pending.empty()) append(pending);
   initializedE = false;
   removeSkippedNodes();
 }
@@ -215,36 +232,79 @@ void vpf_LocalDetector::merge(const vde_LocalDetector& detectorA) {
   }
   // A copy: merging a detector with itself appends what it had before.
   const vpf_LocalDetector other(static_cast<const vpf_LocalDetector&>(detectorA));
-  if (patchWidthE != other.patchWidthE) throw ert_Error("%s:\npatchWidthE differs", kMergeSig);
-  if (patchHeightE != other.patchHeightE) throw ert_Error("%s:\npatchHeightE differs", kMergeSig);
-  if (scanWidthE != other.scanWidthE) throw ert_Error("%s:\nscanWidthE differs", kMergeSig);
-  if (scanHeightE != other.scanHeightE) throw ert_Error("%s:\nscanHeightE differs", kMergeSig);
-  if (interpolatedWarpingE != other.interpolatedWarpingE) {
+  checkMergeable(other);
+  append({&other});
+}
+
+void vpf_LocalDetector::checkMergeable(const vpf_LocalDetector& otherA) const {
+  if (patchWidthE != otherA.patchWidthE) throw ert_Error("%s:\npatchWidthE differs", kMergeSig);
+  if (patchHeightE != otherA.patchHeightE) throw ert_Error("%s:\npatchHeightE differs", kMergeSig);
+  if (scanWidthE != otherA.scanWidthE) throw ert_Error("%s:\nscanWidthE differs", kMergeSig);
+  if (scanHeightE != otherA.scanHeightE) throw ert_Error("%s:\nscanHeightE differs", kMergeSig);
+  if (interpolatedWarpingE != otherA.interpolatedWarpingE) {
     throw ert_Error("%s:\ninterpolatedWarpingE differs", kMergeSig);
   }
-  if (warpScaleThresholdE != other.warpScaleThresholdE) throw ert_Error("%s:\nwarpScaleThresholdE differs", kMergeSig);
+  if (warpScaleThresholdE != otherA.warpScaleThresholdE) {
+    throw ert_Error("%s:\nwarpScaleThresholdE differs", kMergeSig);
+  }
   // The features follow the nodes: one side without them would leave the
   // other's nodes without features or shift them onto the wrong nodes.
-  if (featureArrE.isNull() != other.featureArrE.isNull()) {
+  if (featureArrE.isNull() != otherA.featureArrE.isNull()) {
     throw ert_Error("%s:\nonly one of the detectors has features", kMergeSig);
   }
   checkLists(kMergeSig);
-  other.checkLists(kMergeSig);
+  otherA.checkLists(kMergeSig);
   if (!featureArrE.isNull()) {
     const ebs_ObjectCollection* own = vpf_internal::asCollection(*featureArrE.get());
-    const ebs_ObjectCollection* more = vpf_internal::asCollection(*other.featureArrE.get());
+    const ebs_ObjectCollection* more = vpf_internal::asCollection(*otherA.featureArrE.get());
     if (own == nullptr || more == nullptr) {
-      const ebs_Object& wrong = own == nullptr ? *featureArrE.get() : *other.featureArrE.get();
+      const ebs_Object& wrong = own == nullptr ? *featureArrE.get() : *otherA.featureArrE.get();
       throw ert_Error("%s:\nfeatureArrE contains wrong object (%s)", kMergeSig, wrong.classId().name);
     }
-    ebs_ObjectArr arr(*own, 1);
-    arr.pushBackAll(*more);
-    featureArrE.assign(arr);
   }
-  nodePosArrE.add(other.nodePosArrE);
-  labelListE += other.labelListE;
-  statusListE += other.statusListE;
-  remarkListE += other.remarkListE;
+}
+
+void vpf_LocalDetector::append(const std::vector<const vpf_LocalDetector*>& othersA) {
+  if (!featureArrE.isNull()) {
+    // One new array: this detector's features shared, copies of the
+    // others'. (Assigned to the reference, an array was cloned whole.)
+    const ebs_ObjectCollection& own = *vpf_internal::asCollection(*featureArrE.get());
+    int64 total = own.size();
+    for (const vpf_LocalDetector* other : othersA) {
+      total += vpf_internal::asCollection(*other->featureArrE.get())->size();
+    }
+    if (total > INT32_MAX) throw ert_Error("%s:\n%lld features are too many", kMergeSig, static_cast<long long>(total));
+    ebs_ObjectPtr merged;
+    merged.adopt(new ebs_ObjectArr());
+    ebs_ObjectArr& arr = static_cast<ebs_ObjectArr&>(*merged);
+    arr.size(static_cast<int32>(total));
+    int32 at = 0;
+    for (int32 i = 0; i < own.size(); ++i) arr.data[at++] = own.objectPtr(i);
+    for (const vpf_LocalDetector* other : othersA) {
+      const ebs_ObjectCollection& more = *vpf_internal::asCollection(*other->featureArrE.get());
+      for (int32 j = 0; j < more.size(); ++j, ++at) {
+        const ebs_ObjectPtr element = more.objectPtr(j);
+        if (!element.isNull()) arr.data[at].assign(*element);
+      }
+    }
+    featureArrE.ptr() = merged;
+  }
+  for (const vpf_LocalDetector* other : othersA) {
+    // Texts beyond this detector's nodes (a binary form keeps them) would
+    // put the other's texts on the wrong nodes: its first statuses, labels
+    // and remarks went to nodes of its own that came before them, and a
+    // stray "-" dropped a node of the other at node removal. They are cut
+    // first, as the text form and node removal leave them out.
+    const int32 own = nodeCount();
+    labelListE.size(own);
+    statusListE.size(own);
+    remarkListE.size(own);
+    // Point by point: the cluster's capacity doubles.
+    for (int32 i = 0; i < other->nodePosArrE.size(); ++i) nodePosArrE.add(other->nodePosArrE[i]);
+    labelListE += other->labelListE;
+    statusListE += other->statusListE;
+    remarkListE += other->remarkListE;
+  }
   initializedE = false;
   init();
 }

@@ -31,6 +31,8 @@
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_LOCALDETECTOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_LOCALDETECTOR_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -123,6 +125,11 @@ class vpf_LocalDetector : public vde_LocalDetector {
   // The stored fields of a text form after the class tag and version.
   void readFields(esm_InStream& inA, int32 versionA, ebs_ObjectRef& pcaMapA, int32& pcaDimA);
   void readNodes(esm_InStream& inA);
+  // Raises merge's refusals for otherA, changing nothing.
+  void checkMergeable(const vpf_LocalDetector& otherA) const;
+  // The nodes, texts and features of the checked othersA appended in turn
+  // (what merging them one after the other gives), then init.
+  void append(const std::vector<const vpf_LocalDetector*>& othersA);
   void writeNodes(esm_OutStream& outA) const;
   // The old pca map as an eigen-shape map.
   void takePcaMap(const ebs_ObjectRef& pcaMapA, int32 pcaDimA);

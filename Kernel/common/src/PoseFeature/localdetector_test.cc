@@ -40,10 +40,12 @@ class BoxFeature : public vpf_Feature {
   BoxFeature(int32 wA, int32 hA) : w_(wA), h_(hA) {}
   BoxFeature(const BoxFeature& otherA) : ert_RefCounted(), vpf_Feature(), w_(otherA.w_), h_(otherA.h_) {}
   ebs_ObjectPtr clone() const override {
+    ++clones;
     ebs_ObjectPtr copy;
     copy.adopt(new BoxFeature(*this));
     return copy;
   }
+  static inline int32 clones = 0;
   int32 patchWidth() const override { return w_; }
   int32 patchHeight() const override { return h_; }
   float activity(const uint32* iPatchA, int32 iWidthA, float) const override {
@@ -367,6 +369,57 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   EXPECT_EQ(std::string("b"), d.statusListE.element(4).cStr());
   EXPECT_EQ(6, static_cast<const ebs_ObjectCollection&>(*d.featureArrE.get()).size());
   EXPECT_EQ(4.0f, d.outlierDistanceE);
+  // Texts beyond the nodes (a binary form keeps them) do not push the next
+  // detector's texts onto other nodes: its statuses, labels and remarks
+  // stay with its own nodes, and its first node is not dropped by the
+  // first detector's extra status "-".
+  vpf_LocalDetector longer = threeNodes("a");
+  longer.statusListE.append(ebs_String("-"));
+  longer.labelListE.append(ebs_String("extra"));
+  longer.remarkListE.append(ebs_String("extra"));
+  ebs_ObjectList withExtra;
+  withExtra.pushBack(longer).pushBack(threeNodes("b"));
+  vpf_LocalDetector joined(withExtra);
+  ASSERT_EQ(6, joined.nodeCount());
+  EXPECT_EQ(std::string("finished"), joined.statusListE.element(3).cStr());
+  EXPECT_EQ(std::string("b"), joined.statusListE.element(4).cStr());
+  EXPECT_EQ(std::string("label 0"), joined.labelListE.element(3).cStr());
+  EXPECT_EQ(std::string("r"), joined.remarkListE.element(3).cStr());
+  // A list of many detectors copies each feature a few times: merged one at
+  // a time, each merge copied every feature before it (a stored list of n
+  // detectors, or one file named n times, took time in n^2).
+  ebs_ObjectList many;
+  for (int32 k = 0; k < 300; ++k) {
+    vpf_LocalDetector one;
+    one.nodePosArrE.add(ets_Float2DVec(static_cast<float>(k), 1.0f));
+    ebs_ObjectArr single;
+    single.pushBack(BoxFeature(9, 9));
+    one.featureArrE.assign(single);
+    one.labelListE.size(1);
+    one.statusListE.size(1);
+    one.remarkListE.size(1);
+    many.pushBack(one);
+  }
+  BoxFeature::clones = 0;
+  const vpf_LocalDetector combined(many);
+  ASSERT_EQ(300, combined.nodeCount());
+  EXPECT_EQ(ets_Float2DVec(299.0f, 1.0f), combined.nodePosArrE[299]);
+  EXPECT_LE(BoxFeature::clones, 2 * 300);
+  // A collection that holds the detector itself: it appends what it holds
+  // at its turn (here the first detector's three nodes once more).
+  ebs_ObjectPtr self;
+  self.adopt(new vpf_LocalDetector());
+  ebs_ObjectArr withSelf;
+  withSelf.size(3);
+  withSelf.set(0, threeNodes("a"));
+  withSelf.data[1] = self;
+  withSelf.set(2, threeNodes("b"));
+  vpf_LocalDetector& held = static_cast<vpf_LocalDetector&>(*self);
+  held.create(withSelf);
+  ASSERT_EQ(9, held.nodeCount());
+  EXPECT_EQ(std::string("a"), held.statusListE.element(4).cStr());
+  EXPECT_EQ(std::string("b"), held.statusListE.element(7).cStr());
+  EXPECT_EQ(9, static_cast<const ebs_ObjectCollection&>(*held.featureArrE.get()).size());
   // Merge refusals.
   struct Case {
     void (*change)(vpf_LocalDetector&);
