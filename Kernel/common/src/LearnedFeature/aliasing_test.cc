@@ -69,6 +69,12 @@ TEST_F(LearnedFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vlf_LocalDetector>([](vlf_LocalDetector& o) -> ebs_ObjectRef& { return o.specsRefE; }); }},
       {"vlf_LocalTopologyLayer.topologyFitE",
        [] { return fa_test::takesFromOwnRef<vlf_LocalTopologyLayer>([](vlf_LocalTopologyLayer& o) -> ebs_ObjectRef& { return o.topologyFitE; }); }},
+      {"vlf_LocalTopologyLayer.featureSetE",
+       [] {
+         return fa_test::takesFromOwnRef<vlf_LocalTopologyLayer>(
+             [](vlf_LocalTopologyLayer& o) -> ebs_ObjectRef& { return o.featureSetE.set(7); },
+             [](vlf_LocalTopologyLayer& o) { o.scanWidthE = 20; });
+       }},
       {"vlf_MclRegSclMap.preMapE",
        [] { return fa_test::takesFromOwnRef<vlf_MclRegSclMap>([](vlf_MclRegSclMap& o) -> ebs_ObjectRef& { return o.preMapE; }); }},
       {"vlf_MultiClassifier.patchTrafoE",
