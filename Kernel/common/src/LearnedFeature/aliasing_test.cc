@@ -41,6 +41,18 @@ TEST_F(LearnedFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vlf_AdvancedDetector>([](vlf_AdvancedDetector& o) -> ebs_ObjectRef& { return o.tiltMapE; }); }},
       {"vlf_AdvancedDetector.localDetectorE",
        [] { return fa_test::takesFromOwnRef<vlf_AdvancedDetector>([](vlf_AdvancedDetector& o) -> ebs_ObjectRef& { return o.localDetectorE; }); }},
+      {"vlf_AdvancedDetector.preChannelsE.featureListE",
+       [] {
+         return fa_test::takesFromOwnList<vlf_AdvancedDetector>(
+             [](vlf_AdvancedDetector& o) -> ebs_ObjectList& { return o.preChannelsE.featureListE; },
+             [](vlf_AdvancedDetector& o) { o.refId2E = 9; });
+       }},
+      {"vlf_AdvancedDetector.mainChannelsE.featureListE",
+       [] {
+         return fa_test::takesFromOwnList<vlf_AdvancedDetector>(
+             [](vlf_AdvancedDetector& o) -> ebs_ObjectList& { return o.mainChannelsE.featureListE; },
+             [](vlf_AdvancedDetector& o) { o.refId2E = 9; });
+       }},
       {"vlf_BinClassifier.switchE",
        [] { return fa_test::takesFromOwnRef<vlf_BinClassifier>([](vlf_BinClassifier& o) -> ebs_ObjectRef& { return o.switchE; }); }},
       {"vlf_BinClassifier.patchTrafoE",
