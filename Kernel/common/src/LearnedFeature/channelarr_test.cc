@@ -129,14 +129,31 @@ TEST_F(ChannelArr, LayoutStampChangesWithTheChannels) {
   EXPECT_EQ(arr.layoutStamp(), before);
 }
 
+// A stored array whose list is listA, however it is filled: the form of an
+// empty array with its empty list replaced.
+std::string storedWith(const ebs_ObjectList& listA, esm_IOType typeA) {
+  std::string stored = fa_test::formOf(vlf_ChannelArr(), typeA);
+  const std::string emptyList = fa_test::formOf(ebs_ObjectList(), typeA);
+  const size_t at = stored.rfind(emptyList);
+  if (at == std::string::npos) return "";
+  return stored.replace(at, emptyList.size(), fa_test::formOf(listA, typeA));
+}
+
+// The writer refuses what the reader refuses, before it writes anything:
+// unmended, it wrote an array no read gave back.
 TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
   vlf_ChannelArr arr;
   arr.featureListE.pushBack(posed(0, 15));
   arr.featureListE.pushBack(vlf_Specs());
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ(vlf_test::errorOf([&] { arr.write(out); }),
+              vlf_test::err("esm_OutStream& vlf_ChannelArr::write( esm_OutStream& outA ) const:\nincorrect feature "
+                            "(vlf_Specs)"));
+    EXPECT_EQ(0, out.size());
     vlf_ChannelArr back;
     back.featureListE.pushBack(posed(0, 15));
-    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(arr, type), type); }),
+    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, storedWith(arr.featureListE, type), type); }),
               vlf_test::err("esm_InStream& vlf_ChannelArr::read( esm_InStream& inA ):\nincorrect feature (vlf_Specs)"));
     // The list read stays; its uses check the elements again.
     EXPECT_EQ(back.featureListE.size(), 2);
@@ -145,8 +162,11 @@ TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
   }
   vlf_ChannelArr empty;
   empty.featureListE.append();
+  EXPECT_NE(vlf_test::errorOf([&] { fa_test::formOf(empty); }).find("incorrect feature (empty element)"),
+            std::string::npos);
   vlf_ChannelArr back;
-  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(empty)); }).find("incorrect feature"),
+  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, storedWith(empty.featureListE, esm_IO_ASCII)); })
+                .find("incorrect feature"),
             std::string::npos);
 }
 
