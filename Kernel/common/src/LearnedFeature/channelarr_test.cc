@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -331,14 +332,41 @@ TEST_F(AngleMap, NonFiniteAnchorsAreRefused) {
   };
   for (const auto& anchors : refused) {
     vlf_AngleMap stored;
-    for (const auto& p : anchors) stored.srcArrE.pushBack(p.first), stored.dstArrE.pushBack(p.second);
+    // The same map with finite anchors 1000, 1001, ... in their places.
+    vlf_AngleMap placed;
+    float place = 1000.0f;
+    for (const auto& p : anchors) {
+      stored.srcArrE.pushBack(p.first), stored.dstArrE.pushBack(p.second);
+      placed.srcArrE.pushBack(place), placed.dstArrE.pushBack(place + 1.0f);
+      place += 2.0f;
+    }
     EXPECT_FALSE(std::isfinite(stored.map(30.0f)) && std::isfinite(stored.map(60.0f)));
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(testing::Message() << anchors.back().first << " -> " << anchors.back().second << " type " << type);
+      // Refused before anything is written: unmended, the writer wrote a map
+      // no read gave back.
+      esm_OutMemStream out(type);
+      EXPECT_NE(std::string::npos, vlf_test::errorOf([&] { stored.write(out); }).find("write( esm_OutStream& outA ) "
+                                                                                     "const:\nanchor"));
+      EXPECT_EQ(0, out.size());
+      std::string form = "vlf_AngleMap 1.00 anchor list:";
+      if (type == esm_IO_ASCII) {
+        for (const auto& p : anchors) form += " " + std::to_string(p.first) + " -> " + std::to_string(p.second);
+        form += " end_of_list";
+      } else {
+        form = fa_test::formOf(placed, type);
+        for (int32 i = 0; i < stored.srcArrE.size(); ++i) {
+          for (const ebs_FloatArr* arr : {&stored.srcArrE, &stored.dstArrE}) {
+            const float from = arr == &stored.srcArrE ? placed.srcArrE[i] : placed.dstArrE[i];
+            const size_t at = form.find(std::string(reinterpret_cast<const char*>(&from), sizeof from));
+            ASSERT_NE(std::string::npos, at);
+            std::memcpy(&form[at], &(*arr)[i], sizeof from);
+          }
+        }
+      }
       vlf_AngleMap m;
       EXPECT_NE(std::string::npos,
-                vlf_test::errorOf([&] { vlf_test::readFrom(m, fa_test::formOf(stored, type), type); })
-                    .find("is not finite"))
-          << anchors.back().first << " -> " << anchors.back().second;
+                vlf_test::errorOf([&] { vlf_test::readFrom(m, form, type); }).find("read( esm_InStream& inA ):\nanchor"));
       EXPECT_EQ(m.srcArrE.size(), 0);
     }
   }
