@@ -59,6 +59,10 @@ vlf_AdvancedDetector& vlf_AdvancedDetector::operator=(const vlf_AdvancedDetector
   const ebs_ObjectPtr formerPanMap = panMapE.ptr();
   const ebs_ObjectPtr formerTiltMap = tiltMapE.ptr();
   const ebs_ObjectPtr formerLocalDetector = localDetectorE.ptr();
+  // The channel arrays' features too: unkept, a source held in the pre
+  // channels' list was gone before its main channels and maps were read.
+  const ebs_ObjectList formerPreFeatures(preChannelsE.featureListE, 1);
+  const ebs_ObjectList formerMainFeatures(mainChannelsE.featureListE, 1);
   vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
   initializedE = false;
   patchSizeE = dA.patchSizeE;

@@ -41,6 +41,18 @@ TEST_F(LearnedFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vlf_AdvancedDetector>([](vlf_AdvancedDetector& o) -> ebs_ObjectRef& { return o.tiltMapE; }); }},
       {"vlf_AdvancedDetector.localDetectorE",
        [] { return fa_test::takesFromOwnRef<vlf_AdvancedDetector>([](vlf_AdvancedDetector& o) -> ebs_ObjectRef& { return o.localDetectorE; }); }},
+      {"vlf_AdvancedDetector.preChannelsE.featureListE",
+       [] {
+         return fa_test::takesFromOwnList<vlf_AdvancedDetector>(
+             [](vlf_AdvancedDetector& o) -> ebs_ObjectList& { return o.preChannelsE.featureListE; },
+             [](vlf_AdvancedDetector& o) { o.refId2E = 9; });
+       }},
+      {"vlf_AdvancedDetector.mainChannelsE.featureListE",
+       [] {
+         return fa_test::takesFromOwnList<vlf_AdvancedDetector>(
+             [](vlf_AdvancedDetector& o) -> ebs_ObjectList& { return o.mainChannelsE.featureListE; },
+             [](vlf_AdvancedDetector& o) { o.refId2E = 9; });
+       }},
       {"vlf_BinClassifier.switchE",
        [] { return fa_test::takesFromOwnRef<vlf_BinClassifier>([](vlf_BinClassifier& o) -> ebs_ObjectRef& { return o.switchE; }); }},
       {"vlf_BinClassifier.patchTrafoE",
@@ -69,6 +81,12 @@ TEST_F(LearnedFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vlf_LocalDetector>([](vlf_LocalDetector& o) -> ebs_ObjectRef& { return o.specsRefE; }); }},
       {"vlf_LocalTopologyLayer.topologyFitE",
        [] { return fa_test::takesFromOwnRef<vlf_LocalTopologyLayer>([](vlf_LocalTopologyLayer& o) -> ebs_ObjectRef& { return o.topologyFitE; }); }},
+      {"vlf_LocalTopologyLayer.featureSetE",
+       [] {
+         return fa_test::takesFromOwnRef<vlf_LocalTopologyLayer>(
+             [](vlf_LocalTopologyLayer& o) -> ebs_ObjectRef& { return o.featureSetE.set(7); },
+             [](vlf_LocalTopologyLayer& o) { o.scanWidthE = 20; });
+       }},
       {"vlf_MclRegSclMap.preMapE",
        [] { return fa_test::takesFromOwnRef<vlf_MclRegSclMap>([](vlf_MclRegSclMap& o) -> ebs_ObjectRef& { return o.preMapE; }); }},
       {"vlf_MultiClassifier.patchTrafoE",

@@ -13,6 +13,19 @@ namespace {
 
 const int32 kVersion = 100;
 
+// The first anchor (over the shorter array) that made map give a pan or tilt
+// that is no number or infinite for finite angles, -1 for none. Taken are a
+// source anchor of plus infinity, which only ends a segment no angle
+// reaches, and a lone one that is no number, whose value then holds.
+int32 nonFiniteAnchor(const ebs_FloatArr& srcA, const ebs_FloatArr& dstA) {
+  const int32 n = std::min(srcA.size(), dstA.size());
+  for (int32 i = 0; i < n; ++i) {
+    const float s = srcA[i], d = dstA[i];
+    if ((std::isnan(s) && n > 1) || s == -INFINITY || !std::isfinite(d)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 vlf_AngleMap::vlf_AngleMap(const vlf_AngleMap& mapA) : ert_RefCounted(), ebs_Object(mapA) { operator=(mapA); }
@@ -37,6 +50,14 @@ vlf_AngleMap& vlf_AngleMap::operator=(const vlf_AngleMap& mapA) {
 const ebs_ClassId& vlf_AngleMap::classId() const { return vlf_classIdOf(vlf_CID_AngleMap); }
 
 esm_OutStream& vlf_AngleMap::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // such an anchor made a map no read gave back.
+  const int32 bad = nonFiniteAnchor(srcArrE, dstArrE);
+  if (bad >= 0) {
+    throw ert_Error("esm_OutStream& vlf_AngleMap::write( esm_OutStream& outA ) const:\nanchor %i ( %g -> %g ) is not "
+                    "finite",
+                    bad, static_cast<double>(srcArrE[bad]), static_cast<double>(dstArrE[bad]));
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vlf_internal::writeField(outA, "src arr = ", srcArrE);
@@ -67,18 +88,14 @@ esm_InStream& vlf_AngleMap::read(esm_InStream& inA) {
   // arrays of different sizes over the shorter one, as it does for a map
   // filled by hand (which writes them so).
   // An anchor that is no number or infinite made map give a pan or tilt
-  // that is no number or infinite for finite angles: refused. Taken are a
-  // source anchor of plus infinity, which only ends a segment no angle
-  // reaches, and a lone one that is no number, whose value then holds.
-  const int32 n = std::min(srcArrE.size(), dstArrE.size());
-  for (int32 i = 0; i < n; ++i) {
-    const float s = srcArrE[i], d = dstArrE[i];
-    if ((std::isnan(s) && n > 1) || s == -INFINITY || !std::isfinite(d)) {
-      srcArrE.size(0);
-      dstArrE.size(0);
-      throw ert_Error("esm_InStream& vlf_AngleMap::read( esm_InStream& inA ):\nanchor %i ( %g -> %g ) is not finite", i,
-                      static_cast<double>(s), static_cast<double>(d));
-    }
+  // that is no number or infinite for finite angles: refused.
+  const int32 bad = nonFiniteAnchor(srcArrE, dstArrE);
+  if (bad >= 0) {
+    const float s = srcArrE[bad], d = dstArrE[bad];
+    srcArrE.size(0);
+    dstArrE.size(0);
+    throw ert_Error("esm_InStream& vlf_AngleMap::read( esm_InStream& inA ):\nanchor %i ( %g -> %g ) is not finite", bad,
+                    static_cast<double>(s), static_cast<double>(d));
   }
   return inA;
 }

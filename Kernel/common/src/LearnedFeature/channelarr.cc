@@ -20,6 +20,7 @@ namespace {
 
 const int32 kVersion = 100;
 const char kReadSig[] = "esm_InStream& vlf_ChannelArr::read( esm_InStream& inA )";
+const char kWriteSig[] = "esm_OutStream& vlf_ChannelArr::write( esm_OutStream& outA ) const";
 const char kInitSig[] =
     "void vlf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const";
 
@@ -66,6 +67,9 @@ vlf_ChannelArr& vlf_ChannelArr::operator=(const vlf_ChannelArr& arrA) {
 const ebs_ClassId& vlf_ChannelArr::classId() const { return vlf_classIdOf(vlf_CID_ChannelArr); }
 
 esm_OutStream& vlf_ChannelArr::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // an element that is no feature made an array no read gave back.
+  for (int32 i = 0; i < featureListE.size(); ++i) listedFeature(featureListE, i, kWriteSig);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vlf_internal::writeField(outA, "feature list = ", featureListE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -129,14 +130,31 @@ TEST_F(ChannelArr, LayoutStampChangesWithTheChannels) {
   EXPECT_EQ(arr.layoutStamp(), before);
 }
 
+// A stored array whose list is listA, however it is filled: the form of an
+// empty array with its empty list replaced.
+std::string storedWith(const ebs_ObjectList& listA, esm_IOType typeA) {
+  std::string stored = fa_test::formOf(vlf_ChannelArr(), typeA);
+  const std::string emptyList = fa_test::formOf(ebs_ObjectList(), typeA);
+  const size_t at = stored.rfind(emptyList);
+  if (at == std::string::npos) return "";
+  return stored.replace(at, emptyList.size(), fa_test::formOf(listA, typeA));
+}
+
+// The writer refuses what the reader refuses, before it writes anything:
+// unmended, it wrote an array no read gave back.
 TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
   vlf_ChannelArr arr;
   arr.featureListE.pushBack(posed(0, 15));
   arr.featureListE.pushBack(vlf_Specs());
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ(vlf_test::errorOf([&] { arr.write(out); }),
+              vlf_test::err("esm_OutStream& vlf_ChannelArr::write( esm_OutStream& outA ) const:\nincorrect feature "
+                            "(vlf_Specs)"));
+    EXPECT_EQ(0, out.size());
     vlf_ChannelArr back;
     back.featureListE.pushBack(posed(0, 15));
-    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(arr, type), type); }),
+    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, storedWith(arr.featureListE, type), type); }),
               vlf_test::err("esm_InStream& vlf_ChannelArr::read( esm_InStream& inA ):\nincorrect feature (vlf_Specs)"));
     // The list read stays; its uses check the elements again.
     EXPECT_EQ(back.featureListE.size(), 2);
@@ -145,8 +163,11 @@ TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
   }
   vlf_ChannelArr empty;
   empty.featureListE.append();
+  EXPECT_NE(vlf_test::errorOf([&] { fa_test::formOf(empty); }).find("incorrect feature (empty element)"),
+            std::string::npos);
   vlf_ChannelArr back;
-  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(empty)); }).find("incorrect feature"),
+  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, storedWith(empty.featureListE, esm_IO_ASCII)); })
+                .find("incorrect feature"),
             std::string::npos);
 }
 
@@ -311,14 +332,41 @@ TEST_F(AngleMap, NonFiniteAnchorsAreRefused) {
   };
   for (const auto& anchors : refused) {
     vlf_AngleMap stored;
-    for (const auto& p : anchors) stored.srcArrE.pushBack(p.first), stored.dstArrE.pushBack(p.second);
+    // The same map with finite anchors 1000, 1001, ... in their places.
+    vlf_AngleMap placed;
+    float place = 1000.0f;
+    for (const auto& p : anchors) {
+      stored.srcArrE.pushBack(p.first), stored.dstArrE.pushBack(p.second);
+      placed.srcArrE.pushBack(place), placed.dstArrE.pushBack(place + 1.0f);
+      place += 2.0f;
+    }
     EXPECT_FALSE(std::isfinite(stored.map(30.0f)) && std::isfinite(stored.map(60.0f)));
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(testing::Message() << anchors.back().first << " -> " << anchors.back().second << " type " << type);
+      // Refused before anything is written: unmended, the writer wrote a map
+      // no read gave back.
+      esm_OutMemStream out(type);
+      EXPECT_NE(std::string::npos, vlf_test::errorOf([&] { stored.write(out); }).find("write( esm_OutStream& outA ) "
+                                                                                     "const:\nanchor"));
+      EXPECT_EQ(0, out.size());
+      std::string form = "vlf_AngleMap 1.00 anchor list:";
+      if (type == esm_IO_ASCII) {
+        for (const auto& p : anchors) form += " " + std::to_string(p.first) + " -> " + std::to_string(p.second);
+        form += " end_of_list";
+      } else {
+        form = fa_test::formOf(placed, type);
+        for (int32 i = 0; i < stored.srcArrE.size(); ++i) {
+          for (const ebs_FloatArr* arr : {&stored.srcArrE, &stored.dstArrE}) {
+            const float from = arr == &stored.srcArrE ? placed.srcArrE[i] : placed.dstArrE[i];
+            const size_t at = form.find(std::string(reinterpret_cast<const char*>(&from), sizeof from));
+            ASSERT_NE(std::string::npos, at);
+            std::memcpy(&form[at], &(*arr)[i], sizeof from);
+          }
+        }
+      }
       vlf_AngleMap m;
       EXPECT_NE(std::string::npos,
-                vlf_test::errorOf([&] { vlf_test::readFrom(m, fa_test::formOf(stored, type), type); })
-                    .find("is not finite"))
-          << anchors.back().first << " -> " << anchors.back().second;
+                vlf_test::errorOf([&] { vlf_test::readFrom(m, form, type); }).find("read( esm_InStream& inA ):\nanchor"));
       EXPECT_EQ(m.srcArrE.size(), 0);
     }
   }

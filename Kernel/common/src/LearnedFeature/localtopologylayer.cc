@@ -52,7 +52,6 @@ vlf_LocalTopologyLayer& vlf_LocalTopologyLayer::operator=(const vlf_LocalTopolog
   refDistanceE = layerA.refDistanceE;
   scanWidthE = layerA.scanWidthE;
   scanHeightE = layerA.scanHeightE;
-  featureSetE = layerA.featureSetE;
   stageBaseE = layerA.stageBaseE;
   maxPanDevE = layerA.maxPanDevE;
   maxTiltDevE = layerA.maxTiltDevE;
@@ -61,6 +60,10 @@ vlf_LocalTopologyLayer& vlf_LocalTopologyLayer::operator=(const vlf_LocalTopolog
   precisionE = layerA.precisionE;
   resetDetectionE = layerA.resetDetectionE;
   replaceDetectionsE = layerA.replaceDetectionsE;
+  // Last: the source may be held in the feature set (outer =
+  // *outer.featureSetE[k]), whose assignment lets it go; read before it, the
+  // floats and flags were taken from a freed layer.
+  featureSetE = layerA.featureSetE;
   return *this;
 }
 

@@ -16,6 +16,10 @@ const char kFPrdSig[] = "float vlf_MclRegSclMap::fPrd( const ets_FloatVec& inVec
 const char kPowerVecSig[] =
     "void vlf_MclRegSclMap::powerVec( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
 
+// The result is clamped to the upper bound last: a bound that is no number,
+// or minus infinity, would be every result.
+bool clampsEveryResult(float maxOutA) { return std::isnan(maxOutA) || (std::isinf(maxOutA) && maxOutA < 0.0f); }
+
 }  // namespace
 
 vlf_MclRegSclMap::vlf_MclRegSclMap(const vlf_MclRegSclMap& mapA) : ert_RefCounted(), ets_ScalarMap(mapA) {
@@ -54,6 +58,13 @@ vlf_MclRegSclMap& vlf_MclRegSclMap::operator=(const vlf_MclRegSclMap& mapA) {
 const ebs_ClassId& vlf_MclRegSclMap::classId() const { return vlf_classIdOf(vlf_CID_MclRegSclMap); }
 
 esm_OutStream& vlf_MclRegSclMap::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // such a bound made a stored map that no read gave back.
+  if (clampsEveryResult(maxOutE)) {
+    throw ert_Error("esm_OutStream& vlf_MclRegSclMap::write( esm_OutStream& outA ) const:\nmax out %g clamps every "
+                    "result to it",
+                    static_cast<double>(maxOutE));
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vlf_internal::writeField(outA, "pre map =  ", preMapE);
@@ -79,9 +90,7 @@ esm_InStream& vlf_MclRegSclMap::read(esm_InStream& inA) {
   vlf_internal::readField(inA, "min out =", minOutE);
   float maxOut = 0.0f;
   vlf_internal::readField(inA, "max out =", maxOut);
-  // The result is clamped to the upper bound last: a bound that is no
-  // number, or minus infinity, would be every result.
-  if (std::isnan(maxOut) || (std::isinf(maxOut) && maxOut < 0.0f)) {
+  if (clampsEveryResult(maxOut)) {
     throw ert_Error("esm_InStream& vlf_MclRegSclMap::read( esm_InStream& inA ):\nmax out %g clamps every result to it",
                     static_cast<double>(maxOut));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -119,18 +120,35 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
 
 // The result is clamped to the upper bound last: a stored bound that is no
 // number, or minus infinity, would be every result, and is refused in both
-// forms (plus infinity reads: finite results pass it).
+// forms (plus infinity reads: finite results pass it). The writer refuses it
+// too, before it writes anything: unmended, it wrote a map no read gave back.
 TEST_F(MclRegSclMapTest, UpperBoundThatWouldBeEveryResultIsRefused) {
   for (float bound : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
     vlf_MclRegSclMap m = squares();
     m.maxOutE = bound;
     EXPECT_FALSE(std::isfinite(m.map(floats({2, 3}))));
+    const std::string shown = std::isnan(bound) ? "nan" : "-inf";
     for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
-      SCOPED_TRACE(std::to_string(bound) + (type == esm_IO_ASCII ? " text" : " binary"));
+      SCOPED_TRACE(shown + (type == esm_IO_ASCII ? " text" : " binary"));
+      esm_OutMemStream out(type);
+      EXPECT_EQ(err("esm_OutStream& vlf_MclRegSclMap::write( esm_OutStream& outA ) const:\nmax out " + shown +
+                    " clamps every result to it"),
+                vlf_test::errorOf([&] { m.write(out); }));
+      EXPECT_EQ(0, out.size());
+      // The stored bound 100 of squares() replaced: the last float of the
+      // binary form, the last line of the text.
+      std::string stored = vlf_test::formOf(squares(), type);
+      if (type == esm_IO_ASCII) {
+        const size_t at = stored.rfind("100");
+        ASSERT_NE(std::string::npos, at);
+        stored.replace(at, 3, shown);
+      } else {
+        std::memcpy(&stored[stored.size() - sizeof bound], &bound, sizeof bound);
+      }
       vlf_MclRegSclMap back;
-      EXPECT_EQ(err("esm_InStream& vlf_MclRegSclMap::read( esm_InStream& inA ):\nmax out " +
-                    std::string(std::isnan(bound) ? "nan" : "-inf") + " clamps every result to it"),
-                vlf_test::errorOf([&] { vlf_test::readFrom(back, vlf_test::formOf(m, type), type); }));
+      EXPECT_EQ(err("esm_InStream& vlf_MclRegSclMap::read( esm_InStream& inA ):\nmax out " + shown +
+                    " clamps every result to it"),
+                vlf_test::errorOf([&] { vlf_test::readFrom(back, stored, type); }));
       EXPECT_EQ(0.0f, back.maxOutE);
     }
   }

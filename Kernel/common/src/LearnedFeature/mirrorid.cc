@@ -13,14 +13,20 @@ const char kPlaceholder[] = "####";
 bool holds(const std::string& textA, const char* wordA) { return textA.find(wordA) != std::string::npos; }
 
 // Every occurrence of fromA by toA, left to right, going on behind each
-// inserted text so that a replacement is never matched again.
-std::string replaced(std::string textA, const std::string& fromA, const std::string& toA) {
+// inserted text so that a replacement is never matched again. Built in one
+// pass: replaced in place, each shorter text moved the rest of the name, and
+// a stored name of a megabyte of sides took half a minute per mirrored id.
+std::string replaced(const std::string& textA, const std::string& fromA, const std::string& toA) {
+  std::string result;
+  size_t from = 0;
   size_t at = 0;
-  while ((at = textA.find(fromA, at)) != std::string::npos) {
-    textA.replace(at, fromA.size(), toA);
-    at += toA.size();
+  while ((at = textA.find(fromA, from)) != std::string::npos) {
+    result.append(textA, from, at - from);
+    result += toA;
+    from = at + fromA.size();
   }
-  return textA;
+  result.append(textA, from, std::string::npos);
+  return result;
 }
 
 // "Left" and "Right" exchanged through the placeholder, which therefore

@@ -64,6 +64,21 @@ TEST(MirrorIdTest, APairingThatDisagreesWithAnEarlierOneRaises) {
             vlf_test::errorOf([&] { vlf_leftRightIdMap(assoc); }));
 }
 
+// A name of four megabytes of side words: swapped in place, each shorter
+// word moved the rest of the name, and the one mirrored id took minutes.
+TEST(MirrorIdTest, LongNamesSwapInOnePass) {
+  std::string right = "Right";
+  std::string left = "Left";
+  while (right.size() < 4000000) {
+    right += right;
+    left += left;
+  }
+  ebs_IntAssoc assoc;
+  assoc.add(ebs_String(right.c_str()), 1);
+  assoc.add(ebs_String(left.c_str()), 2);
+  EXPECT_EQ(2, vlf_mirrorId(assoc, 1));
+}
+
 TEST(MirrorIdTest, PlaceholderRaises) {
   const ebs_IntAssoc left = registry({{"Eye/Left####", 1}, {"Eye/Right####", 2}});
   EXPECT_EQ(err("int32 vlf_mirrorId( const ebs_IntAssoc& assocA, int32 idA ):\npartial string '####' is used as "

@@ -26,6 +26,8 @@ TEST_F(TrackerAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vtr_GaborFlow>([](vtr_GaborFlow& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
       {"vtr_MultiTracker.detectorE",
        [] { return fa_test::takesFromOwnRef<vtr_MultiTracker>([](vtr_MultiTracker& o) -> ebs_ObjectRef& { return o.detectorE; }); }},
+      {"vtr_MultiTracker.trackE",
+       [] { return fa_test::takesFromOwnRef<vtr_MultiTracker>([](vtr_MultiTracker& o) -> ebs_ObjectRef& { return o.trackE; }); }},
       {"vtr_MultiTracker.blindRegionE",
        [] { return fa_test::takesFromOwnRef<vtr_MultiTracker>([](vtr_MultiTracker& o) -> ebs_ObjectRef& { return o.blindRegionE; }); }},
       {"vtr_RigidFilter.panFilterE",

@@ -47,6 +47,7 @@ vtr_MultiTracker& vtr_MultiTracker::operator=(const vtr_MultiTracker& trackerA) 
   // while the rest of the source was still to be read: what they hold is
   // kept until the end.
   const ebs_ObjectPtr formerDetector = detectorE.ptr();
+  const ebs_ObjectPtr formerTrack = trackE.ptr();
   const ebs_ObjectPtr formerBlindRegion = blindRegionE.ptr();
   detectorE = trackerA.detectorE;
   trackE = trackerA.trackE;
