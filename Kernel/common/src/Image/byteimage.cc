@@ -301,7 +301,9 @@ ets_IntRect eim_ByteImage::rescale(const eim_Image& imageA, const ets_IntRect& s
 void eim_ByteImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int32 yA) {
   if (imageA.imageType() != eim_BYTE_IMAGE) throw ert_Error("rotate: only eim_ByteImage allowed as first argument");
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // Also a source that views this image's block: the turned pixels
+  // overwrote it while it was still read.
+  if (&imageA == this || eim_viewsPartOf<uint8>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }

@@ -211,7 +211,9 @@ void eim_FloatImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int
   if (cxi >= imageA.width()) cxi = imageA.width() - 1;
   if (cyi >= imageA.height()) cyi = imageA.height() - 1;
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // Also a source that views this image's block: the turned pixels
+  // overwrote it while it was still read.
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }

@@ -179,6 +179,29 @@ TEST_F(NumericImageTest, HalvingMeansPerClass) {
             "sectionA ): source image type unknown");
 }
 
+// Turning an image that views the target's own block gives what turning a
+// copy of it gives: unmended, the turned pixels overwrote the source while
+// it was still read.
+template <class Image>
+bool turnsAViewAsACopy() {
+  Image image;
+  image.size(5, 4);
+  for (int32 i = 0; i < 20; ++i) image.data[i] = static_cast<typename Image::Pixel>(i * 7 % 23);
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  want.rotate(copy, 0.7f, 2, 1);
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 20;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 5;
+  view.heightE = 4;
+  image.rotate(view, 0.7f, 2, 1);
+  return image.size() == want.size() &&
+         std::memcmp(image.data, want.data, sizeof(image.data[0]) * static_cast<size_t>(want.size())) == 0;
+}
+
 TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   eim_IntImage ints(10, 4);
   for (int32 i = 0; i < 40; ++i) ints.data[i] = i * 1000 - 7;
@@ -197,6 +220,14 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   expectRotated(ints, out, 2.356f, 0, 0, 1.05);
   out.rotate(ints, -0.5f, 10, 4);
   expectRotated(ints, out, -0.5f, 10, 4, 1.05);
+  const struct {
+    const char* name;
+    bool (*turns)();
+  } views[] = {{"byte", turnsAViewAsACopy<eim_ByteImage>},
+               {"short", turnsAViewAsACopy<eim_ShortImage>},
+               {"int", turnsAViewAsACopy<eim_IntImage>},
+               {"float", turnsAViewAsACopy<eim_FloatImage>}};
+  for (const auto& v : views) EXPECT_TRUE(v.turns()) << v.name;
 
   eim_FloatImage floats(10, 10);
   for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;

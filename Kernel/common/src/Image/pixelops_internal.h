@@ -438,7 +438,9 @@ void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float 
     throw ert_NotImplementedError("rotate: rotation center not within image : not implemented ");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == &selfA) {
+  // Also a source that views this image's block: the turned pixels
+  // overwrote it while it was still read.
+  if (&imageA == &selfA || eim_viewsPartOf<T>(selfA, imageA)) {
     source.create(selfA.imageType());
     *source = imageA;
   }
