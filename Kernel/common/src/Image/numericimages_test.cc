@@ -202,6 +202,29 @@ bool turnsAViewAsACopy() {
          std::memcmp(image.data, want.data, sizeof(image.data[0]) * static_cast<size_t>(want.size())) == 0;
 }
 
+// Pasting a window of an image that views the target's own block, moved
+// right and down, gives what pasting it from a copy gives: unmended, the
+// first rows pasted overwrote source rows still to be read.
+template <class Image>
+bool pastesAViewAsACopy() {
+  Image image;
+  image.size(4, 3);
+  for (int32 i = 0; i < 12; ++i) image.data[i] = static_cast<typename Image::Pixel>(i * 5 % 17);
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  want = static_cast<const eim_Image&>(image);
+  want.copy(1, 1, copy, ets_IntRect(0, 0, 4, 3));
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 12;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 4;
+  view.heightE = 3;
+  image.copy(1, 1, view, ets_IntRect(0, 0, 4, 3));
+  return std::memcmp(image.data, want.data, sizeof(image.data[0]) * 12) == 0;
+}
+
 TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   eim_IntImage ints(10, 4);
   for (int32 i = 0; i < 40; ++i) ints.data[i] = i * 1000 - 7;
@@ -228,6 +251,14 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
                {"int", turnsAViewAsACopy<eim_IntImage>},
                {"float", turnsAViewAsACopy<eim_FloatImage>}};
   for (const auto& v : views) EXPECT_TRUE(v.turns()) << v.name;
+  const struct {
+    const char* name;
+    bool (*pastes)();
+  } pastes[] = {{"byte", pastesAViewAsACopy<eim_ByteImage>},
+                {"short", pastesAViewAsACopy<eim_ShortImage>},
+                {"int", pastesAViewAsACopy<eim_IntImage>},
+                {"float", pastesAViewAsACopy<eim_FloatImage>}};
+  for (const auto& p : pastes) EXPECT_TRUE(p.pastes()) << p.name;
 
   eim_FloatImage floats(10, 10);
   for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;
@@ -646,6 +677,21 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
       {"magnitude and phase", [] { return takesViewOfOwnRow<eim_AbsPhaseImage>(); }},
       {"colour", [] { return takesViewOfOwnRow<eim_RGBByteImage>(); }},
       {"chroma", [] { return takesViewOfOwnRow<eim_UVByteImage>(); }},
+      // A section of a view of its own block into an image fitting its
+      // memory, which the sizing to the section frees: refused as the same
+      // image (unmended, the section was read from the freed block).
+      {"colour section of a view of its own block",
+       [] {
+         eim_RGBByteImage image(2, 3);
+         image.fitMemory(true);
+         eim_RGBByteImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<ebs_RGB>::allocatedSize = 6;
+         view.ert_TmplArr<ebs_RGB>::ownData = false;
+         view.widthE = 2;
+         view.heightE = 3;
+         return errorOf([&] { image.copy(view, ets_IntRect(0, 0, 2, 1)); }).find("destination and source is the same image") != std::string::npos;
+       }},
   });
 }
 
