@@ -355,6 +355,10 @@ eim_Image& eim_ByteImage::warp(const eim_Image& imageA, const ets_Float2DAlt& al
     throw ert_Error("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument");
   } else if (&imageA == this) {
     source.adopt(new eim_ByteImage(*this));
+  } else if (eim_viewsPartOf<uint8>(*this, imageA)) {
+    // A source that views this image's block: the warped pixels overwrote
+    // it while it was still read.
+    source.adopt(new eim_ByteImage(static_cast<const eim_ByteImage&>(imageA)));
   }
   ets_Float2DAlt inverse(altA);
   inverse.invert();
@@ -370,6 +374,10 @@ eim_Image& eim_ByteImage::warpInverse(const eim_Image& imageA, const ets_VectorM
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
   if (&imageA == this) source.adopt(new eim_ByteImage(*this));
+  // A source that views this image's block, likewise.
+  if (eim_viewsPartOf<uint8>(*this, imageA)) {
+    source.adopt(new eim_ByteImage(static_cast<const eim_ByteImage&>(imageA)));
+  }
   warpBytes(*this, static_cast<const eim_ByteImage&>(*source), widthA, heightA,
             [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;

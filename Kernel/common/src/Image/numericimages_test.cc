@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -21,6 +22,7 @@
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
 
 namespace {
 
@@ -225,6 +227,43 @@ bool pastesAViewAsACopy() {
   return std::memcmp(image.data, want.data, sizeof(image.data[0]) * 12) == 0;
 }
 
+// Warping an image that views the target's own block by a shift of one
+// pixel gives what warping a copy of it gives: unmended, the warped pixels
+// overwrote the source pixels still to be read.
+template <class Image>
+bool warpsAViewAsACopy(bool inverseA) {
+  Image image;
+  image.size(5, 4);
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
+  for (size_t i = 0; i < 20 * sizeof(image.data[0]); ++i) bytes[i] = static_cast<unsigned char>(i * 37 % 251);
+  if constexpr (std::is_same_v<typename Image::Pixel, float>) {
+    for (int32 i = 0; i < 20; ++i) image.data[i] = static_cast<float>(i * 7 % 23);
+  }
+  ets_Float2DAlt shift;
+  shift.setIdentity();
+  // Forward, a source point lands one pixel down and right; inverse, each
+  // pixel takes the source pixel one up and left: both read behind writes.
+  shift.vec.x = shift.vec.y = inverseA ? -1.0f : 1.0f;
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 20;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 5;
+  view.heightE = 4;
+  if (inverseA) {
+    want.warpInverse(copy, shift, 5, 4);
+    image.warpInverse(view, shift, 5, 4);
+  } else {
+    want.warp(copy, shift, 5, 4);
+    image.warp(view, shift, 5, 4);
+  }
+  return image.size() == want.size() &&
+         std::memcmp(image.data, want.data, sizeof(image.data[0]) * static_cast<size_t>(want.size())) == 0;
+}
+
 TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   eim_IntImage ints(10, 4);
   for (int32 i = 0; i < 40; ++i) ints.data[i] = i * 1000 - 7;
@@ -259,6 +298,11 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
                 {"int", pastesAViewAsACopy<eim_IntImage>},
                 {"float", pastesAViewAsACopy<eim_FloatImage>}};
   for (const auto& p : pastes) EXPECT_TRUE(p.pastes()) << p.name;
+  for (bool inverse : {false, true}) {
+    EXPECT_TRUE(warpsAViewAsACopy<eim_ByteImage>(inverse)) << "byte " << inverse;
+    EXPECT_TRUE(warpsAViewAsACopy<eim_FloatImage>(inverse)) << "float " << inverse;
+    EXPECT_TRUE(warpsAViewAsACopy<eim_RGBByteImage>(inverse)) << "colour " << inverse;
+  }
 
   eim_FloatImage floats(10, 10);
   for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;
