@@ -6,8 +6,10 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_ALIASING_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_BASIC_ALIASING_TEST_UTIL_H_
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -58,6 +60,34 @@ bool takesFromOwnList(const std::function<ebs_ObjectList&(Type&)>& memberA,
   ebs_ObjectList& list = memberA(outer);
   list.append().assign(inner);
   return takesHeldObject(outer, list.ref(0));
+}
+
+// mapA(in, out) run on an input that views out's own block gives what it
+// gives for a copy of that input, bit for bit. The block has room for the
+// result, so no run frees it: unmended, the first writes into the output
+// overwrote the input while it was still to be read. With fitA the output
+// fits its memory, so that any resize takes a new block (and, unmended, the
+// input was read from the freed one: run such a row in a child).
+template <class Vec, class MapFn>
+bool mapsAViewAsACopy(const MapFn& mapA, const std::vector<float>& inA, bool fitA = false) {
+  const int32 n = static_cast<int32>(inA.size());
+  Vec copy;
+  copy.size(n);
+  for (int32 i = 0; i < n; ++i) copy[i] = inA[static_cast<size_t>(i)];
+  Vec want;
+  mapA(copy, want);
+  Vec out;
+  out.size(64);
+  out.size(n);
+  for (int32 i = 0; i < n; ++i) out[i] = inA[static_cast<size_t>(i)];
+  Vec view;
+  view.data = out.data;
+  view.sizeE = view.allocatedSize = n;
+  view.ownData = false;
+  out.fitMemory = fitA;
+  mapA(view, out);
+  return want.size() > 0 && out.size() == want.size() &&
+         std::memcmp(out.data, want.data, sizeof(float) * static_cast<size_t>(want.size())) == 0;
 }
 
 }  // namespace fa_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/DetectionFramework/detectormodule.h"
+#include "Kernel/common/src/DetectionFramework/imagetrafo.h"
 #include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/DetectionFramework/localposedetector.h"
@@ -12,6 +13,7 @@
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Basic/aliasing_test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/Image/byteimage.h"
 
 namespace {
 
@@ -22,6 +24,27 @@ class DetectionFrameworkAliasing : public testing::Test {
 
 TEST_F(DetectionFrameworkAliasing, AssignedAnObjectTheyHold) {
   fa_test::expectEachHoldsInChild({
+      // Not an assignment: a downscale of an input that views the output's
+      // block into an output fitting its memory, whose resize freed the
+      // input before it was read.
+      {"vde_DownscaleImageTrafo.process of a view of the output",
+       [] {
+         eim_ByteImage out(4, 2);
+         for (int32 i = 0; i < 8; ++i) out.data[i] = static_cast<uint8>(10 * i);
+         eim_ByteImage view;
+         view.data = out.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 8;
+         view.ert_TmplArr<uint8>::ownData = false;
+         view.widthE = 4;
+         view.heightE = 2;
+         const eim_ByteImage copy(static_cast<const eim_Image&>(view));
+         egp_SpatialGraph graph, moved;
+         eim_ByteImage want;
+         vde_DownscaleImageTrafo(2).process(copy, graph, want, moved);
+         out.fitMemory(true);
+         vde_DownscaleImageTrafo(2).process(view, graph, out, moved);
+         return want.size() == 2 && out.size() == 2 && out.data[0] == want.data[0] && out.data[1] == want.data[1];
+       }},
       {"vde_DetectorModule.detectorRef",
        [] { return fa_test::takesFromOwnRef<vde_DetectorModule>([](vde_DetectorModule& o) -> ebs_ObjectRef& { return o.detectorRef; }); }},
       {"vde_LandmarkerModule.localDetector",

@@ -82,7 +82,9 @@ int64 downscale(const eim_Image& inImageA, eim_Image& outImageA, int32 x1A, int3
                 int32 hA) {
   const Image* in = static_cast<const Image*>(&inImageA);
   Image copy;
-  if (&inImageA == &outImageA) {
+  // Also an input that views the output's block, which a resize of an
+  // output fitting its memory frees before it is read.
+  if (&inImageA == &outImageA || eim_viewsPartOf<Pixel>(static_cast<const Image&>(outImageA), inImageA)) {
     copy = *in;
     in = &copy;
   }

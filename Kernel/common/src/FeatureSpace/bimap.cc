@@ -112,7 +112,9 @@ const ets_VectorMap& vfs_BiMap::map(const ets_FloatVec& inVecA, ets_FloatVec& ou
   // reference, which would be downcast here.
   checkHeld<ets_VectorMap>(weightPreMapE, "ets_VectorMap", kMapSignature);
   checkHeld<ets_VectorMap>(mainPreMapE, "ets_VectorMap", kMapSignature);
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

@@ -119,7 +119,9 @@ esm_InStream& vfs_LdpMap::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

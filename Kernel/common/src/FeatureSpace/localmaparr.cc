@@ -81,7 +81,9 @@ const ets_VectorMap& vfs_LocalMapArr::map(const ets_FloatVec& inVecA, ets_FloatV
     throw ert_Error("%s:\n input vector size (%i) differs from local size sum (%lld)", kMapSignature, inVecA.size(),
                     static_cast<long long>(sum));
   }
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

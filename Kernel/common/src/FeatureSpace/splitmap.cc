@@ -98,7 +98,9 @@ const ets_VectorMap& vfs_SplitMap::map(const ets_FloatVec& inVecA, ets_FloatVec&
   if (offs1E < 0 || size1E < 0 || offs2E < 0 || size2E < 0 || inVecA.size() < (end1 > end2 ? end1 : end2)) {
     throw ert_Error("%s:\ninput vector size too small", kMapSignature);
   }
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }

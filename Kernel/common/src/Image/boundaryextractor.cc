@@ -293,9 +293,10 @@ void eim_convolution(const eim_ByteImage& imageA, const eim_FloatImage& kernelA,
   int32 kw = kernelA.width();
   int32 kh = kernelA.height();
   if (h < kh || w < kw) throw ert_RangeError("eim_convolution: kernel too large for this image");
-  if (&kernelA == &resultA) {
+  if (&kernelA == &resultA || eim_viewsPartOf<float>(resultA, kernelA)) {
     // Sizing the result reallocated (or overwrote) the kernel it still had
-    // to read: a kernel given as its own result is convolved from a copy.
+    // to read: a kernel given as its own result, or viewing its block, is
+    // convolved from a copy.
     const eim_FloatImage kernel(kernelA);
     eim_convolution(imageA, kernel, resultA);
     return;

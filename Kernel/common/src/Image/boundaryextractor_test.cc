@@ -4,6 +4,7 @@
 // stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,18 @@ TEST_F(BoundaryExtractorTest, ConvolutionWrapsAroundTheBorders) {
     eim_FloatImage own(row.kernel);
     eim_convolution(row.image, own, own);
     EXPECT_EQ(eim_test::pixelsOf(own), eim_test::pixelsOf(response));
+    // A kernel that views the result's block (which has room for the
+    // result): unmended, the first sums overwrote the kernel.
+    eim_FloatImage block(row.image.width(), row.image.height());
+    std::copy(row.kernel.data, row.kernel.data + row.kernel.size(), block.data);
+    eim_FloatImage view;
+    view.data = block.data;
+    view.sizeE = view.ert_TmplArr<float>::allocatedSize = row.kernel.size();
+    view.ert_TmplArr<float>::ownData = false;
+    view.widthE = row.kernel.width();
+    view.heightE = row.kernel.height();
+    eim_convolution(row.image, view, block);
+    EXPECT_EQ(eim_test::pixelsOf(block), eim_test::pixelsOf(response));
   }
 }
 

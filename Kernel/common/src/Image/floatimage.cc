@@ -211,7 +211,9 @@ void eim_FloatImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int
   if (cxi >= imageA.width()) cxi = imageA.width() - 1;
   if (cyi >= imageA.height()) cyi = imageA.height() - 1;
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // Also a source that views this image's block: the turned pixels
+  // overwrote it while it was still read.
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }
@@ -256,6 +258,11 @@ eim_Image& eim_FloatImage::warp(const eim_Image& imageA, const ets_Float2DAlt& a
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
   if (&imageA == this) source.adopt(new eim_FloatImage(*this));
+  // A source that views this image's block: the warped pixels overwrote it
+  // while it was still read.
+  if (eim_viewsPartOf<float>(*this, imageA)) {
+    source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
+  }
   ets_Float2DAlt inverse(altA);
   inverse.invert();
   warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
@@ -270,6 +277,11 @@ eim_Image& eim_FloatImage::warpInverse(const eim_Image& imageA, const ets_Vector
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
   if (&imageA == this) source.adopt(new eim_FloatImage(*this));
+  // A source that views this image's block: the warped pixels overwrote it
+  // while it was still read.
+  if (eim_viewsPartOf<float>(*this, imageA)) {
+    source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
+  }
   warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
              [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -21,6 +22,7 @@
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
 
 namespace {
 
@@ -179,6 +181,89 @@ TEST_F(NumericImageTest, HalvingMeansPerClass) {
             "sectionA ): source image type unknown");
 }
 
+// Turning an image that views the target's own block gives what turning a
+// copy of it gives: unmended, the turned pixels overwrote the source while
+// it was still read.
+template <class Image>
+bool turnsAViewAsACopy() {
+  Image image;
+  image.size(5, 4);
+  for (int32 i = 0; i < 20; ++i) image.data[i] = static_cast<typename Image::Pixel>(i * 7 % 23);
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  want.rotate(copy, 0.7f, 2, 1);
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 20;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 5;
+  view.heightE = 4;
+  image.rotate(view, 0.7f, 2, 1);
+  return image.size() == want.size() &&
+         std::memcmp(image.data, want.data, sizeof(image.data[0]) * static_cast<size_t>(want.size())) == 0;
+}
+
+// Pasting a window of an image that views the target's own block, moved
+// right and down, gives what pasting it from a copy gives: unmended, the
+// first rows pasted overwrote source rows still to be read.
+template <class Image>
+bool pastesAViewAsACopy() {
+  Image image;
+  image.size(4, 3);
+  for (int32 i = 0; i < 12; ++i) image.data[i] = static_cast<typename Image::Pixel>(i * 5 % 17);
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  want = static_cast<const eim_Image&>(image);
+  want.copy(1, 1, copy, ets_IntRect(0, 0, 4, 3));
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 12;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 4;
+  view.heightE = 3;
+  image.copy(1, 1, view, ets_IntRect(0, 0, 4, 3));
+  return std::memcmp(image.data, want.data, sizeof(image.data[0]) * 12) == 0;
+}
+
+// Warping an image that views the target's own block by a shift of one
+// pixel gives what warping a copy of it gives: unmended, the warped pixels
+// overwrote the source pixels still to be read.
+template <class Image>
+bool warpsAViewAsACopy(bool inverseA) {
+  Image image;
+  image.size(5, 4);
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
+  for (size_t i = 0; i < 20 * sizeof(image.data[0]); ++i) bytes[i] = static_cast<unsigned char>(i * 37 % 251);
+  if constexpr (std::is_same_v<typename Image::Pixel, float>) {
+    for (int32 i = 0; i < 20; ++i) image.data[i] = static_cast<float>(i * 7 % 23);
+  }
+  ets_Float2DAlt shift;
+  shift.setIdentity();
+  // Forward, a source point lands one pixel down and right; inverse, each
+  // pixel takes the source pixel one up and left: both read behind writes.
+  shift.vec.x = shift.vec.y = inverseA ? -1.0f : 1.0f;
+  Image copy;
+  copy = static_cast<const eim_Image&>(image);
+  Image want;
+  Image view;
+  view.data = image.data;
+  view.sizeE = view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 20;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 5;
+  view.heightE = 4;
+  if (inverseA) {
+    want.warpInverse(copy, shift, 5, 4);
+    image.warpInverse(view, shift, 5, 4);
+  } else {
+    want.warp(copy, shift, 5, 4);
+    image.warp(view, shift, 5, 4);
+  }
+  return image.size() == want.size() &&
+         std::memcmp(image.data, want.data, sizeof(image.data[0]) * static_cast<size_t>(want.size())) == 0;
+}
+
 TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   eim_IntImage ints(10, 4);
   for (int32 i = 0; i < 40; ++i) ints.data[i] = i * 1000 - 7;
@@ -197,6 +282,27 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   expectRotated(ints, out, 2.356f, 0, 0, 1.05);
   out.rotate(ints, -0.5f, 10, 4);
   expectRotated(ints, out, -0.5f, 10, 4, 1.05);
+  const struct {
+    const char* name;
+    bool (*turns)();
+  } views[] = {{"byte", turnsAViewAsACopy<eim_ByteImage>},
+               {"short", turnsAViewAsACopy<eim_ShortImage>},
+               {"int", turnsAViewAsACopy<eim_IntImage>},
+               {"float", turnsAViewAsACopy<eim_FloatImage>}};
+  for (const auto& v : views) EXPECT_TRUE(v.turns()) << v.name;
+  const struct {
+    const char* name;
+    bool (*pastes)();
+  } pastes[] = {{"byte", pastesAViewAsACopy<eim_ByteImage>},
+                {"short", pastesAViewAsACopy<eim_ShortImage>},
+                {"int", pastesAViewAsACopy<eim_IntImage>},
+                {"float", pastesAViewAsACopy<eim_FloatImage>}};
+  for (const auto& p : pastes) EXPECT_TRUE(p.pastes()) << p.name;
+  for (bool inverse : {false, true}) {
+    EXPECT_TRUE(warpsAViewAsACopy<eim_ByteImage>(inverse)) << "byte " << inverse;
+    EXPECT_TRUE(warpsAViewAsACopy<eim_FloatImage>(inverse)) << "float " << inverse;
+    EXPECT_TRUE(warpsAViewAsACopy<eim_RGBByteImage>(inverse)) << "colour " << inverse;
+  }
 
   eim_FloatImage floats(10, 10);
   for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;
@@ -615,6 +721,21 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
       {"magnitude and phase", [] { return takesViewOfOwnRow<eim_AbsPhaseImage>(); }},
       {"colour", [] { return takesViewOfOwnRow<eim_RGBByteImage>(); }},
       {"chroma", [] { return takesViewOfOwnRow<eim_UVByteImage>(); }},
+      // A section of a view of its own block into an image fitting its
+      // memory, which the sizing to the section frees: refused as the same
+      // image (unmended, the section was read from the freed block).
+      {"colour section of a view of its own block",
+       [] {
+         eim_RGBByteImage image(2, 3);
+         image.fitMemory(true);
+         eim_RGBByteImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<ebs_RGB>::allocatedSize = 6;
+         view.ert_TmplArr<ebs_RGB>::ownData = false;
+         view.widthE = 2;
+         view.heightE = 3;
+         return errorOf([&] { image.copy(view, ets_IntRect(0, 0, 2, 1)); }).find("destination and source is the same image") != std::string::npos;
+       }},
   });
 }
 

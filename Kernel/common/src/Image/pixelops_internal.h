@@ -9,6 +9,7 @@
 #ifndef KERNEL_COMMON_SRC_IMAGE_PIXELOPS_INTERNAL_H_
 #define KERNEL_COMMON_SRC_IMAGE_PIXELOPS_INTERNAL_H_
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -45,6 +46,19 @@ inline bool outsideExtent(int64 posA, int64 spanA, int64 extentA) {
 template <class D, class S, class Conv>
 void pasteWindow(eim_PixelStore<D>& dstA, const eim_PixelStore<S>& srcA, int32 xA, int32 yA,
                  const ets_IntRect& sectionA, Conv convA) {
+  if constexpr (std::is_same_v<D, S>) {
+    // A source that views this image's block is pasted from a copy: a
+    // window moved right or down overwrote source pixels still to be read.
+    if (dstA.holdsPartOf(srcA)) {
+      eim_PixelStore<S> aside;
+      aside.ert_TmplArr<S>::size(srcA.sizeE);
+      std::copy(srcA.data, srcA.data + srcA.sizeE, aside.data);
+      aside.widthE = srcA.widthE;
+      aside.heightE = srcA.heightE;
+      pasteWindow(dstA, aside, xA, yA, sectionA, convA);
+      return;
+    }
+  }
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   int64 x0 = std::max<int64>(xA, 0), x1 = std::min<int64>(xA + sw, dstA.widthE);
@@ -438,7 +452,9 @@ void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float 
     throw ert_NotImplementedError("rotate: rotation center not within image : not implemented ");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == &selfA) {
+  // Also a source that views this image's block: the turned pixels
+  // overwrote it while it was still read.
+  if (&imageA == &selfA || eim_viewsPartOf<T>(selfA, imageA)) {
     source.create(selfA.imageType());
     *source = imageA;
   }
@@ -641,6 +657,11 @@ void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_In
   int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   if (w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", sigA, w, h);
+  }
+  // A source that views this image's block, which sizing it to the section
+  // replaces: its pixels would be read from the freed block.
+  if (eim_viewsPartOf<T>(selfA, imageA) && selfA.takesNewBlock(static_cast<int32>(w), static_cast<int32>(h))) {
+    throw ert_Error("%s: destination and source is the same image", sigA);
   }
   selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
   pasteA();

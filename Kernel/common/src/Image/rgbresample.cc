@@ -70,7 +70,8 @@ eim_Image& eim_RGBByteImage::warp(const eim_Image& imageA, const ets_Float2DAlt&
     throw ert_Error("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument");
   }
   // A copy taken before this image changes; a gray source made colour.
-  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
+  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr ||
+      eim_viewsPartOf<ebs_RGB>(*this, imageA)) {
     source.adopt(new eim_RGBByteImage(imageA));
   }
   ets_Float2DAlt inverse(altA);
@@ -86,7 +87,8 @@ eim_Image& eim_RGBByteImage::warpInverse(const eim_Image& imageA, const ets_Floa
     throw ert_Error("warpInverse: only eim_RGBByteImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
+  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr ||
+      eim_viewsPartOf<ebs_RGB>(*this, imageA)) {
     source.adopt(new eim_RGBByteImage(imageA));
   }
   const ets_VectorMap2D& map = altA;

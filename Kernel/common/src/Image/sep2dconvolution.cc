@@ -123,8 +123,9 @@ void convolveColumns(const ets_FloatVec& kernelA, const float* srcA, float* dstA
 void runPass(const ets_FloatVec& kernelA, const eim_FloatImage& srcA, eim_FloatImage& dstA, bool horizontalA,
              const char* sigA) {
   checkKernel(kernelA, sigA);
-  if (&srcA == &dstA) {
-    // Each output reads its neighbours: work from a copy.
+  if (&srcA == &dstA || eim_viewsPartOf<float>(dstA, srcA)) {
+    // Each output reads its neighbours: work from a copy (also of a source
+    // that views the destination's block).
     eim_FloatImage copy(srcA);
     runPass(kernelA, copy, dstA, horizontalA, sigA);
     return;

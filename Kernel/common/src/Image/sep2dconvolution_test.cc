@@ -84,6 +84,17 @@ TEST_F(Sep2DConvolutionTest, InPlaceGivesTheSeparateResult) {
   eim_FloatImage passInPlace(src);
   filter.convolveX(passInPlace, passInPlace);
   EXPECT_EQ(pixelsOf(passInPlace), pixelsOf(passX));
+  // A source that views the destination's block (as parts of images are
+  // made): unmended, the first sums overwrote pixels still to be read.
+  eim_FloatImage passOverView(src);
+  eim_FloatImage view;
+  view.data = passOverView.data;
+  view.sizeE = view.ert_TmplArr<float>::allocatedSize = passOverView.sizeE;
+  view.ert_TmplArr<float>::ownData = false;
+  view.widthE = passOverView.widthE;
+  view.heightE = passOverView.heightE;
+  filter.convolveX(view, passOverView);
+  EXPECT_EQ(pixelsOf(passOverView), pixelsOf(passX));
 }
 
 // Values whose sum depends on the order of the additions.

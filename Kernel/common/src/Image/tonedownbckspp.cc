@@ -564,6 +564,19 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
     suppress(dstImageA, polygonA);
     return;
   }
+  // A source that views the destination's block tones from a copy: the
+  // zones read the untoned source where the zones before them had toned it.
+  bool viewsDestination = false;
+  eim_withPixels<uint8, float>(dstImageA, [&](const auto& storeA) {
+    viewsDestination = eim_viewsPartOf(storeA, srcImageA);
+  });
+  if (viewsDestination) {
+    eim_ImagePtr copy;
+    copy.create(srcImageA.imageType());
+    *copy = srcImageA;
+    suppress(*copy, polygonA, dstImageA);
+    return;
+  }
   setUpBorderLines(srcImageA);
   vertexCountE = polygonA.size();
   ets_IntPolygon polygon = orientedPolygon(polygonA);

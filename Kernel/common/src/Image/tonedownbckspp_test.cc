@@ -431,6 +431,21 @@ TEST_F(ToneDownTest, PolygonAveragesAndPolygonsReachingOutside) {
       }
     }
   }
+
+  // A source that views the destination's block tones as a separate one
+  // does: unmended, a zone read the pixels the zones before it had toned.
+  tone.toneDecFactor(0.9);
+  const ets_IntPolygon diamond = polygon({{12, 2}, {20, 10}, {12, 18}, {4, 10}});
+  tone.suppress(ramped, diamond, dst);
+  eim_FloatImage block(ramped);
+  eim_FloatImage view;
+  view.data = block.data;
+  view.sizeE = view.ert_TmplArr<float>::allocatedSize = block.sizeE;
+  view.ert_TmplArr<float>::ownData = false;
+  view.widthE = block.widthE;
+  view.heightE = block.heightE;
+  tone.suppress(view, diamond, block);
+  EXPECT_EQ(eim_test::pixelsOf(block), eim_test::pixelsOf(dst));
 }
 
 // A negative factor's power at a fractional distance is not a real number:

@@ -148,4 +148,13 @@ TEST_F(LearnedFeatureAliasing, AssignedAnObjectTheyHold) {
   });
 }
 
+// Powers of an input that views the output's block are those of a copy of
+// it: unmended, the first element's powers overwrote the elements after it.
+TEST_F(LearnedFeatureAliasing, MappedFromAViewOfTheirOutput) {
+  vlf_MclRegSclMap map;
+  map.orderE = 2;
+  EXPECT_TRUE(fa_test::mapsAViewAsACopy<ets_FloatVec>(
+      [&](const ets_FloatVec& inA, ets_FloatVec& outA) { map.powerVec(inA, outA); }, {2, 3, 5}));
+}
+
 }  // namespace

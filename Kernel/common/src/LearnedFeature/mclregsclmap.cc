@@ -143,7 +143,8 @@ float vlf_MclRegSclMap::map(const ets_FloatVec& vecA) const {
 }
 
 void vlf_MclRegSclMap::powerVec(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
-  if (&inVecA == &outVecA) {  // resizing the output would drop the input
+  // Resizing the output would drop the input, also one that views its block.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     const ets_FloatVec input(inVecA);
     powerVec(input, outVecA);
     return;

@@ -76,7 +76,9 @@ void vop_pairAverage(const ets_FloatVec& inVecA, ets_FloatVec& outVecA, int32 of
     o = offsA;
     n = size - offsA;
   }
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec copy(inVecA);
     vop_pairAverage(copy, outVecA, offsA, phsAvgA, signatureA);
     return;

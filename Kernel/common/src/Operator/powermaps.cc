@@ -14,7 +14,9 @@ const int32 kVersion = 100;
 // The expansions write the output while they read the input: mapping a
 // vector onto itself works from a copy.
 const ets_FloatVec& distinctInput(const ets_FloatVec& inVecA, const ets_FloatVec& outVecA, ets_FloatVec& copyA) {
-  if (&inVecA != &outVecA) return inVecA;
+  // Also an input that views the output's block, which the expansion
+  // overwrites or frees while it is still read.
+  if (&inVecA != &outVecA && !outVecA.holdsPartOf(inVecA)) return inVecA;
   copyA = inVecA;
   return copyA;
 }

@@ -413,9 +413,9 @@ void est_solveShiftedTridiagonal(const ebs_DoubleArr& factorArrA, const ebs_Doub
                          "rhsArrA, ebs_DoubleArr& outArrA ):\n%i values for %i factor rows",
                          rhsArrA.size(), factorArrA.size() / 3);
   }
-  if (&outArrA == &factorArrA) {
-    // The solution over the factors: they were replaced by the right-hand
-    // side, then read past its end as factors.
+  if (&outArrA == &factorArrA || outArrA.holdsPartOf(factorArrA)) {
+    // The solution over the factors (or over a view of them): they were
+    // replaced by the right-hand side, then read past its end as factors.
     const ebs_DoubleArr factors(factorArrA);
     est_solveShiftedTridiagonal(factors, rhsArrA, outArrA);
     return;
@@ -442,8 +442,9 @@ void multiplyBand(const ebs_FloatArr& bandA, const Arr& vecA, Arr& outArrA) {
                          "band of %i rows",
                          n, (bandA.size() + 1) / 2);
   }
-  if (&outArrA == &vecA) {
-    // In place: the product reads every element after it is replaced.
+  if (&outArrA == &vecA || outArrA.holdsPartOf(vecA)) {
+    // In place, or into the block a view of the vector shows: the product
+    // reads every element after it is replaced.
     Arr source(vecA);
     multiplyBand<Scalar>(bandA, source, outArrA);
     return;

@@ -76,6 +76,28 @@ TEST(EigenspaceTest, ShiftedBandSolveInvertsTheBandProduct) {
   ebs_FloatArr tyf;
   est_multiplyTridiagonal(band, yf, tyf);
   for (int32 i = 0; i < 5; ++i) EXPECT_NEAR(tyf[i], ty[i], 1e-4) << i;
+
+  // The same into the block that a view given as the factors, or as the
+  // multiplied vector, shows: the first writes overwrote what was still to
+  // be read.
+  auto view = [](ebs_DoubleArr& viewA, const ebs_DoubleArr& arrA) {
+    viewA.data = arrA.data;
+    viewA.sizeE = viewA.allocatedSize = arrA.size();
+    viewA.ownData = false;
+  };
+  ebs_DoubleArr rhs(5);
+  for (int32 i = 0; i < 5; ++i) rhs[i] = 1.0 + i * i;
+  ebs_DoubleArr overBlock(factors);
+  ebs_DoubleArr factorView;
+  view(factorView, overBlock);
+  est_solveShiftedTridiagonal(factorView, rhs, overBlock);
+  ASSERT_EQ(overBlock.size(), 5);
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(overBlock[i], y[i]) << i;
+  ebs_DoubleArr product(y);
+  ebs_DoubleArr vecView;
+  view(vecView, product);
+  est_multiplyTridiagonal(band, vecView, product);
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(product[i], ty[i]) << i;
 }
 
 TEST(EigenspaceTest, RandomArrDrawsTheGeneratorSequenceCenteredOnZero) {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/aliasing_test_util.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Tensor/compactmat.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/doublevecarr.h"
 #include "Kernel/common/src/Tensor/float2dalt.h"
@@ -18,6 +20,7 @@
 #include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/line.h"
 #include "Kernel/common/src/Tensor/rect.h"
+#include "Kernel/common/src/Tensor/sparsemat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -281,6 +284,31 @@ TEST_F(TensorAliasing, VectorArraysReadFromAStreamOverOneOfTheirVectors) {
       {"double vector array",
        [] { return readsFromOneOfItsVectors(threeVectors<ets_DoubleVecArr>(), esm_IO_ASCII); }},
   });
+}
+
+// Mapping an input that views the output's block gives what a copy of it
+// gives: unmended, the first rows' results overwrote the elements later
+// rows still read.
+TEST_F(TensorAliasing, MappedFromAViewOfTheirOutput) {
+  ets_SparseMat sparse;
+  sparse.size(3, 3);
+  const float rows[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 2, 1}};
+  for (int32 r = 0; r < 3; ++r) {
+    ets_FloatVec row;
+    row.size(3);
+    for (int32 c = 0; c < 3; ++c) row[c] = rows[r][c];
+    sparse.row(r, row);
+  }
+  const ets_CompactMat compact(sparse, 8);
+  const struct {
+    const char* name;
+    const ets_VectorMap& map;
+  } cases[] = {{"ets_SparseMat", sparse}, {"ets_CompactMat", compact}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(fa_test::mapsAViewAsACopy<ets_FloatVec>(
+        [&](const ets_FloatVec& inA, ets_FloatVec& outA) { c.map.map(inA, outA); }, {3, 5, 7}));
+  }
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ const ets_VectorMap& ets_CompactMat::map(const ets_FloatVec& inVecA, ets_FloatVe
   }
   // One vector as input and output would overwrite the input while it is
   // still read.
-  if (&inVecA == &outVecA) {
+  // Also an input that views the output's block: writing or resizing the
+  // output changed or freed it while it was still to be read.
+  if (&inVecA == &outVecA || outVecA.holdsPartOf(inVecA)) {
     ets_FloatVec in(inVecA);
     return map(in, outVecA);
   }
