@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -144,6 +145,15 @@ TEST_F(References, StreamForms) {
     std::string error = errorOf([&] { refFrom(row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
   }
+
+  // A reference form read over the bytes of the object held before.
+  ebs_StringObj form;
+  form.value = ebs_String(textOf(ebs_ObjectRef{ebs_IntObj(4)}).c_str());
+  ebs_ObjectRef own{form};
+  const ebs_String& bytes = static_cast<ebs_StringObj*>(own.get())->value;
+  esm_InMemStream in(bytes.cStr(), bytes.length, esm_IO_ASCII);
+  own.read(in);
+  EXPECT_EQ(4, static_cast<ebs_IntObj*>(own.get())->value);
 }
 
 class FileReferences : public fa_test::ScratchDir {
