@@ -435,6 +435,11 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
     EXPECT_EQ(back.size(), inPlace.getGrayByteImage(back.data(), static_cast<uint32>(back.size())));
     EXPECT_EQ(expected, back);
   }
+  // Read back into its own plane, one pixel on.
+  uint8* own = inPlace.putGrayImage(6, 2);
+  for (int i = 0; i < 12; ++i) own[i] = static_cast<uint8>(10 * i);
+  EXPECT_EQ(11u, inPlace.getGrayByteImage(own + 1, 11));
+  for (int i = 1; i < 12; ++i) EXPECT_EQ(10 * (i - 1), own[i]) << i;
 }
 
 TEST_F(SdkDcrTest, FaceCoordinatesAndPose) {
