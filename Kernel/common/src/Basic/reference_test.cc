@@ -146,7 +146,8 @@ TEST_F(References, StreamForms) {
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
   }
 
-  // A reference form read over the bytes of the object held before.
+  // A reference form read over the bytes of the object held before, by a
+  // reference and by a file reference.
   ebs_StringObj form;
   form.value = ebs_String(textOf(ebs_ObjectRef{ebs_IntObj(4)}).c_str());
   ebs_ObjectRef own{form};
@@ -154,6 +155,15 @@ TEST_F(References, StreamForms) {
   esm_InMemStream in(bytes.cStr(), bytes.length, esm_IO_ASCII);
   own.read(in);
   EXPECT_EQ(4, static_cast<ebs_IntObj*>(own.get())->value);
+  ebs_ObjectFRef file;
+  file = ebs_ObjectRef{ebs_IntObj(5)};
+  esm_OutMemStream fileForm(esm_IO_ASCII);
+  file.write(fileForm);
+  file = ebs_ObjectRef{ebs_StringObj(ebs_String(fa_test::bytesOf(fileForm).c_str()))};
+  const ebs_String& fileBytes = static_cast<ebs_StringObj*>(file.ptr().object())->value;
+  esm_InMemStream fileIn(fileBytes.cStr(), fileBytes.length, esm_IO_ASCII);
+  file.read(fileIn);
+  EXPECT_EQ(5, static_cast<ebs_IntObj*>(file.ptr().object())->value);
 }
 
 class FileReferences : public fa_test::ScratchDir {
