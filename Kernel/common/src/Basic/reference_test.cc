@@ -487,6 +487,17 @@ TEST_F(FileReferences, PointerReadForms) {
       EXPECT_EQ(row.value, static_cast<ebs_IntObj*>(ptr.get())->value);
     }
   }
+  // A name read over the bytes of the object it drops.
+  esm_OutMemStream held(esm_IO_ASCII);
+  ebs_StringObj(ebs_String("x.dat")).write(held);
+  const std::string heldForm = bytesOf(held);
+  esm_InMemStream heldIn(heldForm.data(), static_cast<int64>(heldForm.size()), esm_IO_ASCII);
+  ebs_ObjectFRPtr dropped(heldIn);
+  ASSERT_TRUE(dropped.loaded());
+  const ebs_String& heldName = static_cast<ebs_StringObj*>(dropped.get())->value;
+  esm_InMemStream nameIn(heldName.cStr(), heldName.length, esm_IO_ASCII);
+  dropped.readFileName(nameIn);
+  EXPECT_STREQ("x.dat", dropped.fileName().cStr());
   ebs_ObjectFRPtr named("a.dat");
   esm_OutMemStream out(esm_IO_ASCII);
   named.writeFileName(out);
