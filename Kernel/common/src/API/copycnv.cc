@@ -64,8 +64,11 @@ void epi_CopyCnv::free() {
 }
 
 epi_CopyCnv& epi_CopyCnv::removeAction(const ebs_IntArr& actionA) {
+  // Compared against a copy: given one of this list's own actions, the first
+  // removal freed the array that the later comparisons read.
+  const ebs_IntArr removed = actionA;
   for (int32 i = actionListE.size() - 1; i >= 0; --i) {
-    if (actionListE.element(i) == actionA) actionListE.remove(i);
+    if (actionListE.element(i) == removed) actionListE.remove(i);
   }
   return *this;
 }

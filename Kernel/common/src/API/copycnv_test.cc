@@ -213,6 +213,11 @@ TEST_F(CopyCnv, AssignmentTakesTheActionsOnly) {
   copied.removeAction(action({1, epi_USER1, epi_USER2}));
   ASSERT_EQ(copied.actionCount(), 1);
   EXPECT_TRUE(copied.action(0) == source.action(1));
+  // Given one of its own actions: every equal one goes, the given one last.
+  for (int32 i = 0; i < 2; ++i) copied.appendAction(action({2, epi_USER3, epi_USER1}));
+  copied.removeAction(copied.action(2));
+  ASSERT_EQ(copied.actionCount(), 1);
+  EXPECT_TRUE(copied.action(0) == source.action(1));
   EXPECT_EQ(errorOf([&] { target = ebs_IntObj(1); }),
             err("ebs_Object& epi_CopyCnv::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_IntObj&' into 'epi_CopyCnv&'"));

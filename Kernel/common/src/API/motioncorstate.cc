@@ -82,6 +82,16 @@ esm_OutStream& epi_MotionCorState::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_MotionCorState::read(esm_InStream& inA) {
+  // Read into a fresh state and taken whole: a cut or refused form left the
+  // count, times and graph read before the failure beside the momenta and
+  // reference positions of the old state.
+  epi_MotionCorState stored;
+  stored.readInPlace(inA);
+  *this = stored;
+  return inA;
+}
+
+esm_InStream& epi_MotionCorState::readInPlace(esm_InStream& inA) {
   ebs_Object::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   ebs_version(inA, classId(), kStateVersion, false);

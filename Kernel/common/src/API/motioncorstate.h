@@ -38,6 +38,10 @@ class epi_MotionCorState : public ebs_Object {
   egp_SpatialGraph inSpatialGraphE;
   ets_Float3DVecArr momentumArrE;
   ets_Float3DVecArr referencePositionsE;
+
+ private:
+  // The stored form into this state as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_API_MOTIONCORSTATE_H_

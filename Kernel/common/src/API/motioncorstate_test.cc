@@ -62,6 +62,21 @@ TEST_F(MotionCorState, StoredFormsRebuildTheReferencePositions) {
               epi_test::readFrom(state, "epi_MotionCorState epi_MotionCorState version = 1.01\nseq count = 0\n");
             }).find("newer"),
             std::string::npos);
+
+  // A form cut inside the momenta leaves the state as it was, both forms.
+  epi_MotionCorState other;
+  other.seqCountE = 1;
+  static_cast<egp_SpatialNode&>(other.inSpatialGraphE.appendNode()).position = ets_Float3DVec(7, 7, 7);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    std::string form = formOf(other, type);
+    form.resize(form.size() - 3);
+    epi_MotionCorState into = filled();
+    const std::string before = formOf(into, type);
+    EXPECT_FALSE(errorOf([&] { epi_test::readFrom(into, form, type); }).empty());
+    EXPECT_EQ(formOf(into, type), before);
+    EXPECT_EQ(into.referencePositionsE.size(), 1);
+  }
 }
 
 TEST_F(MotionCorState, CopiesEverythingComparesNothing) {

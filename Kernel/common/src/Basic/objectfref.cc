@@ -137,6 +137,9 @@ ebs_ObjectFRef& ebs_ObjectFRef::read(esm_InStream& inA) {
       return *this;
     }
     case ebs_CID_ObjectFRef: {
+      // Emptied first, but the object held before is kept until the read is
+      // done: the stream may be over that object's own bytes.
+      const ebs_ObjectPtr former = ptrE.objectPtr();
       ptrE.releaseObject();
       ptrE.setFileName(nullptr);
       cid.read(inA);

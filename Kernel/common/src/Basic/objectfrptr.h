@@ -60,6 +60,9 @@ class ert_TmplFRPtr {
   // line feed only, as it is written: ended by the end of the data too, a
   // form cut inside the name read without an error as another file.
   virtual esm_InStream& readFileName(esm_InStream& inA) {
+    // Kept until the name is read: the stream may be over the bytes of the
+    // object dropped, which letting it go first freed under the read.
+    const ert_TmplPtr<Type> former = objectE;
     objectE.release();
     fileNameE = "";
     const bool text = inA.ioType() == esm_IO_ASCII;

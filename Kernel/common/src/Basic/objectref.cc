@@ -142,6 +142,10 @@ ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
       return *this;
     }
     case ebs_CID_ObjectRef: {
+      // Emptied first (a failure leaves the reference empty), but the object
+      // held before is kept until the read is done: the stream may be over
+      // that object's own bytes, which letting it go freed under the read.
+      const ebs_ObjectPtr former = ptrE;
       ptrE.release();
       cid.read(inA);
       if (text) {

@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -144,6 +145,25 @@ TEST_F(References, StreamForms) {
     std::string error = errorOf([&] { refFrom(row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
   }
+
+  // A reference form read over the bytes of the object held before, by a
+  // reference and by a file reference.
+  ebs_StringObj form;
+  form.value = ebs_String(textOf(ebs_ObjectRef{ebs_IntObj(4)}).c_str());
+  ebs_ObjectRef own{form};
+  const ebs_String& bytes = static_cast<ebs_StringObj*>(own.get())->value;
+  esm_InMemStream in(bytes.cStr(), bytes.length, esm_IO_ASCII);
+  own.read(in);
+  EXPECT_EQ(4, static_cast<ebs_IntObj*>(own.get())->value);
+  ebs_ObjectFRef file;
+  file = ebs_ObjectRef{ebs_IntObj(5)};
+  esm_OutMemStream fileForm(esm_IO_ASCII);
+  file.write(fileForm);
+  file = ebs_ObjectRef{ebs_StringObj(ebs_String(fa_test::bytesOf(fileForm).c_str()))};
+  const ebs_String& fileBytes = static_cast<ebs_StringObj*>(file.ptr().object())->value;
+  esm_InMemStream fileIn(fileBytes.cStr(), fileBytes.length, esm_IO_ASCII);
+  file.read(fileIn);
+  EXPECT_EQ(5, static_cast<ebs_IntObj*>(file.ptr().object())->value);
 }
 
 class FileReferences : public fa_test::ScratchDir {
@@ -467,6 +487,17 @@ TEST_F(FileReferences, PointerReadForms) {
       EXPECT_EQ(row.value, static_cast<ebs_IntObj*>(ptr.get())->value);
     }
   }
+  // A name read over the bytes of the object it drops.
+  esm_OutMemStream held(esm_IO_ASCII);
+  ebs_StringObj(ebs_String("x.dat")).write(held);
+  const std::string heldForm = bytesOf(held);
+  esm_InMemStream heldIn(heldForm.data(), static_cast<int64>(heldForm.size()), esm_IO_ASCII);
+  ebs_ObjectFRPtr dropped(heldIn);
+  ASSERT_TRUE(dropped.loaded());
+  const ebs_String& heldName = static_cast<ebs_StringObj*>(dropped.get())->value;
+  esm_InMemStream nameIn(heldName.cStr(), heldName.length, esm_IO_ASCII);
+  dropped.readFileName(nameIn);
+  EXPECT_STREQ("x.dat", dropped.fileName().cStr());
   ebs_ObjectFRPtr named("a.dat");
   esm_OutMemStream out(esm_IO_ASCII);
   named.writeFileName(out);

@@ -59,6 +59,27 @@ int32 framePixels(const void* bufferPtrA, uint32 widthA, uint32 heightA) {
   return count;
 }
 
+// A frame read from one of the carrier's own planes (the block putGrayImage
+// handed out, say) was freed by the resize below, or overlapped the copy
+// into the same block: such a frame is taken aside first.
+const uint8* frameAside(const epi_CommonDCR& dcrA, const uint8* srcA, int64 bytesA, std::vector<uint8>& asideA) {
+  if (srcA == nullptr || bytesA <= 0) return srcA;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(srcA);
+  const uintptr_t end = at + static_cast<uintptr_t>(bytesA);
+  auto overlaps = [&](const void* blockA, int64 sizeA) {
+    const uintptr_t block = reinterpret_cast<uintptr_t>(blockA);
+    return blockA != nullptr && sizeA > 0 && end > block && at < block + static_cast<uintptr_t>(sizeA);
+  };
+  const eim_ByteImage* gray = dynamic_cast<const eim_ByteImage*>(dcrA.heldObject(epi_MAIN_BYTE_IMAGE));
+  const eim_UVByteImage* uv = dynamic_cast<const eim_UVByteImage*>(dcrA.heldObject(epi_MAIN_UV_IMAGE));
+  if ((gray != nullptr && overlaps(gray->data, static_cast<int64>(gray->width()) * gray->height())) ||
+      (uv != nullptr && overlaps(uv->data, 2 * static_cast<int64>(uv->width()) * uv->height()))) {
+    asideA.assign(srcA, srcA + bytesA);
+    return asideA.data();
+  }
+  return srcA;
+}
+
 // The carrier's gray frame of widthA x heightA (sizes checked), without a
 // chroma plane: the byte image reused where there is one.
 eim_ByteImage& carrierGrayImage(epi_CommonDCR& dcrA, uint32 widthA, uint32 heightA) {
@@ -120,12 +141,15 @@ void vtk_DCR::putImage(const void* bufferPtrA, uint32 widthA, uint32 heightA, vt
   vtk_wrapped("%s:\n%s", kPutImageSig, [&] {
     epi_clearObjectData(dcrE->objectSet());
     const uint8* src = static_cast<const uint8*>(bufferPtrA);
+    std::vector<uint8> aside;
     if (typeA == vtk_GRAY_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
+      src = frameAside(*dcrE, src, count, aside);
       eim_ByteImage& gray = carrierGrayImage(*dcrE, widthA, heightA);
       if (count > 0) memcpy(gray.data, src, static_cast<size_t>(count));
     } else if (typeA == vtk_RGB_BYTE) {
       int32 count = framePixels(bufferPtrA, widthA, heightA);
+      src = frameAside(*dcrE, src, 3 * static_cast<int64>(count), aside);
       eim_ByteImage& luma =
           static_cast<eim_ByteImage&>(dcrE->set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
       eim_UVByteImage& chroma =

@@ -412,6 +412,34 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
   }
   EXPECT_EQ(nullptr, inPlace.putGrayImage(0, 5));
   EXPECT_EQ(0, inPlace.imageWidth());
+
+  // A frame read from one of the carrier's own planes (the block
+  // putGrayImage handed out, or the chroma plane that a gray frame removes).
+  struct OwnPlane {
+    bool chroma;
+    int32 offset;
+    uint32 width, height;
+  };
+  for (const OwnPlane& row : {OwnPlane{false, 1, 5, 2}, OwnPlane{false, 2, 2, 3}, OwnPlane{true, 0, 6, 2}}) {
+    SCOPED_TRACE(testing::Message() << (row.chroma ? "chroma" : "gray") << " +" << row.offset << " as "
+                                    << row.width << "x" << row.height);
+    uint8* own = inPlace.putGrayImage(6, 2);
+    for (int i = 0; i < 12; ++i) own[i] = static_cast<uint8>(200 - 3 * i);
+    if (row.chroma) {
+      inPlace.putImage(rgb, 4, 3, vtk_RGB_BYTE);
+      own = &static_cast<eim_UVByteImage*>(inPlace.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE))->data[0].u;
+    }
+    std::vector<uint8> expected(own + row.offset, own + row.offset + row.width * row.height);
+    inPlace.putImage(own + row.offset, row.width, row.height, vtk_GRAY_BYTE);
+    std::vector<uint8> back(expected.size());
+    EXPECT_EQ(back.size(), inPlace.getGrayByteImage(back.data(), static_cast<uint32>(back.size())));
+    EXPECT_EQ(expected, back);
+  }
+  // Read back into its own plane, one pixel on.
+  uint8* own = inPlace.putGrayImage(6, 2);
+  for (int i = 0; i < 12; ++i) own[i] = static_cast<uint8>(10 * i);
+  EXPECT_EQ(11u, inPlace.getGrayByteImage(own + 1, 11));
+  for (int i = 1; i < 12; ++i) EXPECT_EQ(10 * (i - 1), own[i]) << i;
 }
 
 TEST_F(SdkDcrTest, FaceCoordinatesAndPose) {

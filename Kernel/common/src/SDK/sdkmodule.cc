@@ -69,7 +69,10 @@ const epi_Module& vtk_GeneralModule::module() const {
 
 void vtk_GeneralModule::read(void* bufferPtrA, uint32 bufferSizeA) {
   // Read into a fresh reference: the handle takes the result only when it
-  // is a whole module, and is left not loaded on any failure.
+  // is a whole module, and is left not loaded on any failure. The former
+  // module is held until the end: the buffer may be its own data (the
+  // entries of the carrier it was fed), which letting it go freed first.
+  const ebs_ObjectPtr former = moduleRefE->ptr();
   moduleRefE->release();
   ebs_ObjectRef fresh;
   try {
@@ -87,6 +90,8 @@ void vtk_GeneralModule::read(void* bufferPtrA, uint32 bufferSizeA) {
 
 void vtk_GeneralModule::read(const char* fileA) {
   const char* name = fileA != nullptr ? fileA : "";
+  // Held until the end, as for a buffer: the name may be the module's own.
+  const ebs_ObjectPtr former = moduleRefE->ptr();
   moduleRefE->release();
   ebs_ObjectRef fresh;
   try {

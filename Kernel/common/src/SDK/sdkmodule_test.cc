@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/DetectionFramework/landmarkermodule.h"
@@ -145,6 +146,22 @@ TEST_F(SdkModuleTest, ReadFailuresLeaveTheHandleNotLoaded) {
               messageOf([&] { handle.read(blob.data(), static_cast<uint32>(blob.size())); }));
     EXPECT_FALSE(handle.loaded());
   }
+
+  // A blob that is the loaded module's own data: the user data of the
+  // carrier it was fed, whose handle is gone. The module it replaces is let
+  // go only after the read.
+  epi_StatusCnv flip;
+  const std::string blob = vst_blob(flip, false);
+  const uint8* own = nullptr;
+  handle = loaded(vst_CID_PassModule);
+  {
+    vtk_DCR dcr;
+    dcr.putUserData(blob.data(), static_cast<uint32>(blob.size()));
+    dcr >> handle;
+    own = static_cast<const ebs_ByteArr*>(dcr.commonDCR()->heldObject(epi_USER_DATA))->data;
+  }
+  handle.read(const_cast<uint8*>(own), static_cast<uint32>(blob.size()));
+  EXPECT_STREQ("epi_StatusCnv", handle.module().classId().name);
 }
 
 TEST_F(SdkModuleTest, FilesAlongTheSearchPath) {

@@ -297,7 +297,9 @@ uint32 vtk_DCR::getGrayByteImage(void* bufferPtrA, uint32 bufferSizeA) {
     if (n > 0 && bufferPtrA == nullptr) {
       throw ert_Error("uint32 vtk_DCR::getGrayByteImage( void* bufferPtrA, uint32 bufferSizeA ):\nbufferPtrA is NULL");
     }
-    if (n > 0) memcpy(bufferPtrA, image.data, n);
+    // The caller's buffer may be a part of the plane itself (the block
+    // putGrayImage handed out).
+    if (n > 0) memmove(bufferPtrA, image.data, n);
     return n;
   });
 }
