@@ -177,7 +177,7 @@ void eim_FloatImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
   // The section's sides in 64 bits, as the colour images take them: a
   // caller's section wider than int32 overflowed the difference.
   eim_internal::copySection(*this, imageA, sectionA, "eim_FloatImage::copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -185,6 +185,14 @@ void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
   if (&imageA == this) {
     throw ert_Error("eim_FloatImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination and "
                     "source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_viewsPartOf<float>(*this, imageA)) {
+    eim_FloatImage aside;
+    static_cast<eim_Image&>(aside) = imageA;
+    copy(xA, yA, aside, sectionA);
+    return;
   }
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
@@ -211,7 +219,9 @@ void eim_FloatImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int
   if (cxi >= imageA.width()) cxi = imageA.width() - 1;
   if (cyi >= imageA.height()) cyi = imageA.height() - 1;
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) {
+  // From itself, or from a view borrowing its block (resized and written
+  // while still to be read): from a copy.
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
   }
@@ -255,7 +265,11 @@ eim_Image& eim_FloatImage::warp(const eim_Image& imageA, const ets_Float2DAlt& a
     throw ert_Error("warp: only eim_FloatImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) source.adopt(new eim_FloatImage(*this));
+  // Into itself, or into the block a source view borrows (sized and written
+  // while its pixels were still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
+    source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
+  }
   ets_Float2DAlt inverse(altA);
   inverse.invert();
   warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
@@ -269,7 +283,9 @@ eim_Image& eim_FloatImage::warpInverse(const eim_Image& imageA, const ets_Vector
     throw ert_Error("warpInverse: only eim_FloatImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) source.adopt(new eim_FloatImage(*this));
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
+    source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
+  }
   warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,
              [&](auto sampleA) { eim_internal::inverseWarpPositions(mapA, widthA, heightA, sampleA); });
   return *this;

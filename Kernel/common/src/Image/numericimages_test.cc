@@ -615,7 +615,91 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
       {"magnitude and phase", [] { return takesViewOfOwnRow<eim_AbsPhaseImage>(); }},
       {"colour", [] { return takesViewOfOwnRow<eim_RGBByteImage>(); }},
       {"chroma", [] { return takesViewOfOwnRow<eim_UVByteImage>(); }},
+      // A byte section copy from a view of its own row into a fitted block
+      // of another size: the sizing freed the row before the paste read it.
+      {"byte section copy",
+       [] {
+         eim_ByteImage image = filled<eim_ByteImage>(3, 2, {1, 2, 3, 4, 5, 6});
+         image.fitMemory(true);
+         eim_ByteImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 3;
+         view.ert_TmplArr<uint8>::ownData = false;
+         view.widthE = 3;
+         view.heightE = 1;
+         image.copy(view, ets_IntRect(-1, 0, 2, 1));
+         return pixelsOf(image) == std::vector<uint8>{1, 1, 2};
+       }},
   });
+}
+
+// An operation given a view of its target's own first row (the target's
+// block kept, so the fault shows without a sanitizer) gives what it gives
+// from a copy of that row. Unmended, the pastes, the section copies (their
+// first column repeated), the rotations and the warps wrote over the row
+// while still reading it (and, where the target took a new block, read it
+// after it was freed).
+template <class Image, class Op>
+bool readsAViewOfItsOwnRowAsACopy(Op opA) {
+  Image image;
+  image.size(3, 2);
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
+  for (size_t i = 0; i < 6 * sizeof(image.data[0]); ++i) bytes[i] = static_cast<unsigned char>(i % 13 + 1);
+  Image view;
+  view.data = image.data;
+  view.sizeE = 3;
+  view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 3;
+  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.widthE = 3;
+  view.heightE = 1;
+  Image aside, expected;
+  static_cast<eim_Image&>(aside) = static_cast<const eim_Image&>(view);
+  static_cast<eim_Image&>(expected) = static_cast<const eim_Image&>(image);
+  opA(expected, aside);
+  opA(image, view);
+  view.data = nullptr;
+  return image.isSameType(expected);
+}
+
+TEST_F(NumericImageTest, ReadAViewOfTheirOwnBlockAsACopy) {
+  auto paste = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(1, 0, sourceA); };
+  auto section = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(sourceA, ets_IntRect(-1, 0, 2, 1)); };
+  // Each reads, for its last pixels, pixels it has written before.
+  auto rotate = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.rotate(sourceA, 3.0f, 1, 0); };
+  const ets_Float2DAlt turn(ets_Float2DVec(0.5f, 0.25f), ets_Float2DMat(0.8f, -0.6f, 0.6f, 0.8f));
+  const ets_Float2DAlt back(ets_Float2DVec(-1.5f, 0.0f), ets_Float2DMat(1, 0, 0, 1));
+  auto warp = [&](eim_Image& targetA, const eim_Image& sourceA) { targetA.warp(sourceA, turn, 3, 1); };
+  auto warpInverse = [&](auto& targetA, const eim_Image& sourceA) { targetA.warpInverse(sourceA, back, 3, 1); };
+  const struct {
+    const char* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"short paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(paste); }},
+      {"int paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(paste); }},
+      {"float paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(paste); }},
+      {"complex paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage>(paste); }},
+      {"magnitude and phase paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage>(paste); }},
+      {"colour paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(paste); }},
+      {"chroma paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_UVByteImage>(paste); }},
+      {"short section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(section); }},
+      {"int section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(section); }},
+      {"float section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(section); }},
+      {"complex section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage>(section); }},
+      {"magnitude and phase section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage>(section); }},
+      {"colour section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(section); }},
+      {"chroma section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_UVByteImage>(section); }},
+      {"short rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(rotate); }},
+      {"int rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(rotate); }},
+      {"float rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(rotate); }},
+      {"float warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(warp); }},
+      {"float inverse warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(warpInverse); }},
+      {"colour warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(warp); }},
+      {"colour inverse warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(warpInverse); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.holds());
+  }
 }
 
 }  // namespace

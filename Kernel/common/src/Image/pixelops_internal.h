@@ -438,7 +438,9 @@ void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float 
     throw ert_NotImplementedError("rotate: rotation center not within image : not implemented ");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == &selfA) {
+  // From itself, or from a view borrowing its block (resized and written
+  // while still to be read): from a copy.
+  if (&imageA == &selfA || eim_viewsPartOf<T>(selfA, imageA)) {
     source.create(selfA.imageType());
     *source = imageA;
   }
@@ -629,21 +631,29 @@ esm_InStream& readPlain(Image& imageA, esm_InStream& inA, ReadValue readValueA, 
 }
 
 // The section copy of the colour and complex images: this image is sized
-// to the section, then pasteA( ) pastes it through the class's own paste.
-// When the paste writes nothing (empty source) or refuses, a new block reads
-// zeros and a kept one its earlier pixels. sigA names the operation in
-// messages.
-template <class T, class Paste>
-void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA,
-                 Paste pasteA) {
+// to the section, then pasteA( source ) pastes it through the class's own
+// paste. When the paste writes nothing (empty source) or refuses, a new
+// block reads zeros and a kept one its earlier pixels. sigA names the
+// operation in messages.
+template <class Self, class Paste>
+void copySection(Self& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA, Paste pasteA) {
   if (&imageA == &selfA) throw ert_Error("%s: destination and source is the same image", sigA);
+  // A view borrowing this image's block: the sizing freed its pixels (a new
+  // block) or the paste overwrote them while still to be read. Read from a
+  // copy.
+  if (eim_viewsPartOf<typename Self::Pixel>(selfA, imageA)) {
+    Self aside;
+    static_cast<eim_Image&>(aside) = imageA;
+    copySection(selfA, aside, sectionA, sigA, pasteA);
+    return;
+  }
   int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   if (w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", sigA, w, h);
   }
   selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
-  pasteA();
+  pasteA(imageA);
 }
 
 // Whether bitmapA's pixels lie in imageA's pixel block: a bitmap laid over

@@ -69,8 +69,10 @@ eim_Image& eim_RGBByteImage::warp(const eim_Image& imageA, const ets_Float2DAlt&
   if (!colour && !imageA.isA(eim_classIdOf(eim_CID_ByteImage))) {
     throw ert_Error("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument");
   }
-  // A copy taken before this image changes; a gray source made colour.
-  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
+  // A copy taken before this image changes (the source is this image or a
+  // view borrowing its block); a gray source made colour.
+  if (&imageA == this || eim_viewsPartOf<ebs_RGB>(*this, imageA) ||
+      dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
     source.adopt(new eim_RGBByteImage(imageA));
   }
   ets_Float2DAlt inverse(altA);
@@ -86,7 +88,8 @@ eim_Image& eim_RGBByteImage::warpInverse(const eim_Image& imageA, const ets_Floa
     throw ert_Error("warpInverse: only eim_RGBByteImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this || dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
+  if (&imageA == this || eim_viewsPartOf<ebs_RGB>(*this, imageA) ||
+      dynamic_cast<const eim_RGBByteImage*>(&imageA) == nullptr) {
     source.adopt(new eim_RGBByteImage(imageA));
   }
   const ets_VectorMap2D& map = altA;
