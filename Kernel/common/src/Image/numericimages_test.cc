@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/compleximage.h"
+#include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
@@ -629,6 +630,28 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
          view.heightE = 1;
          image.copy(view, ets_IntRect(-1, 0, 2, 1));
          return pixelsOf(image) == std::vector<uint8>{1, 1, 2};
+       }},
+      // A gray warp halving a source that lies in its (fitted) working
+      // buffer, a view borrowing it: sizing the buffer freed the source.
+      {"filter warp from its working buffer",
+       [] {
+         eim_ByteImage source(16, 8), expected, warped;
+         for (int32 i = 0; i < 128; ++i) source.data[i] = static_cast<uint8>(i * 5 + i / 16);
+         const ets_Float2DAlt shrink(ets_Float2DVec(0, 0), ets_Float2DMat(0.25f, 0, 0, 0.25f));
+         eim_filterWarp(expected, source, shrink, 4, 2, 2.0f, true);
+         ebs_ByteArr buffer;
+         buffer.size(128);
+         buffer.fitMemory = true;
+         std::memcpy(buffer.data, source.data, 128);
+         eim_ByteImage view;
+         view.data = buffer.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 128;
+         view.ert_TmplArr<uint8>::ownData = false;
+         view.widthE = 16;
+         view.heightE = 8;
+         eim_filterWarp(warped, view, shrink, 4, 2, 2.0f, buffer, true);
+         view.data = nullptr;
+         return warped == expected;
        }},
   });
 }
