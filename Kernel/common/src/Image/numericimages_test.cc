@@ -631,6 +631,48 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
          image.copy(view, ets_IntRect(-1, 0, 2, 1));
          return pixelsOf(image) == std::vector<uint8>{1, 1, 2};
        }},
+      // A luminance-chrominance image (fitted planes) assigned, importing or
+      // copying a section of a colour or gray image viewing its luminance
+      // block: the sizing freed those pixels before they were read.
+      {"luminance-chrominance from a view of its luminance",
+       [] {
+         const std::function<void(eim_SegmLCByteImage&, const eim_Image&)> ops[] = {
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) { tA = sA; },
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) {
+               tA.import(static_cast<const eim_RGBByteImage&>(sA), eim_UV_SAMPLE_FAST);
+             },
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) { tA.copy(sA, ets_IntRect(0, 0, 2, 1)); },
+         };
+         bool holds = true;
+         for (int32 k = 0; k < 3; ++k) {
+           eim_SegmLCByteImage target(4, 4, 0, true), expected;
+           for (int32 i = 0; i < 16; ++i) target.yImage().data[i] = static_cast<uint8>(9 * i + 2);
+           eim_RGBByteImage colour;
+           eim_ByteImage gray;
+           eim_PixelStore<ebs_RGB>& c = colour;
+           eim_PixelStore<uint8>& g = gray;
+           const bool useGray = k == 2;
+           if (useGray) {
+             g.data = target.yImage().data;
+             g.sizeE = g.allocatedSize = 2;
+           } else {
+             c.data = reinterpret_cast<ebs_RGB*>(target.yImage().data);
+             c.sizeE = c.allocatedSize = 2;
+           }
+           (useGray ? g.widthE : c.widthE) = 2;
+           (useGray ? g.heightE : c.heightE) = 1;
+           const eim_Image& view = useGray ? static_cast<const eim_Image&>(gray) : colour;
+           const eim_RGBByteImage ownColour(colour);
+           const eim_ByteImage ownGray(gray);
+           ops[k](expected, useGray ? static_cast<const eim_Image&>(ownGray) : ownColour);
+           ops[k](target, view);
+           c.data = nullptr;
+           g.data = nullptr;
+           c.sizeE = g.sizeE = 0;
+           holds = holds && target == expected;
+         }
+         return holds;
+       }},
       // A gray warp halving a source that lies in its (fitted) working
       // buffer, a view borrowing it: sizing the buffer freed the source.
       {"filter warp from its working buffer",
