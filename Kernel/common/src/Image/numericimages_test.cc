@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/filterwarp.h"
@@ -672,6 +673,25 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
            holds = holds && target == expected;
          }
          return holds;
+       }},
+      // A pyramid given as its base a view of its fitted level 0's block:
+      // the sizing freed those pixels before level 0 read them.
+      {"pyramid based on a view of its level 0",
+       [] {
+         eim_ImagePtr base;
+         base.adopt(new eim_ByteImage(filled<eim_ByteImage>(4, 2, {1, 2, 3, 4, 5, 6, 7, 8})));
+         base->fitMemory(true);
+         eim_PyramidalImage pyramid;
+         pyramid.depth(2);
+         pyramid.baseImage(base);
+         eim_ByteImage view;
+         view.data = static_cast<eim_ByteImage&>(*base).data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 4;
+         view.widthE = 2;
+         view.heightE = 2;
+         pyramid.baseImage(view);
+         view.data = nullptr;
+         return pixelsOf(static_cast<const eim_ByteImage&>(pyramid.baseImage())) == std::vector<uint8>{1, 2, 3, 4};
        }},
       // A gray warp halving a source that lies in its (fitted) working
       // buffer, a view borrowing it: sizing the buffer freed the source.
