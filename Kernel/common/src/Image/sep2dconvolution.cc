@@ -123,8 +123,10 @@ void convolveColumns(const ets_FloatVec& kernelA, const float* srcA, float* dstA
 void runPass(const ets_FloatVec& kernelA, const eim_FloatImage& srcA, eim_FloatImage& dstA, bool horizontalA,
              const char* sigA) {
   checkKernel(kernelA, sigA);
-  if (&srcA == &dstA) {
-    // Each output reads its neighbours: work from a copy.
+  if (&srcA == &dstA || dstA.holdsPartOf(srcA)) {
+    // Each output reads its neighbours: work from a copy (into itself, or
+    // from a view borrowing the destination's block, which the sizing may
+    // free).
     eim_FloatImage copy(srcA);
     runPass(kernelA, copy, dstA, horizontalA, sigA);
     return;
