@@ -137,6 +137,13 @@ void eim_FloatImage::difference(const eim_FloatImage& aA, const eim_FloatImage& 
   if (aA.widthE != bA.widthE || aA.heightE != bA.heightE) {
     throw ert_Error("oor_DoGPyr::difference(): src images must be same size");
   }
+  // An operand viewing this image's block (a view borrowing it): the sizing
+  // freed it (a new block) before it was read. Both are read from copies.
+  if ((&aA != this && holdsPartOf(aA)) || (&bA != this && holdsPartOf(bA))) {
+    const eim_FloatImage a(aA), b(bA);
+    difference(a, b);
+    return;
+  }
   size(aA.widthE, aA.heightE);
   for (int32 i = 0; i < sizeE; ++i) data[i] = aA.data[i] - bA.data[i];
 }

@@ -674,6 +674,21 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
          }
          return holds;
        }},
+      // A fitted float image taking the difference of a view of its own
+      // first row and another row: the sizing freed the view's pixels.
+      {"float difference",
+       [] {
+         eim_FloatImage image = filled<eim_FloatImage>(2, 3, {5, 7, 1, 1, 1, 1});
+         image.fitMemory(true);
+         eim_FloatImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<float>::allocatedSize = 2;
+         view.widthE = 2;
+         view.heightE = 1;
+         image.difference(view, filled<eim_FloatImage>(2, 1, {1, 3}));
+         view.data = nullptr;
+         return pixelsOf(image) == std::vector<float>{4, 4};
+       }},
       // A pyramid given as its base a view of its fitted level 0's block:
       // the sizing freed those pixels before level 0 read them.
       {"pyramid based on a view of its level 0",
