@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
@@ -60,6 +61,19 @@ void combineBytes(const eim_RGBByteImage& selfA, eim_RGBByteImage* outA, const e
   uint8* out = reinterpret_cast<uint8*>(outA->data);
   int64 n = 3 * static_cast<int64>(selfA.size());
   for (int64 i = 0; i < n; ++i) out[i] = opA(a[i], b[i]);
+}
+
+// Whether planeA's pixels lie in imageA's block (a plane viewing the colour
+// image's own bytes), which sizing frees and an import overwrites while
+// still to be read.
+template <class P>
+bool planeInBlock(const ert_TmplArr<ebs_RGB>& imageA, const ert_TmplArr<P>& planeA) {
+  if (imageA.data == nullptr || imageA.allocatedSize <= 0 || planeA.data == nullptr || planeA.sizeE <= 0) return false;
+  const std::less<const uint8*> before;
+  const uint8* begin = reinterpret_cast<const uint8*>(imageA.data);
+  const uint8* from = reinterpret_cast<const uint8*>(planeA.data);
+  return before(from, begin + 3 * static_cast<int64>(imageA.allocatedSize)) &&
+         before(begin, from + static_cast<int64>(sizeof(P)) * planeA.sizeE);
 }
 
 }  // namespace
@@ -340,6 +354,11 @@ eim_RGBByteImage& eim_RGBByteImage::import(const eim_ByteImage& redA, const eim_
                          "different sizes ( %d x %d, %d x %d, %d x %d )",
                          redA.width(), redA.height(), greenA.width(), greenA.height(), blueA.width(), blueA.height());
   }
+  // Planes viewing this image's bytes: imported from copies.
+  if (planeInBlock(*this, redA) || planeInBlock(*this, greenA) || planeInBlock(*this, blueA)) {
+    const eim_ByteImage red(redA), green(greenA), blue(blueA);
+    return import(red, green, blue);
+  }
   size(redA.width(), redA.height());
   for (int32 i = 0; i < sizeE; ++i) data[i] = ebs_RGB(redA.data[i], greenA.data[i], blueA.data[i]);
   return *this;
@@ -351,12 +370,21 @@ eim_RGBByteImage& eim_RGBByteImage::import(const eim_ByteImage& yA, const eim_UV
                          "different sizes: ( %d, %d ) != ( %d, %d )",
                          yA.width(), yA.height(), uvA.width(), uvA.height());
   }
+  if (planeInBlock(*this, yA) || planeInBlock(*this, uvA)) {
+    const eim_ByteImage y(yA);
+    const eim_UVByteImage uv(uvA);
+    return import(y, uv);
+  }
   size(yA.width(), yA.height());
   for (int32 i = 0; i < sizeE; ++i) data[i] = eim_yuvToRgb(yA.data[i], uvA.data[i].u, uvA.data[i].v);
   return *this;
 }
 
 eim_RGBByteImage& eim_RGBByteImage::import(ebs_ColorType colourA, const eim_ByteImage& imageA) {
+  if (planeInBlock(*this, imageA)) {
+    const eim_ByteImage plane(imageA);
+    return import(colourA, plane);
+  }
   if (sizeE == 0) {
     size(imageA.width(), imageA.height());
     fill(ebs_RGB());
