@@ -218,6 +218,12 @@ egr_Bitmap& eim_RGBByteImage::convertTo(egr_Bitmap& bitmapA) const {
   if (bitmapA.width != widthE || bitmapA.height != heightE) {
     bitmapA.create(type, widthE, heightE, bitmapA.alignmentExponent);
   }
+  // A bitmap laid over this image's own block: the wider pixels written
+  // overtook pixels still to be read. Converted from a copy.
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    const eim_RGBByteImage aside(*this);
+    return aside.convertTo(bitmapA);
+  }
   if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
   if (type == egr_BIT_MASK) {
     throw ert_NotImplementedError("egr_Bitmap& eim_RGBByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of "

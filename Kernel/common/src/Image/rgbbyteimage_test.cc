@@ -205,6 +205,20 @@ TEST_F(RGBByteImageTest, ConvertToEveryPixelType) {
   EXPECT_EQ(invalid.width, 1);
   EXPECT_EQ(invalid.height, 1);
 
+  // Into a bitmap laid over the image's own block (larger than its
+  // pixels): as into any bitmap. Unmended, the four bytes written a pixel
+  // overtook the three of pixels still to be read.
+  {
+    eim_RGBByteImage wide = ramp(4, 2);
+    wide.size(4, 1);
+    egr_Bitmap expected, over;
+    expected.create(egr_LONG_ARGB, 4, 1, 2);
+    wide.convertTo(expected);
+    over.create(wide.data, egr_LONG_ARGB, 4, 1, 2);
+    wide.convertTo(over);
+    EXPECT_EQ(std::vector<uint8>(over.data, over.data + 16), std::vector<uint8>(expected.data, expected.data + 16));
+  }
+
   egr_Bitmap fromEmpty;
   eim_RGBByteImage().convertTo(fromEmpty);
   EXPECT_EQ(fromEmpty.width, 0);
