@@ -136,10 +136,8 @@ void eim_ComplexImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const e
   }
   // A view borrowing this image's block: pasted over pixels still to be
   // read. It is read from a copy.
-  if (eim_viewsPartOf<ebs_Complex>(*this, imageA)) {
-    eim_ComplexImage aside;
-    static_cast<eim_Image&>(aside) = imageA;
-    copy(xA, yA, aside, sectionA);
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
     return;
   }
   // The placed section misses this image when its first and last column (or

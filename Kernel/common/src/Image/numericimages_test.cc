@@ -739,20 +739,23 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
 // first column repeated), the rotations and the warps wrote over the row
 // while still reading it (and, where the target took a new block, read it
 // after it was freed).
-template <class Image, class Op>
+// A view of another image class (of pixels no wider) reads the row's first
+// bytes as its pixels.
+template <class Image, class View = Image, class Op>
 bool readsAViewOfItsOwnRowAsACopy(Op opA) {
   Image image;
   image.size(3, 2);
   unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
   for (size_t i = 0; i < 6 * sizeof(image.data[0]); ++i) bytes[i] = static_cast<unsigned char>(i % 13 + 1);
-  Image view;
-  view.data = image.data;
+  View view;
+  view.data = reinterpret_cast<typename View::Pixel*>(static_cast<void*>(image.data));
   view.sizeE = 3;
-  view.ert_TmplArr<typename Image::Pixel>::allocatedSize = 3;
-  view.ert_TmplArr<typename Image::Pixel>::ownData = false;
+  view.ert_TmplArr<typename View::Pixel>::allocatedSize = 3;
+  view.ert_TmplArr<typename View::Pixel>::ownData = false;
   view.widthE = 3;
   view.heightE = 1;
-  Image aside, expected;
+  View aside;
+  Image expected;
   static_cast<eim_Image&>(aside) = static_cast<const eim_Image&>(view);
   static_cast<eim_Image&>(expected) = static_cast<const eim_Image&>(image);
   opA(expected, aside);
@@ -763,6 +766,8 @@ bool readsAViewOfItsOwnRowAsACopy(Op opA) {
 
 TEST_F(NumericImageTest, ReadAViewOfTheirOwnBlockAsACopy) {
   auto paste = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(1, 0, sourceA); };
+  // Wider pixels written from the first on overtake a narrower source.
+  auto pasteAtZero = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(0, 0, sourceA); };
   auto section = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(sourceA, ets_IntRect(-1, 0, 2, 1)); };
   // Each reads, for its last pixels, pixels it has written before.
   auto rotate = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.rotate(sourceA, 3.0f, 1, 0); };
@@ -788,6 +793,15 @@ TEST_F(NumericImageTest, ReadAViewOfTheirOwnBlockAsACopy) {
       {"magnitude and phase section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage>(section); }},
       {"colour section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(section); }},
       {"chroma section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_UVByteImage>(section); }},
+      {"float paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage, eim_ByteImage>(pasteAtZero); }},
+      {"short paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage, eim_ByteImage>(pasteAtZero); }},
+      {"int paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage, eim_ByteImage>(pasteAtZero); }},
+      {"complex paste of float", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage, eim_FloatImage>(pasteAtZero); }},
+      {"magnitude and phase paste of gray",
+       [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage, eim_ByteImage>(pasteAtZero); }},
+      {"float section of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage, eim_ByteImage>(section); }},
+      {"complex section of float",
+       [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage, eim_FloatImage>(section); }},
       {"short rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(rotate); }},
       {"int rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(rotate); }},
       {"float rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(rotate); }},

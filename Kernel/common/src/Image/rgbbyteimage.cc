@@ -335,10 +335,8 @@ void eim_RGBByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const e
   }
   // A view borrowing this image's block: pasted over pixels still to be
   // read. It is read from a copy.
-  if (eim_viewsPartOf<ebs_RGB>(*this, imageA)) {
-    eim_RGBByteImage aside;
-    static_cast<eim_Image&>(aside) = imageA;
-    copy(xA, yA, aside, sectionA);
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
     return;
   }
   if (eim_internal::outsideExtent(xA, static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x, widthE) ||

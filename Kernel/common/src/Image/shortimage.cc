@@ -263,10 +263,8 @@ void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
   }
   // A view borrowing this image's block: pasted over pixels still to be
   // read. It is read from a copy.
-  if (eim_viewsPartOf<int16>(*this, imageA)) {
-    eim_ShortImage aside;
-    static_cast<eim_Image&>(aside) = imageA;
-    copy(xA, yA, aside, sectionA);
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
     return;
   }
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;

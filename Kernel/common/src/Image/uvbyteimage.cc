@@ -93,10 +93,8 @@ void eim_UVByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const et
   if (&imageA == this) throw ert_Error("%s:\ndestination and source is the same image", kPasteSig);
   // A view borrowing this image's block: pasted over pixels still to be
   // read. It is read from a copy.
-  if (eim_viewsPartOf<ebs_UV>(*this, imageA)) {
-    eim_UVByteImage aside;
-    static_cast<eim_Image&>(aside) = imageA;
-    copy(xA, yA, aside, sectionA);
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
     return;
   }
   int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
