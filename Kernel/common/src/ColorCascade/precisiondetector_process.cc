@@ -40,6 +40,16 @@ int64 ceil64(float valueA) { return vcf_internal::nearestInt32(std::ceil(valueA)
 
 void vcf_PrecisionDetector::halveImage(const eim_SegmLCByteImage& srcA, const ets_IntRect& rectA,
                                        eim_SegmLCByteImage& dstA) {
+  // Source planes lying in the blocks of another destination's planes (a
+  // view borrowing them): the sizing freed them (a larger block), or the
+  // means written overwrote them while still to be read (a plane in the
+  // other plane's block). They are halved from a copy.
+  if (&dstA != &srcA &&
+      (vcf_internal::planesMeetBlock(dstA.yImage(), srcA) || vcf_internal::planesMeetBlock(dstA.uvImage(), srcA))) {
+    const eim_SegmLCByteImage aside(srcA);
+    halveImage(aside, rectA, dstA);
+    return;
+  }
   int32 w = srcA.width();
   // The part of rectA inside the source: a caller's rectangle reaching past
   // it was read past the planes (the scan's own lie inside).

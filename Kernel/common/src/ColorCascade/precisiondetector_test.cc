@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -451,6 +452,23 @@ TEST_F(PrecisionDetectorTest, ScanStepsAtTheirEnds) {
   });
   // Inside the image and with tiles, as before.
   EXPECT_EQ(ets_IntRect(0, 0, 9, 10), d.tileRect(ets_IntRect(0, 0, 10, 10), 0, 0, 2, 1, 1.0f));
+}
+
+// A source whose chrominance lies in the destination's luminance block (a
+// view borrowing it, the block kept) halves as its pixels were. Unmended,
+// the luminance means overwrote it while still to be read.
+TEST_F(PrecisionDetectorTest, HalvesASourceViewingItsDestination) {
+  eim_SegmLCByteImage source = noise(4, 4, 3), expected, target = noise(8, 8, 5);
+  vcf_PrecisionDetector::halveImage(source, ets_IntRect(0, 0, 4, 4), expected);
+  auto& uv = static_cast<ert_TmplArr<ebs_UV>&>(source.uvImage());
+  std::memcpy(target.yImage().data, uv.data, 32);
+  uv.free();
+  uv.data = reinterpret_cast<ebs_UV*>(target.yImage().data);
+  uv.sizeE = uv.allocatedSize = 16;
+  vcf_PrecisionDetector::halveImage(source, ets_IntRect(0, 0, 4, 4), target);
+  uv.data = nullptr;
+  uv.sizeE = uv.allocatedSize = 0;
+  EXPECT_TRUE(target == expected);
 }
 
 TEST_F(PrecisionDetectorTest, ProcessEdges) {

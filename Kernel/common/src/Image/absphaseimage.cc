@@ -86,7 +86,7 @@ const ebs_ClassId& eim_AbsPhaseImage::classId() const { return eim_classIdOf(eim
 
 void eim_AbsPhaseImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
   eim_internal::copySection(*this, imageA, sectionA, "copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_AbsPhaseImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -94,6 +94,12 @@ void eim_AbsPhaseImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const 
   if (&imageA == this) {
     throw ert_Error("eim_AbsPhaseImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination "
                     "and source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
   }
   if (eim_internal::outsideExtent(xA, static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x, widthE) ||
       eim_internal::outsideExtent(yA, static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y, heightE)) {

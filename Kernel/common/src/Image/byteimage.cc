@@ -211,7 +211,7 @@ void eim_ByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
   // caller's section wider than int32 overflowed the difference.
   eim_internal::copySection(*this, imageA, sectionA,
                             "void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_ByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

@@ -433,6 +433,19 @@ TEST_F(ByteImageTest, BitmapsExchangeGray) {
   image.convertTo(argb);
   EXPECT_EQ(argb.width, 3);
   EXPECT_EQ(argb.pixel(2, 0), 0xFF000000u | 200u * 0x010101u);
+  // Into a bitmap laid over the image's own block (larger than its
+  // pixels): as into any bitmap. Unmended, the four bytes written a pixel
+  // overtook pixels still to be read.
+  {
+    eim_ByteImage block = filled<eim_ByteImage>(4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    block.size(4, 1);
+    egr_Bitmap expected, over;
+    expected.create(egr_LONG_ARGB, 4, 1, 2);
+    block.convertTo(expected);
+    over.create(block.data, egr_LONG_ARGB, 4, 1, 2);
+    block.convertTo(over);
+    EXPECT_EQ(std::vector<uint8>(over.data, over.data + 16), std::vector<uint8>(expected.data, expected.data + 16));
+  }
   egr_Bitmap mask;
   mask.create(egr_BIT_MASK, 3, 1, 0);
   image.convertTo(mask);

@@ -340,6 +340,12 @@ egr_Bitmap& eim_ByteImage::convertTo(egr_Bitmap& bitmapA) const {
   if (bitmapA.width != widthE || bitmapA.height != heightE) {
     bitmapA.create(type, widthE, heightE, bitmapA.alignmentExponent);
   }
+  // A bitmap laid over this image's own block: the wider pixels written
+  // overtook pixels still to be read. Converted from a copy.
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    const eim_ByteImage aside(*this);
+    return aside.convertTo(bitmapA);
+  }
   for (int32 y = 0; y < heightE; ++y) {
     const uint8* src = row(y);
     uint8* dst = bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow;

@@ -125,7 +125,7 @@ const ebs_ClassId& eim_ComplexImage::classId() const { return eim_classIdOf(eim_
 void eim_ComplexImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
   eim_internal::copySection(*this, imageA, sectionA,
                             "void eim_ComplexImage::copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_ComplexImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -133,6 +133,12 @@ void eim_ComplexImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const e
   if (&imageA == this) {
     throw ert_Error("void eim_ComplexImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): "
                     "destination and source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
   }
   // The placed section misses this image when its first and last column (or
   // row) both lie before 0 or both at or beyond the width (height).

@@ -284,6 +284,17 @@ void fillBlack(eim_PixelImage<P>& dstA, int32 widthA, int32 heightA) {
   if (dstA.sizeE > 0) memset(static_cast<void*>(dstA.data), 0, static_cast<size_t>(dstA.sizeE) * sizeof(P));
 }
 
+// Whether pixels of srcA lie in bufferA's block (a view borrowing the
+// working buffer the halving fills).
+template <class P, class Buffer>
+bool inBuffer(const Buffer& bufferA, const eim_PixelStore<P>& srcA) {
+  if (srcA.data == nullptr || srcA.sizeE <= 0 || bufferA.data == nullptr || bufferA.allocatedSize <= 0) return false;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(bufferA.data);
+  const uintptr_t end = begin + sizeof(*bufferA.data) * static_cast<size_t>(bufferA.allocatedSize);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(srcA.data);
+  return from < end && from + sizeof(P) * static_cast<size_t>(srcA.sizeE) > begin;
+}
+
 template <class P, class Buffer>
 void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets_Float2DAlt& altA, int32 widthA,
                int32 heightA, float stepLimitA, Buffer& bufferA, bool interpolateA) {
@@ -295,6 +306,14 @@ void warpImage(eim_PixelImage<P>& dstA, const eim_PixelImage<P>& srcA, const ets
   }
   Source source{reinterpret_cast<const uint8*>(srcA.data), srcA.widthE, srcA.heightE, srcA.widthE};
   Fixed fixed = plan.fixed;
+  // A source in the working buffer: the halving resized the buffer (freeing
+  // the source) or wrote into it while the source was still to be read.
+  // The halving reads a copy.
+  std::vector<uint8> aside;
+  if (plan.k > 0 && inBuffer(bufferA, srcA)) {
+    aside.assign(source.data, source.data + static_cast<int64>(srcA.sizeE) * C);
+    source.data = aside.data();
+  }
   if (plan.k > 0) {
     uint8* buffer = reserve(bufferA, static_cast<int64>(plan.rw >> 1) * (plan.rh >> 1) * C, C);
     source = halvedSource<C>(source, plan.minX, plan.minY, plan.rw, plan.rh, plan.k, buffer);
@@ -377,6 +396,16 @@ void eim_filterWarps(eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, 
     if (&dstImagesA[i] == &srcImageA) throw ert_Error("%s:\nA destination is the source.", kWarpsSig);
     plans[static_cast<size_t>(i)] = planWarp(srcImageA.widthE, srcImageA.heightE, altsA[i], widthA, heightA, stepLimitA);
   }
+  // A source in the working buffer or in a destination's block (a view
+  // borrowing it): the halving or an earlier destination wrote over it (or
+  // freed it) while later warps still read it. They read a copy.
+  bool aliased = inBuffer(bufferA, srcImageA);
+  for (int32 i = 0; i < countA && !aliased; ++i) aliased = dstImagesA[i].holdsPartOf(srcImageA);
+  if (aliased) {
+    const eim_ByteImage aside(srcImageA);
+    eim_filterWarps(dstImagesA, aside, altsA, countA, widthA, heightA, stepLimitA, bufferA);
+    return;
+  }
   const Source whole{srcImageA.data, srcImageA.widthE, srcImageA.heightE, srcImageA.widthE};
   std::vector<int32> members;
   for (int32 i = 0; i < countA; ++i) {
@@ -457,8 +486,17 @@ void eim_filterWarp(eim_SegmLCByteImage& dstImageA, const eim_SegmLCByteImage& s
   if (!interpolateA) {
     throw ert_Error("%s:\nPixel replication is not implemented for this image type. Use interpolation.", kLcSig);
   }
+  // A luminance plane in the destination's chrominance block (a view
+  // borrowing it) was overwritten, or freed, by the chrominance warp while
+  // still to be read: it is warped from a copy.
+  eim_ByteImage yAside;
+  const eim_ByteImage* y = &srcImageA.yImage();
+  if (inBuffer(static_cast<const ert_TmplArr<ebs_UV>&>(dstImageA.uvImage()), *y)) {
+    yAside = *y;
+    y = &yAside;
+  }
   warpImage(dstImageA.uvImage(), uv, altA, widthA, heightA, stepLimitA, bufferA, true);
-  warpImage(dstImageA.yImage(), srcImageA.yImage(), altA, widthA, heightA, stepLimitA, bufferA, true);
+  warpImage(dstImageA.yImage(), *y, altA, widthA, heightA, stepLimitA, bufferA, true);
   // Both planes now have the asked size: the layout says so.
   dstImageA.resetLayout();
 }

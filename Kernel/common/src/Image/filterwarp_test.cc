@@ -454,6 +454,38 @@ TEST_F(FilterWarpTest, WarpsOfOneSourceAsEachAlone) {
   EXPECT_EQ(errorOf([&] { eim_filterWarps(&src, src, &one, 1, w, h, 2.0f, buffer); }),
             "ert_Error void eim_filterWarps( eim_ByteImage* dstImagesA, const eim_ByteImage& srcImageA, .... ):\nA "
             "destination is the source.");
+
+  // From a source lying in the working buffer or in a destination's block
+  // (a view borrowing it; both blocks large enough to be kept): as from a
+  // copy. Unmended, the first group's halving, or the first destination,
+  // wrote over source pixels the later warps still read.
+  eim_ByteImage small(40, 30);
+  for (int32 i = 0; i < small.size(); ++i) small.data[i] = static_cast<uint8>(i * 7 + i / 40);
+  const ets_Float2DAlt pair[] = {affine(0.25f, 0, 0, 0.25f, 0, 0), affine(0.125f, 0.01f, 0, 0.125f, 0, 0)};
+  const ets_Float2DAlt near[] = {affine(1, 0, 0, 1, -1, -1), affine(0.8f, -0.6f, 0.6f, 0.8f, 0.5f, 0.25f)};
+  for (bool inBuffer : {true, false}) {
+    SCOPED_TRACE(inBuffer ? "in the buffer" : "in a destination");
+    const ets_Float2DAlt* alts2 = inBuffer ? pair : near;
+    eim_ByteImage expected[2];
+    ebs_ByteArr fresh;
+    eim_filterWarps(expected, small, alts2, 2, 8, 6, 2.0f, fresh);
+    eim_ByteImage dsts[2];
+    ebs_ByteArr work;
+    work.size(4096);
+    dsts[0].size(40, 30);
+    uint8* block = inBuffer ? work.data : dsts[0].data;
+    std::memcpy(block, small.data, 1200);
+    eim_ByteImage view;
+    view.data = block;
+    view.widthE = 40;
+    view.heightE = 30;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 1200;
+    view.ert_TmplArr<uint8>::ownData = false;
+    eim_filterWarps(dsts, view, alts2, 2, 8, 6, 2.0f, work);
+    view.data = nullptr;
+    EXPECT_TRUE(dsts[0] == expected[0]);
+    EXPECT_TRUE(dsts[1] == expected[1]);
+  }
 }
 
 TEST_F(FilterWarpTest, FarTransformsHoldTheBorder) {
@@ -489,6 +521,22 @@ TEST_F(FilterWarpTest, ChromaFormsInterpolateOnly) {
   EXPECT_TRUE(out.yImage() == y);
   eim_filterWarp(uvOut, full.uvImage(), shift, 3, 3, 0, true);
   EXPECT_TRUE(out.uvImage() == uvOut);
+  // A luminance plane lying in the destination's chrominance block (a view
+  // borrowing it, the block kept): warped as its pixels were. Unmended, the
+  // chrominance warp wrote over it first.
+  {
+    eim_SegmLCByteImage target(4, 4, 0, false), source(full);
+    std::memcpy(target.uvImage().data, full.yImage().data, 16);
+    auto& y = static_cast<ert_TmplArr<uint8>&>(source.yImage());
+    y.free();
+    y.data = reinterpret_cast<uint8*>(target.uvImage().data);
+    y.sizeE = y.allocatedSize = 16;
+    eim_filterWarp(target, source, shift, 3, 3, 0, true);
+    y.data = nullptr;
+    y.sizeE = y.allocatedSize = 0;
+    EXPECT_TRUE(target.yImage() == out.yImage());
+    EXPECT_TRUE(target.uvImage() == out.uvImage());
+  }
   full.uvOffsetXE = 1;
   EXPECT_EQ(errorOf([&] { eim_filterWarp(out, full, shift, 2, 2, 0, true); }),
             lc + "Offset between luminance and crominance image.");

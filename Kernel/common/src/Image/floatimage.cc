@@ -137,6 +137,13 @@ void eim_FloatImage::difference(const eim_FloatImage& aA, const eim_FloatImage& 
   if (aA.widthE != bA.widthE || aA.heightE != bA.heightE) {
     throw ert_Error("oor_DoGPyr::difference(): src images must be same size");
   }
+  // An operand viewing this image's block (a view borrowing it): the sizing
+  // freed it (a new block) before it was read. Both are read from copies.
+  if ((&aA != this && holdsPartOf(aA)) || (&bA != this && holdsPartOf(bA))) {
+    const eim_FloatImage a(aA), b(bA);
+    difference(a, b);
+    return;
+  }
   size(aA.widthE, aA.heightE);
   for (int32 i = 0; i < sizeE; ++i) data[i] = aA.data[i] - bA.data[i];
 }
@@ -177,7 +184,7 @@ void eim_FloatImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
   // The section's sides in 64 bits, as the colour images take them: a
   // caller's section wider than int32 overflowed the difference.
   eim_internal::copySection(*this, imageA, sectionA, "eim_FloatImage::copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -185,6 +192,12 @@ void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
   if (&imageA == this) {
     throw ert_Error("eim_FloatImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination and "
                     "source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
   }
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
@@ -211,8 +224,8 @@ void eim_FloatImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int
   if (cxi >= imageA.width()) cxi = imageA.width() - 1;
   if (cyi >= imageA.height()) cyi = imageA.height() - 1;
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  // Also a source that views this image's block: the turned pixels
-  // overwrote it while it was still read.
+  // From itself, or from a view borrowing its block (resized and written
+  // while still to be read): from a copy.
   if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.create(imageType());
     *source = imageA;
@@ -257,10 +270,9 @@ eim_Image& eim_FloatImage::warp(const eim_Image& imageA, const ets_Float2DAlt& a
     throw ert_Error("warp: only eim_FloatImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) source.adopt(new eim_FloatImage(*this));
-  // A source that views this image's block: the warped pixels overwrote it
-  // while it was still read.
-  if (eim_viewsPartOf<float>(*this, imageA)) {
+  // Into itself, or into the block a source view borrows (sized and written
+  // while its pixels were still to be read): read from a copy.
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
   }
   ets_Float2DAlt inverse(altA);
@@ -276,10 +288,7 @@ eim_Image& eim_FloatImage::warpInverse(const eim_Image& imageA, const ets_Vector
     throw ert_Error("warpInverse: only eim_FloatImage allowed as first argument");
   }
   eim_ImagePtr source(const_cast<eim_Image*>(&imageA));
-  if (&imageA == this) source.adopt(new eim_FloatImage(*this));
-  // A source that views this image's block: the warped pixels overwrote it
-  // while it was still read.
-  if (eim_viewsPartOf<float>(*this, imageA)) {
+  if (&imageA == this || eim_viewsPartOf<float>(*this, imageA)) {
     source.adopt(new eim_FloatImage(static_cast<const eim_FloatImage&>(imageA)));
   }
   warpFloats(*this, static_cast<const eim_FloatImage&>(*source), widthA, heightA,

@@ -15,8 +15,10 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/pyramidalimage.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/compleximage.h"
+#include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
@@ -722,11 +724,14 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
       {"colour", [] { return takesViewOfOwnRow<eim_RGBByteImage>(); }},
       {"chroma", [] { return takesViewOfOwnRow<eim_UVByteImage>(); }},
       // A section of a view of its own block into an image fitting its
-      // memory, which the sizing to the section frees: refused as the same
-      // image (unmended, the section was read from the freed block).
+      // memory, which the sizing to the section frees: read from a copy
+      // (unmended, the section was read from the freed block).
       {"colour section of a view of its own block",
        [] {
          eim_RGBByteImage image(2, 3);
+         for (int32 i = 0; i < 6; ++i) {
+           image.data[i] = ebs_RGB(static_cast<uint8>(i + 1), static_cast<uint8>(2 * i), static_cast<uint8>(3 * i));
+         }
          image.fitMemory(true);
          eim_RGBByteImage view;
          view.data = image.data;
@@ -734,9 +739,211 @@ TEST(NumericImages, AssignedAViewOfTheirOwnBlock) {
          view.ert_TmplArr<ebs_RGB>::ownData = false;
          view.widthE = 2;
          view.heightE = 3;
-         return errorOf([&] { image.copy(view, ets_IntRect(0, 0, 2, 1)); }).find("destination and source is the same image") != std::string::npos;
+         image.copy(view, ets_IntRect(0, 0, 2, 1));
+         view.data = nullptr;
+         view.sizeE = 0;
+         const ebs_RGB& a = image.data[0];
+         const ebs_RGB& b = image.data[1];
+         return image.width() == 2 && image.height() == 1 && a.r == 1 && a.g == 0 && a.b == 0 && b.r == 2 &&
+                b.g == 2 && b.b == 3;
+       }},
+      // A byte section copy from a view of its own row into a fitted block
+      // of another size: the sizing freed the row before the paste read it.
+      {"byte section copy",
+       [] {
+         eim_ByteImage image = filled<eim_ByteImage>(3, 2, {1, 2, 3, 4, 5, 6});
+         image.fitMemory(true);
+         eim_ByteImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 3;
+         view.ert_TmplArr<uint8>::ownData = false;
+         view.widthE = 3;
+         view.heightE = 1;
+         image.copy(view, ets_IntRect(-1, 0, 2, 1));
+         return pixelsOf(image) == std::vector<uint8>{1, 1, 2};
+       }},
+      // A luminance-chrominance image (fitted planes) assigned, importing or
+      // copying a section of a colour or gray image viewing its luminance
+      // block: the sizing freed those pixels before they were read.
+      {"luminance-chrominance from a view of its luminance",
+       [] {
+         const std::function<void(eim_SegmLCByteImage&, const eim_Image&)> ops[] = {
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) { tA = sA; },
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) {
+               tA.import(static_cast<const eim_RGBByteImage&>(sA), eim_UV_SAMPLE_FAST);
+             },
+             [](eim_SegmLCByteImage& tA, const eim_Image& sA) { tA.copy(sA, ets_IntRect(0, 0, 2, 1)); },
+         };
+         bool holds = true;
+         for (int32 k = 0; k < 3; ++k) {
+           eim_SegmLCByteImage target(4, 4, 0, true), expected;
+           for (int32 i = 0; i < 16; ++i) target.yImage().data[i] = static_cast<uint8>(9 * i + 2);
+           eim_RGBByteImage colour;
+           eim_ByteImage gray;
+           eim_PixelStore<ebs_RGB>& c = colour;
+           eim_PixelStore<uint8>& g = gray;
+           const bool useGray = k == 2;
+           if (useGray) {
+             g.data = target.yImage().data;
+             g.sizeE = g.allocatedSize = 2;
+           } else {
+             c.data = reinterpret_cast<ebs_RGB*>(target.yImage().data);
+             c.sizeE = c.allocatedSize = 2;
+           }
+           (useGray ? g.widthE : c.widthE) = 2;
+           (useGray ? g.heightE : c.heightE) = 1;
+           const eim_Image& view = useGray ? static_cast<const eim_Image&>(gray) : colour;
+           const eim_RGBByteImage ownColour(colour);
+           const eim_ByteImage ownGray(gray);
+           ops[k](expected, useGray ? static_cast<const eim_Image&>(ownGray) : ownColour);
+           ops[k](target, view);
+           c.data = nullptr;
+           g.data = nullptr;
+           c.sizeE = g.sizeE = 0;
+           holds = holds && target == expected;
+         }
+         return holds;
+       }},
+      // A fitted float image taking the difference of a view of its own
+      // first row and another row: the sizing freed the view's pixels.
+      {"float difference",
+       [] {
+         eim_FloatImage image = filled<eim_FloatImage>(2, 3, {5, 7, 1, 1, 1, 1});
+         image.fitMemory(true);
+         eim_FloatImage view;
+         view.data = image.data;
+         view.sizeE = view.ert_TmplArr<float>::allocatedSize = 2;
+         view.widthE = 2;
+         view.heightE = 1;
+         image.difference(view, filled<eim_FloatImage>(2, 1, {1, 3}));
+         view.data = nullptr;
+         return pixelsOf(image) == std::vector<float>{4, 4};
+       }},
+      // A pyramid given as its base a view of its fitted level 0's block:
+      // the sizing freed those pixels before level 0 read them.
+      {"pyramid based on a view of its level 0",
+       [] {
+         eim_ImagePtr base;
+         base.adopt(new eim_ByteImage(filled<eim_ByteImage>(4, 2, {1, 2, 3, 4, 5, 6, 7, 8})));
+         base->fitMemory(true);
+         eim_PyramidalImage pyramid;
+         pyramid.depth(2);
+         pyramid.baseImage(base);
+         eim_ByteImage view;
+         view.data = static_cast<eim_ByteImage&>(*base).data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 4;
+         view.widthE = 2;
+         view.heightE = 2;
+         pyramid.baseImage(view);
+         view.data = nullptr;
+         return pixelsOf(static_cast<const eim_ByteImage&>(pyramid.baseImage())) == std::vector<uint8>{1, 2, 3, 4};
+       }},
+      // A gray warp halving a source that lies in its (fitted) working
+      // buffer, a view borrowing it: sizing the buffer freed the source.
+      {"filter warp from its working buffer",
+       [] {
+         eim_ByteImage source(16, 8), expected, warped;
+         for (int32 i = 0; i < 128; ++i) source.data[i] = static_cast<uint8>(i * 5 + i / 16);
+         const ets_Float2DAlt shrink(ets_Float2DVec(0, 0), ets_Float2DMat(0.25f, 0, 0, 0.25f));
+         eim_filterWarp(expected, source, shrink, 4, 2, 2.0f, true);
+         ebs_ByteArr buffer;
+         buffer.size(128);
+         buffer.fitMemory = true;
+         std::memcpy(buffer.data, source.data, 128);
+         eim_ByteImage view;
+         view.data = buffer.data;
+         view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 128;
+         view.ert_TmplArr<uint8>::ownData = false;
+         view.widthE = 16;
+         view.heightE = 8;
+         eim_filterWarp(warped, view, shrink, 4, 2, 2.0f, buffer, true);
+         view.data = nullptr;
+         return warped == expected;
        }},
   });
+}
+
+// An operation given a view of its target's own first row (the target's
+// block kept, so the fault shows without a sanitizer) gives what it gives
+// from a copy of that row. Unmended, the pastes, the section copies (their
+// first column repeated), the rotations and the warps wrote over the row
+// while still reading it (and, where the target took a new block, read it
+// after it was freed).
+// A view of another image class (of pixels no wider) reads the row's first
+// bytes as its pixels.
+template <class Image, class View = Image, class Op>
+bool readsAViewOfItsOwnRowAsACopy(Op opA) {
+  Image image;
+  image.size(3, 2);
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(static_cast<void*>(image.data));
+  for (size_t i = 0; i < 6 * sizeof(image.data[0]); ++i) bytes[i] = static_cast<unsigned char>(i % 13 + 1);
+  View view;
+  view.data = reinterpret_cast<typename View::Pixel*>(static_cast<void*>(image.data));
+  view.sizeE = 3;
+  view.ert_TmplArr<typename View::Pixel>::allocatedSize = 3;
+  view.ert_TmplArr<typename View::Pixel>::ownData = false;
+  view.widthE = 3;
+  view.heightE = 1;
+  View aside;
+  Image expected;
+  static_cast<eim_Image&>(aside) = static_cast<const eim_Image&>(view);
+  static_cast<eim_Image&>(expected) = static_cast<const eim_Image&>(image);
+  opA(expected, aside);
+  opA(image, view);
+  view.data = nullptr;
+  return image.isSameType(expected);
+}
+
+TEST_F(NumericImageTest, ReadAViewOfTheirOwnBlockAsACopy) {
+  auto paste = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(1, 0, sourceA); };
+  // Wider pixels written from the first on overtake a narrower source.
+  auto pasteAtZero = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(0, 0, sourceA); };
+  auto section = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.copy(sourceA, ets_IntRect(-1, 0, 2, 1)); };
+  // Each reads, for its last pixels, pixels it has written before.
+  auto rotate = [](eim_Image& targetA, const eim_Image& sourceA) { targetA.rotate(sourceA, 3.0f, 1, 0); };
+  const ets_Float2DAlt turn(ets_Float2DVec(0.5f, 0.25f), ets_Float2DMat(0.8f, -0.6f, 0.6f, 0.8f));
+  const ets_Float2DAlt back(ets_Float2DVec(-1.5f, 0.0f), ets_Float2DMat(1, 0, 0, 1));
+  auto warp = [&](eim_Image& targetA, const eim_Image& sourceA) { targetA.warp(sourceA, turn, 3, 1); };
+  auto warpInverse = [&](auto& targetA, const eim_Image& sourceA) { targetA.warpInverse(sourceA, back, 3, 1); };
+  const struct {
+    const char* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"short paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(paste); }},
+      {"int paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(paste); }},
+      {"float paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(paste); }},
+      {"complex paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage>(paste); }},
+      {"magnitude and phase paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage>(paste); }},
+      {"colour paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(paste); }},
+      {"chroma paste", [&] { return readsAViewOfItsOwnRowAsACopy<eim_UVByteImage>(paste); }},
+      {"short section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(section); }},
+      {"int section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(section); }},
+      {"float section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(section); }},
+      {"complex section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage>(section); }},
+      {"magnitude and phase section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage>(section); }},
+      {"colour section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(section); }},
+      {"chroma section", [&] { return readsAViewOfItsOwnRowAsACopy<eim_UVByteImage>(section); }},
+      {"float paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage, eim_ByteImage>(pasteAtZero); }},
+      {"short paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage, eim_ByteImage>(pasteAtZero); }},
+      {"int paste of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage, eim_ByteImage>(pasteAtZero); }},
+      {"complex paste of float", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage, eim_FloatImage>(pasteAtZero); }},
+      {"magnitude and phase paste of gray",
+       [&] { return readsAViewOfItsOwnRowAsACopy<eim_AbsPhaseImage, eim_ByteImage>(pasteAtZero); }},
+      {"float section of gray", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage, eim_ByteImage>(section); }},
+      {"complex section of float",
+       [&] { return readsAViewOfItsOwnRowAsACopy<eim_ComplexImage, eim_FloatImage>(section); }},
+      {"short rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_ShortImage>(rotate); }},
+      {"int rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_IntImage>(rotate); }},
+      {"float rotation", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(rotate); }},
+      {"float warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(warp); }},
+      {"float inverse warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_FloatImage>(warpInverse); }},
+      {"colour warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(warp); }},
+      {"colour inverse warp", [&] { return readsAViewOfItsOwnRowAsACopy<eim_RGBByteImage>(warpInverse); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.holds());
+  }
 }
 
 }  // namespace

@@ -644,27 +644,65 @@ esm_InStream& readPlain(Image& imageA, esm_InStream& inA, ReadValue readValueA, 
   return inA;
 }
 
+// Whether imageA's pixels, of any pixel type, lie in selfA's block (a view
+// borrowing it), imageA not being selfA.
+template <class T>
+bool sourceInBlock(const eim_PixelStore<T>& selfA, const eim_Image& imageA) {
+  const uint8* from = nullptr;
+  int64 bytes = 0;
+  eim_withPixels<uint8, int16, int32, float, ebs_RGB, ebs_UV, ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& sA) {
+    if (static_cast<const void*>(&sA) == static_cast<const void*>(&selfA)) return;
+    from = reinterpret_cast<const uint8*>(sA.data);
+    bytes = static_cast<int64>(sizeof(*sA.data)) * sA.sizeE;
+  });
+  if (from == nullptr || bytes <= 0 || selfA.data == nullptr || selfA.allocatedSize <= 0) return false;
+  const std::less<const uint8*> before;
+  const uint8* begin = reinterpret_cast<const uint8*>(selfA.data);
+  return before(from, begin + static_cast<int64>(sizeof(T)) * selfA.allocatedSize) && before(begin, from + bytes);
+}
+
+// A source whose pixels lie in selfA's block (a view borrowing it) is
+// overwritten by a paste, or freed by a sizing, while still to be read:
+// fA( copy ) is called with a copy of it (of selfA's class for pixels of
+// its type, else of the source's type) and true returned; false otherwise.
+template <class Self, class F>
+bool fromCopyIfInBlock(const Self& selfA, const eim_Image& imageA, F fA) {
+  if (eim_viewsPartOf<typename Self::Pixel>(selfA, imageA)) {
+    Self aside;
+    static_cast<eim_Image&>(aside) = imageA;
+    fA(static_cast<const eim_Image&>(aside));
+    return true;
+  }
+  if (!sourceInBlock(selfA, imageA)) return false;
+  eim_ImagePtr aside;
+  aside.create(imageA.imageType());
+  *aside = imageA;
+  fA(static_cast<const eim_Image&>(*aside));
+  return true;
+}
+
 // The section copy of the colour and complex images: this image is sized
-// to the section, then pasteA( ) pastes it through the class's own paste.
-// When the paste writes nothing (empty source) or refuses, a new block reads
-// zeros and a kept one its earlier pixels. sigA names the operation in
-// messages.
-template <class T, class Paste>
-void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA,
-                 Paste pasteA) {
+// to the section, then pasteA( source ) pastes it through the class's own
+// paste. When the paste writes nothing (empty source) or refuses, a new
+// block reads zeros and a kept one its earlier pixels. sigA names the
+// operation in messages.
+template <class Self, class Paste>
+void copySection(Self& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA, Paste pasteA) {
   if (&imageA == &selfA) throw ert_Error("%s: destination and source is the same image", sigA);
+  // A view borrowing this image's block: the sizing freed its pixels (a new
+  // block) or the paste overwrote them while still to be read. Read from a
+  // copy.
+  if (fromCopyIfInBlock(selfA, imageA,
+                        [&](const eim_Image& asideA) { copySection(selfA, asideA, sectionA, sigA, pasteA); })) {
+    return;
+  }
   int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   if (w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", sigA, w, h);
   }
-  // A source that views this image's block, which sizing it to the section
-  // replaces: its pixels would be read from the freed block.
-  if (eim_viewsPartOf<T>(selfA, imageA) && selfA.takesNewBlock(static_cast<int32>(w), static_cast<int32>(h))) {
-    throw ert_Error("%s: destination and source is the same image", sigA);
-  }
   selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
-  pasteA();
+  pasteA(imageA);
 }
 
 // Whether bitmapA's pixels lie in imageA's pixel block: a bitmap laid over

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Image/pyramidalimage.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -9,6 +10,24 @@
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 
 namespace {
+
+// Whether the pixels of imageA lie in levelA's block (a view borrowing it).
+bool pixelsInBlockOf(const eim_Image& levelA, const eim_Image& imageA) {
+  const uint8* from = nullptr;
+  const uint8* begin = nullptr;
+  int64 bytes = 0, blockBytes = 0;
+  eim_withPixels<uint8, int16, int32, float, ebs_RGB, ebs_UV, ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& sA) {
+    from = reinterpret_cast<const uint8*>(sA.data);
+    bytes = static_cast<int64>(sizeof(*sA.data)) * sA.sizeE;
+  });
+  eim_withPixels<uint8, int16, int32, float, ebs_RGB, ebs_UV, ebs_Complex, ebs_AbsPhase>(levelA, [&](const auto& sA) {
+    begin = reinterpret_cast<const uint8*>(sA.data);
+    blockBytes = static_cast<int64>(sizeof(*sA.data)) * sA.allocatedSize;
+  });
+  if (from == nullptr || bytes <= 0 || begin == nullptr || blockBytes <= 0) return false;
+  const std::less<const uint8*> before;
+  return before(from, begin + blockBytes) && before(begin, from + bytes);
+}
 
 // value >> shift for any shift of a level index (int32 shifts by 32 or more
 // are undefined; levels that deep are simply empty).
@@ -236,6 +255,17 @@ void eim_PyramidalImage::baseImage(const eim_Image& imageA) {
     eim_PyramidalImage source(static_cast<const eim_PyramidalImage&>(imageA));
     baseImage(static_cast<const eim_Image&>(source));
     return;
+  }
+  // A source viewing a level's block: the sizing below freed its pixels (a
+  // new block) before level 0 read them. It is taken from a copy.
+  for (int32 i = 0; i < depth(); ++i) {
+    if (imagePtrArrE[i].get() != &imageA && pixelsInBlockOf(level(i), imageA)) {
+      eim_ImagePtr source;
+      source.create(imageA.classId());
+      *source = imageA;
+      baseImage(*source);
+      return;
+    }
   }
   // An upper level of this pyramid as the source would be resized below
   // before it is read: its entry gives it up (kept alive here) and is made

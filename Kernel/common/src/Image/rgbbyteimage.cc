@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
@@ -60,6 +61,19 @@ void combineBytes(const eim_RGBByteImage& selfA, eim_RGBByteImage* outA, const e
   uint8* out = reinterpret_cast<uint8*>(outA->data);
   int64 n = 3 * static_cast<int64>(selfA.size());
   for (int64 i = 0; i < n; ++i) out[i] = opA(a[i], b[i]);
+}
+
+// Whether planeA's pixels lie in imageA's block (a plane viewing the colour
+// image's own bytes), which sizing frees and an import overwrites while
+// still to be read.
+template <class P>
+bool planeInBlock(const ert_TmplArr<ebs_RGB>& imageA, const ert_TmplArr<P>& planeA) {
+  if (imageA.data == nullptr || imageA.allocatedSize <= 0 || planeA.data == nullptr || planeA.sizeE <= 0) return false;
+  const std::less<const uint8*> before;
+  const uint8* begin = reinterpret_cast<const uint8*>(imageA.data);
+  const uint8* from = reinterpret_cast<const uint8*>(planeA.data);
+  return before(from, begin + 3 * static_cast<int64>(imageA.allocatedSize)) &&
+         before(begin, from + static_cast<int64>(sizeof(P)) * planeA.sizeE);
 }
 
 }  // namespace
@@ -204,6 +218,12 @@ egr_Bitmap& eim_RGBByteImage::convertTo(egr_Bitmap& bitmapA) const {
   if (bitmapA.width != widthE || bitmapA.height != heightE) {
     bitmapA.create(type, widthE, heightE, bitmapA.alignmentExponent);
   }
+  // A bitmap laid over this image's own block: the wider pixels written
+  // overtook pixels still to be read. Converted from a copy.
+  if (eim_internal::bitmapInBlock(*this, bitmapA)) {
+    const eim_RGBByteImage aside(*this);
+    return aside.convertTo(bitmapA);
+  }
   if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
   if (type == egr_BIT_MASK) {
     throw ert_NotImplementedError("egr_Bitmap& eim_RGBByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of "
@@ -304,7 +324,7 @@ eim_RGBByteImage eim_RGBByteImage::operator-(const eim_Image& imageA) const {
 
 void eim_RGBByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
   eim_internal::copySection(*this, imageA, sectionA, "eim_RGBByteImage::copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_RGBByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -312,6 +332,12 @@ void eim_RGBByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const e
   if (&imageA == this) {
     throw ert_Error("eim_RGBByteImage::copy( int32 xA, int32, const eim_Image&, const ets_IntRect& ): destination and "
                     "source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
   }
   if (eim_internal::outsideExtent(xA, static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x, widthE) ||
       eim_internal::outsideExtent(yA, static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y, heightE)) {
@@ -332,6 +358,11 @@ eim_RGBByteImage& eim_RGBByteImage::import(const eim_ByteImage& redA, const eim_
                          "different sizes ( %d x %d, %d x %d, %d x %d )",
                          redA.width(), redA.height(), greenA.width(), greenA.height(), blueA.width(), blueA.height());
   }
+  // Planes viewing this image's bytes: imported from copies.
+  if (planeInBlock(*this, redA) || planeInBlock(*this, greenA) || planeInBlock(*this, blueA)) {
+    const eim_ByteImage red(redA), green(greenA), blue(blueA);
+    return import(red, green, blue);
+  }
   size(redA.width(), redA.height());
   for (int32 i = 0; i < sizeE; ++i) data[i] = ebs_RGB(redA.data[i], greenA.data[i], blueA.data[i]);
   return *this;
@@ -343,12 +374,21 @@ eim_RGBByteImage& eim_RGBByteImage::import(const eim_ByteImage& yA, const eim_UV
                          "different sizes: ( %d, %d ) != ( %d, %d )",
                          yA.width(), yA.height(), uvA.width(), uvA.height());
   }
+  if (planeInBlock(*this, yA) || planeInBlock(*this, uvA)) {
+    const eim_ByteImage y(yA);
+    const eim_UVByteImage uv(uvA);
+    return import(y, uv);
+  }
   size(yA.width(), yA.height());
   for (int32 i = 0; i < sizeE; ++i) data[i] = eim_yuvToRgb(yA.data[i], uvA.data[i].u, uvA.data[i].v);
   return *this;
 }
 
 eim_RGBByteImage& eim_RGBByteImage::import(ebs_ColorType colourA, const eim_ByteImage& imageA) {
+  if (planeInBlock(*this, imageA)) {
+    const eim_ByteImage plane(imageA);
+    return import(colourA, plane);
+  }
   if (sizeE == 0) {
     size(imageA.width(), imageA.height());
     fill(ebs_RGB());

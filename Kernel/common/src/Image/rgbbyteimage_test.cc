@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,20 @@ TEST_F(RGBByteImageTest, ConvertToEveryPixelType) {
             "ert_Error ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '9'");
   EXPECT_EQ(invalid.width, 1);
   EXPECT_EQ(invalid.height, 1);
+
+  // Into a bitmap laid over the image's own block (larger than its
+  // pixels): as into any bitmap. Unmended, the four bytes written a pixel
+  // overtook the three of pixels still to be read.
+  {
+    eim_RGBByteImage wide = ramp(4, 2);
+    wide.size(4, 1);
+    egr_Bitmap expected, over;
+    expected.create(egr_LONG_ARGB, 4, 1, 2);
+    wide.convertTo(expected);
+    over.create(wide.data, egr_LONG_ARGB, 4, 1, 2);
+    wide.convertTo(over);
+    EXPECT_EQ(std::vector<uint8>(over.data, over.data + 16), std::vector<uint8>(expected.data, expected.data + 16));
+  }
 
   egr_Bitmap fromEmpty;
   eim_RGBByteImage().convertTo(fromEmpty);
@@ -629,6 +644,34 @@ TEST_F(RGBByteImageTest, ImportsCombinePlanes) {
   EXPECT_EQ(errorOf([&] { image.import(ebs_COLOR_RED, p22); }),
             "ert_RangeError eim_RGBByteImage::import( ebs_ColorType, const eim_ByteImage& ): size of this image (2 "
             "x 1) is not the same as size of color image (2 x 2)");
+
+  // A plane viewing the image's own first bytes (its block kept) is
+  // imported as its pixels were. Unmended, the pixels written overtook
+  // bytes of the plane still to be read.
+  const eim_ByteImage other = filled<eim_ByteImage>(4, 1, {9, 8, 7, 6});
+  const eim_UVByteImage chroma = filled<eim_UVByteImage>(4, 1, {{0, 255}, {84, 255}, {30, 60}, {200, 10}});
+  const struct {
+    const char* name;
+    std::function<void(eim_RGBByteImage&, const eim_ByteImage&)> import;
+  } rows[] = {
+      {"red, green and blue", [&](eim_RGBByteImage& tA, const eim_ByteImage& pA) { tA.import(pA, other, other); }},
+      {"luminance and chrominance", [&](eim_RGBByteImage& tA, const eim_ByteImage& pA) { tA.import(pA, chroma); }},
+      {"blue", [&](eim_RGBByteImage& tA, const eim_ByteImage& pA) { tA.import(ebs_COLOR_BLUE, pA); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_RGBByteImage target = ramp(4, 1), expected = target;
+    eim_ByteImage view;
+    view.data = &target.data[0].r;
+    view.widthE = 4;
+    view.heightE = 1;
+    view.sizeE = view.ert_TmplArr<uint8>::allocatedSize = 4;
+    const eim_ByteImage own(view);
+    row.import(expected, own);
+    row.import(target, view);
+    view.data = nullptr;
+    EXPECT_EQ(channelsOf(target), channelsOf(expected));
+  }
 }
 
 // ---- the colour joins of the gray and short images ----

@@ -22,6 +22,9 @@ const int32 kMaxRatio = 30;
 
 const char kRatioSig[] = "eim_SegmLCByteImage::log2SizeRatio( int32 )";
 bool sharesPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB);
+bool viewsPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB);
+template <class F>
+bool withCopyOf(const eim_Image& imageA, F fA);
 
 // Follows "eim_SegmLCByteImage::" in the aligned paste's messages.
 const char kAlignedSig[] =
@@ -74,6 +77,18 @@ uint8* bytesOf(eim_PixelStore<P>& planeA) {
 template <class P>
 const uint8* bytesOf(const eim_PixelStore<P>& planeA) {
   return reinterpret_cast<const uint8*>(planeA.data);
+}
+
+// Whether the pixels of storeA, of any pixel type, lie in planeA's block (a
+// view borrowing it).
+template <class P, class S>
+bool pixelsInBlock(const eim_PixelStore<P>& planeA, const eim_PixelStore<S>& storeA) {
+  if (planeA.data == nullptr || planeA.allocatedSize <= 0 || storeA.data == nullptr || storeA.sizeE <= 0) return false;
+  const std::less<const uint8*> before;
+  const uint8* begin = bytesOf(planeA);
+  const uint8* from = bytesOf(storeA);
+  return before(from, begin + static_cast<int64>(planeA.allocatedSize) * sizeof(P)) &&
+         before(begin, from + static_cast<int64>(storeA.sizeE) * sizeof(S));
 }
 
 template <class P>
@@ -235,6 +250,14 @@ void halvePlane(const eim_PixelImage<P>& srcA, eim_PixelImage<P>& dstA, eim_YuvS
     return;
   }
   if (samePixels(srcA, dstA)) throw ert_Error("%s: dst and src image are identical", sigA);
+  // A source viewing the destination's block: the sizing freed it (a new
+  // block) or the halves overwrote it while still to be read. From a copy.
+  if (pixelsInBlock(dstA, srcA)) {
+    std::conditional_t<std::is_same_v<P, uint8>, eim_ByteImage, eim_UVByteImage> aside;
+    static_cast<eim_Image&>(aside) = srcA;
+    halveFast(aside, dstA);
+    return;
+  }
   halveFast(srcA, dstA);
 }
 
@@ -246,6 +269,12 @@ void doublePlane(const eim_PixelImage<P>& srcA, eim_PixelImage<P>& dstA, eim_Yuv
     return;
   }
   if (samePixels(srcA, dstA)) throw ert_Error("%s: dst and src image are identical", sigA);
+  if (pixelsInBlock(dstA, srcA)) {
+    std::conditional_t<std::is_same_v<P, uint8>, eim_ByteImage, eim_UVByteImage> aside;
+    static_cast<eim_Image&>(aside) = srcA;
+    doubleFast(aside, dstA, sigA);
+    return;
+  }
   doubleFast(srcA, dstA, sigA);
 }
 
@@ -610,6 +639,12 @@ esm_InStream& eim_SegmLCByteImage::readInPlace(esm_InStream& inA) {
 // ---- conversions
 
 eim_SegmLCByteImage& eim_SegmLCByteImage::operator=(const eim_SegmLCByteImage& imageA) {
+  // Planes viewing this image's blocks (one plane in the other's block, or
+  // in a block a resize frees): read from a copy.
+  if (viewsPlanes(imageA, *this)) {
+    const eim_SegmLCByteImage aside(imageA);
+    return operator=(aside);
+  }
   ebs_Object::operator=(imageA);
   static_cast<eim_Image&>(*yImagePtrE) = *imageA.yImagePtrE;
   static_cast<eim_Image&>(*uvImagePtrE) = *imageA.uvImagePtrE;
@@ -634,6 +669,12 @@ ebs_Object& eim_SegmLCByteImage::operator=(const ebs_Object& objectA) {
 
 eim_Image& eim_SegmLCByteImage::operator=(const eim_Image& imageA) {
   if (&imageA == this) return *this;
+  // A gray or colour image viewing a plane's block: the sizing freed its
+  // pixels, or the conversion overwrote them, while still to be read.
+  if (viewsPlanes(imageA, *this) &&
+      withCopyOf(imageA, [&](const eim_Image& asideA) { operator=(asideA); })) {
+    return *this;
+  }
   if (imageA.isA(eim_classIdOf(eim_CID_SegmLCByteImage))) {
     const eim_SegmLCByteImage* other = dynamic_cast<const eim_SegmLCByteImage*>(&imageA);
     if (other != nullptr) return operator=(*other);
@@ -688,6 +729,13 @@ eim_SegmLCByteImage& eim_SegmLCByteImage::import(const eim_UVByteImage& uvImageA
 }
 
 eim_SegmLCByteImage& eim_SegmLCByteImage::import(const eim_ByteImage& yImageA, const eim_UVByteImage& uvImageA) {
+  // A plane viewing this image's other plane's block was overwritten by
+  // the first assignment while still to be read: both from copies.
+  if (viewsPlanes(yImageA, *this) || viewsPlanes(uvImageA, *this)) {
+    const eim_ByteImage y(yImageA);
+    const eim_UVByteImage uv(uvImageA);
+    return import(y, uv);
+  }
   resetLayout();
   static_cast<eim_Image&>(*yImagePtrE) = yImageA;
   static_cast<eim_Image&>(*uvImagePtrE) = uvImageA;
@@ -696,6 +744,10 @@ eim_SegmLCByteImage& eim_SegmLCByteImage::import(const eim_ByteImage& yImageA, c
 }
 
 eim_SegmLCByteImage& eim_SegmLCByteImage::import(const eim_RGBByteImage& rgbA, const eim_YuvSampleType& sampleTypeA) {
+  if (viewsPlanes(rgbA, *this)) {
+    const eim_RGBByteImage aside(rgbA);
+    return import(aside, sampleTypeA);
+  }
   int32 remembered = log2SizeRatioE;
   assignColour(rgbA);
   log2SizeRatio(remembered, sampleTypeA);
@@ -860,6 +912,12 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
 }
 
 void eim_SegmLCByteImage::downsampleBy2(const eim_SegmLCByteImage& srcA, const eim_YuvSampleType& sampleTypeA) {
+  // Source planes viewing this image's blocks: read from a copy.
+  if (viewsPlanes(srcA, *this)) {
+    const eim_SegmLCByteImage aside(srcA);
+    downsampleBy2(aside, sampleTypeA);
+    return;
+  }
   const int32 r = srcA.log2SizeRatioE;
   log2SizeRatioE = r;
   uvOffsetXE = srcA.uvOffsetXE;
@@ -886,6 +944,11 @@ void eim_SegmLCByteImage::downsampleBy2(const eim_SegmLCByteImage& srcA, const e
 }
 
 void eim_SegmLCByteImage::upsampleBy2(const eim_SegmLCByteImage& srcA, const eim_YuvSampleType& sampleTypeA) {
+  if (viewsPlanes(srcA, *this)) {
+    const eim_SegmLCByteImage aside(srcA);
+    upsampleBy2(aside, sampleTypeA);
+    return;
+  }
   const int32 r = srcA.log2SizeRatioE, offsetX = srcA.uvOffsetXE, offsetY = srcA.uvOffsetYE;
   // The ratio change at the end refuses a source ratio outside its bound;
   // refused here, before the ratio above it (r + 1 overflowed on the
@@ -1008,13 +1071,52 @@ const eim_SegmLCByteImage* asLumaChroma(const eim_Image& imageA) {
 }
 
 // Whether imageA is one of the planes imageB holds, or an image holding one
-// of them (attached to the same planes).
+// of them (attached to the same planes), or one whose planes view their
+// blocks.
 bool sharesPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB) {
   const eim_Image* y = &imageB.yImage();
   const eim_Image* uv = &imageB.uvImage();
   if (&imageA == y || &imageA == uv) return true;
   const eim_SegmLCByteImage* other = asLumaChroma(imageA);
-  return other != nullptr && (&other->yImage() == y || &other->uvImage() == uv);
+  return other != nullptr && (&other->yImage() == y || &other->uvImage() == uv || viewsPlanes(imageA, imageB));
+}
+
+// Whether pixels of imageA (either plane of a luminance-chrominance image,
+// or a gray, chroma or colour image's pixels) lie in the block of one of
+// imageB's planes, imageA not being imageB: a view borrowing them, which
+// sizing imageB frees and writing it overwrites while still to be read.
+bool viewsPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB) {
+  if (&imageA == &imageB) return false;
+  auto inB = [&](const auto& storeA) {
+    return pixelsInBlock(imageB.yImage(), storeA) || pixelsInBlock(imageB.uvImage(), storeA);
+  };
+  if (const eim_SegmLCByteImage* lc = asLumaChroma(imageA)) return inB(lc->yImage()) || inB(lc->uvImage());
+  bool in = false;
+  eim_withPixels<uint8, ebs_UV, ebs_RGB>(imageA, [&](const auto& storeA) { in = inB(storeA); });
+  return in;
+}
+
+// Calls fA with a copy of imageA, a gray, colour or luminance-chrominance
+// image; false (fA not called) for other images.
+template <class F>
+bool withCopyOf(const eim_Image& imageA, F fA) {
+  if (eim_pixelStoreOf<uint8>(imageA) != nullptr) {
+    eim_ByteImage aside;
+    static_cast<eim_Image&>(aside) = imageA;
+    fA(aside);
+    return true;
+  }
+  if (eim_pixelStoreOf<ebs_RGB>(imageA) != nullptr) {
+    const eim_RGBByteImage aside(imageA);
+    fA(aside);
+    return true;
+  }
+  if (const eim_SegmLCByteImage* lc = asLumaChroma(imageA)) {
+    const eim_SegmLCByteImage aside(*lc);
+    fA(aside);
+    return true;
+  }
+  return false;
 }
 
 // The paste writes chroma cell for pixel: both planes must be of one size.
@@ -1094,6 +1196,10 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
     copy(eim_ByteImage(*yImagePtrE), sectionA);
     return;
   }
+  // A gray or colour image viewing a plane's block: the same.
+  if (viewsPlanes(imageA, *this) && withCopyOf(imageA, [&](const eim_Image& asideA) { copy(asideA, sectionA); })) {
+    return;
+  }
   const Span section = clipped(sectionA, imageA);
   const eim_SegmLCByteImage* source = asLumaChroma(imageA);
   // A source ratio outside the layout's bound has no consistent chroma:
@@ -1162,6 +1268,12 @@ void eim_SegmLCByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, cons
   // repeated the first rows): it is pasted from an own copy.
   if (asLumaChroma(imageA) != nullptr && sharesPlanes(imageA, *this)) {
     copy(xA, yA, eim_SegmLCByteImage(*asLumaChroma(imageA)), sectionA, sampleTypeA);
+    return;
+  }
+  // A gray or colour image viewing a plane's block: pasted over pixels
+  // still to be read. From a copy.
+  if (viewsPlanes(imageA, *this) &&
+      withCopyOf(imageA, [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA, sampleTypeA); })) {
     return;
   }
   const int64 dx = static_cast<int64>(sectionA.vecMin.x) - xA, dy = static_cast<int64>(sectionA.vecMin.y) - yA;

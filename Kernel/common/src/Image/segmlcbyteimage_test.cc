@@ -6,6 +6,8 @@
 // and doubling, the 2:1 averaging steps and the largest chroma difference.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -833,6 +835,112 @@ TEST_F(SegmLCByteImageTest, CopiesFromImagesOnItsOwnPlanes) {
     EXPECT_EQ(pixelsOf(image.yImage()), pixelsOf(expected.yImage()));
     EXPECT_EQ(us(image.uvImage()), us(expected.uvImage()));
     EXPECT_TRUE(image == expected);
+  }
+}
+
+// Sources whose pixels lie in a block of the target's planes (views
+// borrowing the other plane's block, the blocks kept) are read as they were
+// before the target changed. Unmended, the first plane's assignment, paste
+// or doubling wrote over pixels still to be read.
+TEST_F(SegmLCByteImageTest, ReadsImagesViewingItsPlanesFromACopy) {
+  // storeA borrows the start of blockA, first given storeA's pixels;
+  // returns callA's result with storeA left empty.
+  auto borrowing = [](auto& storeA, void* blockA, const std::function<bool()>& callA) {
+    const int32 bytes = storeA.size() * static_cast<int32>(sizeof(*storeA.data));
+    std::memcpy(blockA, storeA.data, static_cast<size_t>(bytes));
+    const int32 n = storeA.size();
+    storeA.free();
+    storeA.data = static_cast<decltype(storeA.data)>(blockA);
+    storeA.sizeE = storeA.allocatedSize = n;
+    const bool holds = callA();
+    storeA.data = nullptr;
+    storeA.sizeE = storeA.allocatedSize = 0;
+    return holds;
+  };
+  auto numbered = [](int32 wA, int32 hA, int32 ratioA, int32 firstA) {
+    eim_SegmLCByteImage image(wA, hA, ratioA, false);
+    for (int32 i = 0; i < image.size(); ++i) image.yImage().data[i] = static_cast<uint8>(firstA + 3 * i);
+    for (int32 i = 0; i < image.uvImage().size(); ++i) {
+      image.uvImage().data[i] = ebs_UV(static_cast<uint8>(firstA + 2 * i + 5), static_cast<uint8>(200 - i));
+    }
+    return image;
+  };
+  // A 2 x 2 source whose chroma lies in the target's luminance block, into
+  // the target by opA; as from an own copy of that source.
+  auto chromaInLuminance = [&](const std::function<void(eim_SegmLCByteImage&, const eim_SegmLCByteImage&)>& opA) {
+    eim_SegmLCByteImage target = numbered(8, 4, 0, 1), source = numbered(2, 2, 0, 90);
+    const eim_SegmLCByteImage own(source);
+    return borrowing(static_cast<ert_TmplArr<ebs_UV>&>(source.uvImage()), target.yImage().data, [&] {
+      eim_SegmLCByteImage expected(target);
+      opA(expected, own);
+      opA(target, source);
+      return target == expected;
+    });
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"assigned",
+       [&] {
+         return chromaInLuminance([](eim_SegmLCByteImage& tA, const eim_SegmLCByteImage& sA) { tA = sA; });
+       }},
+      {"pasted",
+       [&] {
+         return chromaInLuminance([](eim_SegmLCByteImage& tA, const eim_SegmLCByteImage& sA) {
+           tA.copy(0, 0, sA, ets_IntRect(0, 0, 2, 2), eim_UV_SAMPLE_FAST);
+         });
+       }},
+      {"doubled whole",
+       [&] {
+         return chromaInLuminance(
+             [](eim_SegmLCByteImage& tA, const eim_SegmLCByteImage& sA) { tA.upsampleBy2(sA, eim_UV_SAMPLE_FAST); });
+       }},
+      {"halved whole",
+       [&] {
+         return chromaInLuminance(
+             [](eim_SegmLCByteImage& tA, const eim_SegmLCByteImage& sA) { tA.downsampleBy2(sA, eim_UV_SAMPLE_FAST); });
+       }},
+      {"imported planes",
+       [&] {
+         eim_SegmLCByteImage target = numbered(4, 4, 0, 1), expected;
+         const eim_ByteImage y = numbered(4, 4, 0, 50).yImage();
+         eim_UVByteImage uv = uvPlane(2, 2, {9, 8, 7, 6});
+         expected.import(y, uv);
+         return borrowing(static_cast<ert_TmplArr<ebs_UV>&>(uv), target.yImage().data, [&] {
+           target.import(y, uv);
+           return target == expected;
+         });
+       }},
+      {"pasted colour",
+       [&] {
+         eim_SegmLCByteImage target = numbered(8, 2, 0, 1);
+         eim_RGBByteImage colour(2, 1);
+         colour.data[0] = ebs_RGB(200, 10, 90);
+         colour.data[1] = ebs_RGB(30, 220, 140);
+         const eim_RGBByteImage own(colour);
+         return borrowing(static_cast<ert_TmplArr<ebs_RGB>&>(colour), target.yImage().data, [&] {
+           eim_SegmLCByteImage expected(target);
+           expected.copy(3, 0, own, ets_IntRect(0, 0, 2, 1), eim_UV_SAMPLE_FAST);
+           target.copy(3, 0, colour, ets_IntRect(0, 0, 2, 1), eim_UV_SAMPLE_FAST);
+           return target == expected;
+         });
+       }},
+      {"doubled plane",
+       [&] {
+         eim_ByteImage target(8, 8), expected;
+         eim_ByteImage plane = eim_test::filled<eim_ByteImage>(2, 2, {10, 20, 30, 40});
+         eim_SegmLCByteImage::upsampleBy2(plane, expected, eim_UV_SAMPLE_FAST);
+         // One byte in: at the block's start it is refused as the same image.
+         return borrowing(static_cast<ert_TmplArr<uint8>&>(plane), target.data + 1, [&] {
+           eim_SegmLCByteImage::upsampleBy2(plane, target, eim_UV_SAMPLE_FAST);
+           return target == expected;
+         });
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.holds());
   }
 }
 

@@ -95,6 +95,21 @@ TEST_F(Sep2DConvolutionTest, InPlaceGivesTheSeparateResult) {
   view.heightE = passOverView.heightE;
   filter.convolveX(view, passOverView);
   EXPECT_EQ(pixelsOf(passOverView), pixelsOf(passX));
+  // From a view borrowing the destination's block (kept): as from its
+  // pixels. Unmended, the sums overwrote neighbours still to be read.
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "rows" : "columns");
+    eim_FloatImage expected, owner(4, 3), view;
+    rows ? filter.convolveX(src, expected) : filter.convolveY(src, expected);
+    std::memcpy(owner.data, src.data, 12 * sizeof(float));
+    view.data = owner.data;
+    view.widthE = 4;
+    view.heightE = 3;
+    view.sizeE = view.ert_TmplArr<float>::allocatedSize = 12;
+    rows ? filter.convolveX(view, owner) : filter.convolveY(view, owner);
+    view.data = nullptr;
+    EXPECT_EQ(pixelsOf(owner), pixelsOf(expected));
+  }
 }
 
 // Values whose sum depends on the order of the additions.

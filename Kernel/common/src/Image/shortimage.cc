@@ -252,7 +252,7 @@ void eim_ShortImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
   // The section's sides in 64 bits, as the colour images take them: a
   // caller's section wider than int32 overflowed the difference.
   eim_internal::copySection(*this, imageA, sectionA, "eim_ShortImage::copy( const eim_Image&, const ets_IntRect& )",
-                            [&] { copy(0, 0, imageA, sectionA); });
+                            [&](const eim_Image& sourceA) { copy(0, 0, sourceA, sectionA); });
 }
 
 void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -260,6 +260,12 @@ void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets
   if (&imageA == this) {
     throw ert_Error("void eim_ShortImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& "
                     "sectionA ): destination and source is the same image");
+  }
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
   }
   int64 sw = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 sh = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;

@@ -75,6 +75,15 @@ void eim_UVByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA)
   if (w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", kSectionCopySig, w, h);
   }
+  // A view borrowing this image's block: the sizing freed its pixels (a new
+  // block) or the paste overwrote them while still to be read. Read from a
+  // copy.
+  if (eim_viewsPartOf<ebs_UV>(*this, imageA)) {
+    eim_UVByteImage aside;
+    static_cast<eim_Image&>(aside) = imageA;
+    copy(aside, sectionA);
+    return;
+  }
   sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
   copy(0, 0, imageA, sectionA);
 }
@@ -82,6 +91,12 @@ void eim_UVByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA)
 void eim_UVByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
   if (imageA.size() == 0) return;
   if (&imageA == this) throw ert_Error("%s:\ndestination and source is the same image", kPasteSig);
+  // A view borrowing this image's block: pasted over pixels still to be
+  // read. It is read from a copy.
+  if (eim_internal::fromCopyIfInBlock(*this, imageA,
+                                      [&](const eim_Image& asideA) { copy(xA, yA, asideA, sectionA); })) {
+    return;
+  }
   int64 w = static_cast<int64>(sectionA.vecMax.x) - sectionA.vecMin.x;
   int64 h = static_cast<int64>(sectionA.vecMax.y) - sectionA.vecMin.y;
   if (eim_internal::outsideExtent(xA, w, widthE) || eim_internal::outsideExtent(yA, h, heightE)) {
