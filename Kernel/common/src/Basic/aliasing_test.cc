@@ -462,6 +462,14 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
          }
          return held;
        }},
+      {"file pointer reading its name from a stream over that name",
+       [] {
+         ebs_ObjectFRPtr ptr("some/stored/name.dat");
+         const ebs_String& name = ptr.fileName();
+         esm_InMemStream in(name.cStr(), static_cast<int64>(name.length), esm_IO_ASCII);
+         ptr.readFileName(in);
+         return ptr.fileName() == ebs_String("some/stored/name.dat");
+       }},
       {"line and zero-ended text read from a stream over their own characters",
        [] {
          const char* text = "a line longer than the first block of a string";

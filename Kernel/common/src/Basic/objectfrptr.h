@@ -61,7 +61,9 @@ class ert_TmplFRPtr {
   // form cut inside the name read without an error as another file.
   virtual esm_InStream& readFileName(esm_InStream& inA) {
     objectE.release();
-    fileNameE = "";
+    // The name is emptied by the line read, which reads aside from a stream
+    // over the name's own characters: emptied here first, its zero overwrote
+    // the first of them, and the name read back was refused.
     const bool text = inA.ioType() == esm_IO_ASCII;
     if (text) inA.skipBlanks();
     fileNameE.readLine(inA, !text);
