@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
@@ -461,6 +462,18 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
                                                             formOf(source));
          }
          return held;
+       }},
+      {"int association read from a stream over one of its texts",
+       [] {
+         ebs_IntAssoc source;
+         source.add(ebs_String("first"), 1);
+         source.add(ebs_String("a second, longer text"), 2);
+         ebs_IntAssoc assoc;
+         assoc.add(ebs_String("held"), 7);
+         return readsFromItsOwnBlock<ebs_IntAssoc>(assoc, const_cast<ebs_String&>(assoc.stringAt(0)),
+                                                   formOf(source, esm_IO_BINARY), esm_IO_BINARY, false, 0,
+                                                   [](ebs_IntAssoc& a, esm_InStream& in) { a.read(in); },
+                                                   formOf(source));
        }},
       {"file pointer reading its name from a stream over that name",
        [] {
