@@ -16,10 +16,12 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/command.h"
 #include "Kernel/common/src/Basic/familyptr.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
@@ -29,6 +31,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/streamref.h"
+#include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -423,6 +426,83 @@ TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
          return readsFromItsOwnBlock<ebs_StringArr>(arr, arr[1], formOf(source), esm_IO_ASCII, false, 0,
                                                     [](ebs_StringArr& a, esm_InStream& in) { a.read(in); },
                                                     formOf(source));
+       }},
+      {"string list read in blocks from a stream over one of its strings",
+       [] {
+         ebs_StringListObj source;
+         source.list.append(ebs_String("one"));
+         source.list.append(ebs_String("a second, longer string"));
+         ebs_StringListObj obj;
+         obj.list.size(2);
+         return readsFromItsOwnBlock<ebs_StringListObj>(obj, obj.list.element(1), formOf(source, esm_IO_BINARY),
+                                                        esm_IO_BINARY, false, 0,
+                                                        [](ebs_StringListObj& o, esm_InStream& in) { o.read(in); },
+                                                        formOf(source));
+       }},
+      {"string list read in lines from a stream over one of its strings",
+       [] {
+         ebs_StringListObj expected;
+         expected.list.append(ebs_String("one"));
+         expected.list.append(ebs_String("a second, longer line"));
+         ebs_StringListObj obj;
+         obj.list.size(2);
+         return readsFromItsOwnBlock<ebs_StringListObj>(obj, obj.list.element(0), "one\na second, longer line\n",
+                                                        esm_IO_ASCII, false, 0,
+                                                        [](ebs_StringListObj& o, esm_InStream& in) { o.list.readLines(in); },
+                                                        formOf(expected));
+       }},
+      {"command read from a stream over its own text (text and binary)",
+       [] {
+         const ebs_Command source(ert_String("copy \"a file\" to another place"));
+         bool held = true;
+         for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+           ebs_Command command;
+           held = held && readsFromItsOwnBlock<ebs_Command>(command, command.text, formOf(source, type), type, false, 0,
+                                                            [](ebs_Command& c, esm_InStream& in) { c.read(in); },
+                                                            formOf(source));
+         }
+         return held;
+       }},
+      {"int association read from a stream over one of its texts",
+       [] {
+         ebs_IntAssoc source;
+         source.add(ebs_String("first"), 1);
+         source.add(ebs_String("a second, longer text"), 2);
+         ebs_IntAssoc assoc;
+         assoc.add(ebs_String("held"), 7);
+         return readsFromItsOwnBlock<ebs_IntAssoc>(assoc, const_cast<ebs_String&>(assoc.stringAt(0)),
+                                                   formOf(source, esm_IO_BINARY), esm_IO_BINARY, false, 0,
+                                                   [](ebs_IntAssoc& a, esm_InStream& in) { a.read(in); },
+                                                   formOf(source));
+       }},
+      {"file pointer reading its name from a stream over that name",
+       [] {
+         ebs_ObjectFRPtr ptr("some/stored/name.dat");
+         const ebs_String& name = ptr.fileName();
+         esm_InMemStream in(name.cStr(), static_cast<int64>(name.length), esm_IO_ASCII);
+         ptr.readFileName(in);
+         return ptr.fileName() == ebs_String("some/stored/name.dat");
+       }},
+      {"line and zero-ended text read from a stream over their own characters",
+       [] {
+         const char* text = "a line longer than the first block of a string";
+         ert_String line;
+         ebs_StringObj holder;
+         const bool lineHeld = readsFromItsOwnBlock<ebs_StringObj>(holder, line, std::string(text) + "\nrest",
+                                                                   esm_IO_ASCII, false, 0,
+                                                                   [&line](ebs_StringObj& h, esm_InStream& in) {
+                                                                     line.readLine(in);
+                                                                     h.value = line;
+                                                                   },
+                                                                   formOf(ebs_StringObj(text)));
+         ert_String zeroEnded;
+         return lineHeld && readsFromItsOwnBlock<ebs_StringObj>(holder, zeroEnded, std::string(text) + '\0' + "rest",
+                                                                esm_IO_BINARY, false, 0,
+                                                                [&zeroEnded](ebs_StringObj& h, esm_InStream& in) {
+                                                                  zeroEnded.readZeroTerminated(in);
+                                                                  h.value = zeroEnded;
+                                                                },
+                                                                formOf(ebs_StringObj(text)));
        }},
   });
 }

@@ -158,6 +158,20 @@ esm_OutStream& ebs_Command::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_Command::read(esm_InStream& inA) {
+  // A stream over the command's own text: clearing wrote its zero over the
+  // first character, and the text growing freed the rest under the stream.
+  // Read aside then, and taken also as far as a refused read came.
+  if (esm_readsFromArr(inA, text)) {
+    ebs_Command aside;
+    try {
+      aside.read(inA);
+    } catch (...) {
+      *this = aside;
+      throw;
+    }
+    *this = aside;
+    return inA;
+  }
   clear();
   int32 stored = 0;
   if (inA.ioType() == esm_IO_ASCII) {

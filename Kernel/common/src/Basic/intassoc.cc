@@ -385,6 +385,10 @@ void readEntries(esm_InStream& inA, const char* sigA, Take& takeA) {
 // tables: a stored list of n entries took n^2 / 2 steps, a few megabytes of
 // it minutes.
 esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
+  // The texts are held until the read is done: a stream over one of them
+  // read it after free had released it.
+  ert_TmplArr<ebs_String> held;
+  ebs_swapBlocks(stringArrE, held);
   free();
   ebs_Object::read(inA);
   const char* sig = "esm_InStream& ebs_IntAssoc::read( esm_InStream& inA )";

@@ -64,7 +64,9 @@ class ert_TmplFRPtr {
     // object dropped, which letting it go first freed under the read.
     const ert_TmplPtr<Type> former = objectE;
     objectE.release();
-    fileNameE = "";
+    // The name is emptied by the line read, which reads aside from a stream
+    // over the name's own characters: emptied here first, its zero overwrote
+    // the first of them, and the name read back was refused.
     const bool text = inA.ioType() == esm_IO_ASCII;
     if (text) inA.skipBlanks();
     fileNameE.readLine(inA, !text);

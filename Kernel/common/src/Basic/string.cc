@@ -85,6 +85,13 @@ ert_TmplString<char>& ert_TmplString<char>::normalizePath() {
 
 template <>
 esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA, bool terminatedA) {
+  // A stream over the string's own characters: emptying the string wrote its
+  // zero over the first of them, and growing it freed them under the stream.
+  // Read aside (esm_readsFromArr).
+  if (esm_readsFromArr(inA, *this)) {
+    esm_readArrAside(*this, [&](ert_String& asideA) { asideA.readLine(inA, terminatedA); });
+    return inA;
+  }
   *this = "";
   for (;;) {
     if (inA.eof()) {
@@ -101,6 +108,11 @@ esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA, bool terminatedA
 
 template <>
 esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA) {
+  // Read aside from a stream over the string's own characters, as readLine.
+  if (esm_readsFromArr(inA, *this)) {
+    esm_readArrAside(*this, [&](ert_String& asideA) { asideA.readZeroTerminated(inA); });
+    return inA;
+  }
   *this = "";
   while (!inA.eof()) {
     char c;

@@ -166,7 +166,11 @@ ebs_StringList& ebs_StringList::sort(int32 orderA) {
 
 esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   const char* sig = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
-  clear();
+  // The list is emptied, its strings held until the read is done: a stream
+  // over one of them (a memory stream over a string the list holds) read
+  // those bytes after clearing had freed them.
+  ebs_StringList held;
+  held.take(*this);
   // A negative count reads no strings. In binary a count beyond the bytes
   // left is refused: every string past the end reads as an empty one, so it
   // would append empty strings without bound. In text every string needs its
@@ -219,7 +223,10 @@ esm_OutStream& ebs_StringList::writeBlock(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_StringList::readLines(esm_InStream& inA) {
-  clear();
+  // Emptied with its strings held until the read is done, as readBlock: a
+  // stream over one of them read freed bytes.
+  ebs_StringList held;
+  held.take(*this);
   while (!inA.eof()) {
     ebs_String line;
     line.readLine(inA);

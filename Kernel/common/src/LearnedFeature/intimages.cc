@@ -120,5 +120,14 @@ void vlf_createIntImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, e
   }
   sumImageA.size(w + 1, h + 1);
   sqrSumImageA.size(w + 1, h + 1);
+  // Two tables over one block (one a view of the other's) once sized: the
+  // sums were written over each other as for one object.
+  const eim_PixelStore<int32>& sums = sumImageA;
+  const eim_PixelStore<int32>& sqrSums = sqrSumImageA;
+  if (sums.holdsPartOf(sqrSums) || sqrSums.holdsPartOf(sums)) {
+    throw ert_Error("%s:\nthe sum and squared-sum tables are the same object",
+                    "void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
+                    "sqrSumImageA )");
+  }
   vlf_fillIntImages(imageA.data, w, w, h, sumImageA.data, sqrSumImageA.data);
 }

@@ -100,10 +100,17 @@ void vlf_Patch::integralImages(const eim_ByteImage& imageA, ebs_IntArr& sumArrA,
                     "sqrSumArrA )",
                     static_cast<long long>(w) + 1, static_cast<long long>(h) + 1);
   }
-  widthE = imgWidthE = w;
-  heightE = imgHeightE = h;
   sumArrA.size(static_cast<int32>(cells));
   sqrSumArrA.size(static_cast<int32>(cells));
+  // Two arrays over one block (one a view of the other's) once sized: the
+  // sums were written over each other as for one object.
+  if (sumArrA.holdsPartOf(sqrSumArrA) || sqrSumArrA.holdsPartOf(sumArrA)) {
+    throw ert_Error("%s:\nthe sum and squared-sum tables are the same object",
+                    "void vlf_Patch::integralImages( const eim_ByteImage& imageA, ebs_IntArr& sumArrA, ebs_IntArr& "
+                    "sqrSumArrA )");
+  }
+  widthE = imgWidthE = w;
+  heightE = imgHeightE = h;
   vlf_integralTables(imageA.data, w, w, h, sumArrA.data, sqrSumArrA.data);
   xE = 0;
   yE = 0;

@@ -149,9 +149,9 @@ TEST_F(PatchTest, TablesAndStepsAtTheInt32Ends) {
   });
 }
 
-// One table given for both outputs: the sums and the squared sums were
-// written over each other and the call reported done. Refused, the patch
-// as it was.
+// One table given for both outputs (or two over one block): the sums and
+// the squared sums were written over each other and the call reported done.
+// Refused, the patch as it was.
 TEST_F(PatchTest, OneTableForBothSumsIsRefused) {
   const eim_ByteImage image = grayImage(2, 2, {1, 2, 3, 4});
   ebs_IntArr table;
@@ -167,6 +167,25 @@ TEST_F(PatchTest, OneTableForBothSumsIsRefused) {
             err("void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
                 "sqrSumImageA ):\nthe sum and squared-sum tables are the same object"));
   EXPECT_EQ(tables.width(), 0);
+  // Two tables over one block, one a view of the other's: the same as one.
+  ebs_IntArr sums;
+  sums.size(9);
+  ebs_IntArr sumsView;
+  sumsView.data = sums.data;
+  sumsView.sizeE = sumsView.allocatedSize = 9;
+  EXPECT_EQ(errorOf([&] { p.integralImages(image, sums, sumsView); }),
+            err("void vlf_Patch::integralImages( const eim_ByteImage& imageA, ebs_IntArr& sumArrA, ebs_IntArr& "
+                "sqrSumArrA ):\nthe sum and squared-sum tables are the same object"));
+  EXPECT_EQ(p.widthE, 3);
+  EXPECT_EQ(p.imgWidthE, 9);
+  eim_IntImage sumImage(3, 3);
+  eim_IntImage sumImageView;
+  eim_PixelStore<int32>& viewStore = sumImageView;
+  viewStore.data = sumImage.data;
+  viewStore.sizeE = viewStore.allocatedSize = 9;
+  EXPECT_EQ(errorOf([&] { vlf_createIntImages(image, sumImageView, sumImage); }),
+            err("void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
+                "sqrSumImageA ):\nthe sum and squared-sum tables are the same object"));
 }
 
 TEST_F(PatchTest, InverseDeviationOfTheWindow) {

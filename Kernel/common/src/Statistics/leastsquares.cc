@@ -35,6 +35,19 @@ namespace {
 
 void svdAsGiven(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA);
 
+// Whether arrA is one of mA's rows.
+bool isRowOf(const ebs_FloatArr& arrA, const ets_FloatMat& mA) {
+  for (int32 r = 0; r < mA.size(); ++r) {
+    if (&arrA == &mA.data[r]) return true;
+  }
+  return false;
+}
+
+// Whether aA and bA are one matrix or view one block of rows.
+bool sameRows(const ets_FloatMat& aA, const ets_FloatMat& bA) {
+  return &aA == &bA || (aA.data != nullptr && aA.data == bA.data);
+}
+
 bool allFinite(const ets_FloatMat& mA) {
   for (int32 r = 0; r < mA.height(); ++r) {
     for (int32 c = 0; c < mA.width(); ++c) {
@@ -47,8 +60,9 @@ bool allFinite(const ets_FloatMat& mA) {
 }  // namespace
 
 void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA) {
-  if (&aA == &uA || &aA == &vA) {
-    // U is computed from A after V: an output that is the input works on a copy.
+  if (sameRows(aA, uA) || sameRows(aA, vA)) {
+    // U is computed from A after V: an output that is the input (or views
+    // its rows) works on a copy.
     ets_FloatMat source(aA);
     est_svd(source, uA, dA, vA);
     return;
@@ -57,10 +71,29 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
   if (int32 row = shortRow(aA)) {
     throw ert_RangeError("%s: row %i has %i elements for width %i", kSvdSig, row, aA.data[row].size(), aA.width());
   }
-  if (&uA == &vA) {
-    // One object for both outputs: sizing U over V read V past its rows
-    // while U was filled. The outputs are made apart and V, written last,
-    // is what the object holds.
+  // d given as a row of A: the values were written over the row that U was
+  // then formed from. They are formed apart and written last.
+  if (isRowOf(dA, aA)) {
+    ebs_FloatArr d;
+    est_svd(aA, uA, d, vA);
+    dA = d;
+    return;
+  }
+  // d given as a row of U or V: sizing U or V freed the row d was still to
+  // be written to or read from. U and V are formed apart and written last,
+  // so they are what the objects hold.
+  if (isRowOf(dA, uA) || isRowOf(dA, vA)) {
+    ets_FloatMat u;
+    ets_FloatMat v;
+    est_svd(aA, u, dA, v);
+    uA = u;
+    vA = v;
+    return;
+  }
+  if (sameRows(uA, vA)) {
+    // One object for both outputs (or two over one block of rows): sizing U
+    // over V read V past its rows while U was filled. The outputs are made
+    // apart and V, written last, is what the object holds.
     ets_FloatMat u;
     est_svd(aA, u, dA, vA);
     return;
@@ -205,7 +238,9 @@ void est_luDecomposition(const ets_FloatMat& aA, ets_FloatMat& luMatA, ebs_IntAr
   // A row shorter than the width makes no square matrix either: it was read
   // past its end.
   if (aA.height() != aA.width() || shortRow(aA) != 0) throw ert_Error("%s:\naA must be a square matrix", "");
-  if (&aA == &luMatA) {
+  // The factors over the matrix's own rows (the same object, or a view of
+  // its rows) were zeroed before it was read.
+  if (sameRows(aA, luMatA)) {
     ets_FloatMat source(aA);
     est_luDecomposition(source, luMatA, permArrA);
     return;

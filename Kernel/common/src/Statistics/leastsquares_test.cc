@@ -153,6 +153,14 @@ TEST(LeastSquaresTest, OutputsMayBeTheInput) {
   EXPECT_TRUE(d2 == d);
 }
 
+// viewA made a view of ofA's rows (the block is ofA's; the view never frees it).
+void viewRows(ets_FloatMat& viewA, const ets_FloatMat& ofA) {
+  viewA.data = ofA.data;
+  viewA.sizeE = ofA.sizeE;
+  viewA.allocatedSize = ofA.allocatedSize;
+  viewA.ownData = false;
+}
+
 // A row shorter than the width was read past its end by the decomposition
 // and by the LU factors; one object for both outputs had V read past its
 // rows while U was sized over it.
@@ -190,6 +198,56 @@ TEST(LeastSquaresTest, ShortRowsAndSharedOutputs) {
          est_svd(a, u, d, v);
          est_svd(a, both, d2, both);
          return both == v && d2 == d;
+       }},
+      {"U and V over one block of rows", [&] {
+         ets_FloatMat a = matOf({{1, 2}, {3, 5}});
+         ets_FloatMat u, v;
+         ebs_FloatArr d, d2;
+         est_svd(a, u, d, v);
+         ets_FloatMat v2 = matOf({{0, 0}, {0, 0}});
+         ets_FloatMat u2;
+         viewRows(u2, v2);
+         est_svd(a, u2, d2, v2);
+         return v2 == v && d2 == d;
+       }},
+      {"U a view of the input's rows", [&] {
+         ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+         ets_FloatMat u, v, v2;
+         ebs_FloatArr d, d2;
+         est_svd(a, u, d, v);
+         ets_FloatMat u2;
+         viewRows(u2, a);
+         est_svd(a, u2, d2, v2);
+         return u2 == u && v2 == v && d2 == d;
+       }},
+      {"d a row of the input", [&] {
+         ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+         ets_FloatMat u, v, u2, v2;
+         ebs_FloatArr d;
+         est_svd(a, u, d, v);
+         est_svd(a, u2, a[0], v2);
+         return u2 == u && v2 == v && a[0] == d;
+       }},
+      {"d a row of U or of V", [&] {
+         ets_FloatMat a = matOf({{1, 2}, {3, 4}, {5, 7}});
+         ets_FloatMat u, v;
+         ebs_FloatArr d;
+         est_svd(a, u, d, v);
+         ets_FloatMat u2 = matOf({{0}, {0}}), v2;
+         est_svd(a, u2, u2[1], v2);
+         ets_FloatMat u3, v3 = matOf({{0}});
+         est_svd(a, u3, v3[0], v3);
+         return u2 == u && v2 == v && u3 == u && v3 == v;
+       }},
+      {"LU factors over the matrix's own rows", [&] {
+         const ets_FloatMat a = matOf({{2, 1, 1}, {4, 3, 3}, {8, 7, 9}});
+         ets_FloatMat lu;
+         ebs_IntArr perm, perm2;
+         est_luDecomposition(a, lu, perm);
+         ets_FloatMat b(a), view;
+         viewRows(view, b);
+         est_luDecomposition(b, view, perm2);
+         return view == lu && perm2 == perm;
        }},
   });
 }

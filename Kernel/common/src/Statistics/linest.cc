@@ -201,7 +201,10 @@ void est_LinearEstimator::center(ets_FloatVecArr& inVecArrA, ets_FloatVecArr& ou
     float scale = 1.0f / static_cast<float>(inVecArrA.size());
     inMean *= scale;
     outMean *= scale;
-    const bool oneArray = &inVecArrA == &outVecArrA;
+    // Two arrays over one block of vectors (one a view of the other) are
+    // one array too: each shared vector was reduced by both means.
+    const bool oneArray = &inVecArrA == &outVecArrA ||
+                          (inVecArrA.data == outVecArrA.data && inVecArrA.size() == outVecArrA.size());
     for (int32 k = inVecArrA.size() - 1; k >= 0; --k) {
       inVecArrA[k] -= inMean;
       if (k < outVecArrA.size() && !oneArray) outVecArrA[k] -= outMean;

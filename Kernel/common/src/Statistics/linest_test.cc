@@ -202,8 +202,12 @@ TEST_F(LinEstTest, CenteringArgumentsThatShareTheirData) {
   };
   struct Case {
     const char* name;
-    int32 shared;  // 0: one array for both, 1: the input mean is input row 1, 2: the output mean is output row 0
-  } cases[] = {{"one array for both", 0}, {"input mean is an input row", 1}, {"output mean is an output row", 2}};
+    int32 shared;  // 0: one array for both (3: the output array views the input's vectors), 1: the input mean
+                   // is input row 1, 2: the output mean is output row 0
+  } cases[] = {{"one array for both", 0},
+               {"input mean is an input row", 1},
+               {"output mean is an output row", 2},
+               {"output array viewing the input's vectors", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ets_FloatVecArr in = examples(), out = examples();
@@ -211,12 +215,20 @@ TEST_F(LinEstTest, CenteringArgumentsThatShareTheirData) {
     if (c.shared == 0) est_LinearEstimator::center(in, in, inMean, outMean);
     if (c.shared == 1) est_LinearEstimator::center(in, out, in[1], outMean);
     if (c.shared == 2) est_LinearEstimator::center(in, out, inMean, out[0]);
+    if (c.shared == 3) {
+      ets_FloatVecArr view;
+      view.data = in.data;
+      view.sizeE = in.sizeE;
+      view.allocatedSize = in.allocatedSize;
+      view.ownData = false;
+      est_LinearEstimator::center(in, view, inMean, outMean);
+    }
     const ets_FloatVec& mean = c.shared == 2 ? out[0] : c.shared == 1 ? in[1] : inMean;
     EXPECT_EQ(mean[0], 2.0f);
     EXPECT_EQ(mean[1], 4.0f);
     EXPECT_EQ(in[0][0], -1.0f);
     EXPECT_EQ(in[0][1], -2.0f);
-    if (c.shared == 0) {
+    if (c.shared == 0 || c.shared == 3) {
       EXPECT_EQ(outMean[1], 4.0f);
       EXPECT_EQ(in[1][1], 2.0f);
     }
