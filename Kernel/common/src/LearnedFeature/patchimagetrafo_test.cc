@@ -311,6 +311,14 @@ TEST_F(PatchImageTrafoTest, ReadsEveryStoredVersion) {
                 "number of ids (3)"),
             vlf_test::errorOf([&] { odd.write(out); }));
   EXPECT_EQ(0, out.size());
+  // So is a node registry the reader cannot pair.
+  ebs_IntAssoc hashes;
+  hashes.add("Eye/Left####", 1);
+  hashes.add("Eye/Right####", 2);
+  vlf_PatchImageTrafo unpaired;
+  unpaired.nodeIdMapE.assign(hashes);
+  EXPECT_NE(std::string::npos, vlf_test::errorOf([&] { unpaired.write(out); }).find("partial string '####'"));
+  EXPECT_EQ(0, out.size());
   esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
   EXPECT_EQ(err("esm_InStream& vlf_PatchImageTrafo::read( esm_InStream& inA ):\nnode id map holds an odd number of "
             "ids (3)"),
