@@ -10,10 +10,20 @@
 
 namespace {
 
+// Every occurrence of fromA by toA, left to right, going on behind each
+// inserted text. Built in one pass: replaced in place, each shorter text
+// moved the rest of the name, and a stored name of a megabyte of sides took
+// minutes.
 void replaceAll(std::string& textA, const std::string& fromA, const std::string& toA) {
-  for (size_t at = textA.find(fromA); at != std::string::npos; at = textA.find(fromA, at + toA.size())) {
-    textA.replace(at, fromA.size(), toA);
+  std::string result;
+  size_t from = 0;
+  for (size_t at = textA.find(fromA); at != std::string::npos; at = textA.find(fromA, from)) {
+    result.append(textA, from, at - from);
+    result += toA;
+    from = at + fromA.size();
   }
+  result.append(textA, from, std::string::npos);
+  textA.swap(result);
 }
 
 // Nearest integer, halves to even, for window bounds; not finite or beyond

@@ -60,6 +60,24 @@ TEST(MirrorNodeIdsTest, RegistryCases) {
       fa_test::errorOf([&] { vfv_mirrorNodeIds(h, hashes); }));
 }
 
+// A pair of names of half a megabyte of side words: swapped in place, each
+// shorter word moved the rest of the name, and the one pair took minutes.
+TEST(MirrorNodeIdsTest, LongNamesSwapInOnePass) {
+  vfv_init();
+  std::string left = "Left";
+  std::string right = "Right";
+  while (left.size() < 500000) {
+    left += "Right";
+    right += "Left";
+  }
+  ebs_IntAssoc registry;
+  registry.add(ebs_String(left.c_str()), 1);
+  registry.add(ebs_String(right.c_str()), 2);
+  egp_SpatialGraph g = idGraph({1, 2});
+  vfv_mirrorNodeIds(g, registry);
+  EXPECT_EQ((std::vector<int32>{2, 1}), idsOf(g));
+}
+
 TEST(PointGaborTest, ZerosAndTheBank) {
   vfv_init();
   const eim_ByteImage image = vfv_test::texture(40, 40, 21);

@@ -107,6 +107,11 @@ void vlf_AdvancedDetector::turnedScans(bool onA) {
 const ebs_ClassId& vlf_AdvancedDetector::classId() const { return vlf_classIdOf(vlf_CID_AdvancedDetector); }
 
 esm_OutStream& vlf_AdvancedDetector::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // a reference node at a non-finite position made a detector no read gave
+  // back.
+  vlf_internal::checkRefGraphNodes(refGraphE,
+                                   "esm_OutStream& vlf_AdvancedDetector::write( esm_OutStream& outA ) const");
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   field(outA, "patch size =", patchSizeE);

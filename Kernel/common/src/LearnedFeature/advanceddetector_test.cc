@@ -1089,10 +1089,14 @@ TEST_F(AdvancedDetector, RefusedReadLeavesADetectorInUseAsItWas) {
   other.patchSizeE = vlf_PatchSize(20, 20);
   egp_SpatialGraph graph = vlf_test::refPair(8);
   graph.node(1).position.y = NAN;
+  const std::string goodGraph = vlf_test::formOf(other.refGraphE);
   other.refGraphE.assign(graph);
-  const std::string nonFinite = vlf_test::formOf(other);
+  const std::string badGraph = vlf_test::formOf(other.refGraphE);
   other.refGraphE.assign(vlf_test::refPair(8));
   const std::string text = vlf_test::formOf(other);
+  // The writer refuses the graph: the form holds it as a damaged file would.
+  std::string nonFinite = text;
+  nonFinite.replace(text.find(goodGraph), goodGraph.size(), badGraph);
   const std::string binary = vlf_test::formOf(other, esm_IO_BINARY);
   struct Case {
     const char* name;

@@ -12,6 +12,7 @@ namespace {
 const int32 kBranchVersion = 100;
 
 const char kReadSig[] = "esm_InStream& vlf_Branch::read( esm_InStream& inA )";
+const char kWriteSig[] = "esm_OutStream& vlf_Branch::write( esm_OutStream& outA ) const";
 const char kLeafSig[] = "ebs_ObjectRef& vlf_Branch::leaf( const int32* pathA, int32 sizeA )";
 const char kConstLeafSig[] = "const ebs_ObjectRef& vlf_Branch::leaf( const int32* pathA, int32 sizeA ) const";
 const char kAtomsSig[] = "int32 vlf_Branch::atoms( const int32* pathA, int32 sizeA ) const";
@@ -87,6 +88,10 @@ vlf_Branch& vlf_Branch::operator=(const vlf_Branch& branchA) {
 const ebs_ClassId& vlf_Branch::classId() const { return vlf_classIdOf(vlf_CID_Branch); }
 
 esm_OutStream& vlf_Branch::write(esm_OutStream& outA) const {
+  // Refused before this branch writes anything, as the reader refuses it:
+  // written, a child's feature larger than the branch's (placed by hand)
+  // made a tree no read gave back.
+  checkWindows(*this, kWriteSig);
   esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kBranchVersion, true);

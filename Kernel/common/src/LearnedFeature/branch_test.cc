@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -466,31 +467,64 @@ TEST_F(BranchTest, ReadingTakesForeignSlotsAndRefusesLargerWindows) {
     return err(sig + "the " + sideA + " child's feature (" + childA + ") is larger than the branch's feature (" +
                ownA + ")");
   };
+  // Each tree is made around one feature; a refused tree is stored as
+  // the tree made around a fitting feature with that feature's form put in
+  // (the last one written), since the writer refuses it as the reader does:
+  // it wrote a tree no read gave back.
   struct WindowCase {
     const char* what;
-    vlf_Branch tree;
+    std::function<vlf_Branch(const vlf_Feature&)> tree;
+    vlf_CompactRectFeature feature;
     std::string error;  // empty: read
   };
   const WindowCase windowCases[] = {
-      {"higher positive child", withChild(root, 0, branch(windowed(24, 21), 0)), refusal("positive", "24 x 21", "24 x 20")},
-      {"wider negative child", withChild(root, 1, branch(windowed(25, 20), 0)), refusal("negative", "25 x 20", "24 x 20")},
-      {"larger grandchild", withChild(root, 0, withChild(root, 1, branch(windowed(30, 20), 0))),
-       refusal("negative", "30 x 20", "24 x 20")},
-      {"cascade led by a higher member", withChild(root, 0, branch(cascade(windowed(24, 64)), 0)),
+      {"higher positive child", [&](const vlf_Feature& fA) { return withChild(root, 0, branch(fA, 0)); },
+       windowed(24, 21), refusal("positive", "24 x 21", "24 x 20")},
+      {"wider negative child", [&](const vlf_Feature& fA) { return withChild(root, 1, branch(fA, 0)); },
+       windowed(25, 20), refusal("negative", "25 x 20", "24 x 20")},
+      {"larger grandchild",
+       [&](const vlf_Feature& fA) { return withChild(root, 0, withChild(root, 1, branch(fA, 0))); },
+       windowed(30, 20), refusal("negative", "30 x 20", "24 x 20")},
+      {"cascade led by a higher member",
+       [&](const vlf_Feature& fA) { return withChild(root, 0, branch(cascade(fA), 0)); }, windowed(24, 64),
        refusal("positive", "24 x 64", "24 x 20")},
-      {"equal and smaller children", withChild(withChild(root, 0, root), 1, branch(windowed(12, 8), 0)), ""},
+      {"equal and smaller children",
+       [&](const vlf_Feature& fA) { return withChild(withChild(root, 0, root), 1, branch(fA, 0)); },
+       windowed(12, 8), ""},
       // A child feature that is no branch is evaluated on the same patch.
-      {"wider feature child", featureChild(root, 1, windowed(25, 20)), refusal("negative", "25 x 20", "24 x 20")},
-      {"fitting feature child", featureChild(root, 0, windowed(24, 20)), ""},
-      {"below a root without a feature", withChild(bare, 0, branch(windowed(40, 40), 0)), ""},
-      {"below a child without a feature", withChild(root, 0, withChild(bare, 1, branch(windowed(40, 40), 0))), ""},
+      {"wider feature child", [&](const vlf_Feature& fA) { return featureChild(root, 1, fA); }, windowed(25, 20),
+       refusal("negative", "25 x 20", "24 x 20")},
+      {"fitting feature child", [&](const vlf_Feature& fA) { return featureChild(root, 0, fA); }, windowed(24, 20),
+       ""},
+      {"below a root without a feature", [&](const vlf_Feature& fA) { return withChild(bare, 0, branch(fA, 0)); },
+       windowed(40, 40), ""},
+      {"below a child without a feature",
+       [&](const vlf_Feature& fA) { return withChild(root, 0, withChild(bare, 1, branch(fA, 0))); },
+       windowed(40, 40), ""},
   };
+  const std::string readSig = "esm_InStream& vlf_Branch::read( esm_InStream& inA ):\n";
+  const std::string writeSig = "esm_OutStream& vlf_Branch::write( esm_OutStream& outA ) const:\n";
   for (const WindowCase& c : windowCases) {
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(c.what) + (type == esm_IO_ASCII ? " text" : " binary"));
+      const vlf_Branch tree = c.tree(c.feature);
+      std::string stored;
+      const std::string written = errorOf([&] { stored = formOf(tree, type); });
+      if (!c.error.empty()) {
+        std::string refused = c.error;
+        refused.replace(refused.find(readSig), readSig.size(), writeSig);
+        EXPECT_EQ(refused, written);
+        stored = formOf(c.tree(windowed(24, 20)), type);
+        const std::string fitting = formOf(windowed(24, 20), type);
+        const size_t at = stored.rfind(fitting);
+        ASSERT_NE(std::string::npos, at);
+        stored.replace(at, fitting.size(), formOf(c.feature, type));
+      } else {
+        EXPECT_EQ("(no error)", written);
+      }
       vlf_Branch b;
-      EXPECT_EQ(c.error.empty() ? "(no error)" : c.error, errorOf([&] { readFrom(b, formOf(c.tree, type), type); }))
-          << c.what;
-      EXPECT_EQ(c.error.empty(), !b.evalE.isNull() || !b.posE.isNull()) << c.what;
+      EXPECT_EQ(c.error.empty() ? "(no error)" : c.error, errorOf([&] { readFrom(b, stored, type); }));
+      EXPECT_EQ(c.error.empty(), !b.evalE.isNull() || !b.posE.isNull());
     }
   }
 

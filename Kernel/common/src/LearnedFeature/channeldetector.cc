@@ -24,6 +24,7 @@ namespace {
 
 const int32 kVersion = 103;
 const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA )";
+const char kWriteSig[] = "esm_OutStream& vlf_ChannelDetector::write( esm_OutStream& outA ) const";
 const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
@@ -169,6 +170,10 @@ vlf_ChannelDetector& vlf_ChannelDetector::operator=(const vlf_ChannelDetector& d
 const ebs_ClassId& vlf_ChannelDetector::classId() const { return vlf_classIdOf(vlf_CID_ChannelDetector); }
 
 esm_OutStream& vlf_ChannelDetector::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // a reference node at a non-finite position made a detector no read gave
+  // back.
+  vlf_internal::checkRefGraphNodes(refGraphE, kWriteSig);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   const bool text = vlf_internal::isText(outA);

@@ -589,20 +589,36 @@ TEST_F(ChannelDetectorTest, StoredForms) {
 // A reference graph with a node at a non-finite position places that node
 // so on every find: read refuses it in both forms, for the channel detector
 // and the advanced detector alike (a finite graph reads).
+// The writer refuses such a graph too, before it writes anything: it wrote
+// a detector no read gave back.
 TEST_F(ChannelDetectorTest, StoredReferenceNodeAtANonFinitePositionIsRefused) {
   auto check = [](auto detectorA, const std::string& classA) {
     for (float bad : {NAN, INFINITY, -INFINITY}) {
       for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
         SCOPED_TRACE(classA + " " + std::to_string(bad) + (type == esm_IO_ASCII ? " text" : " binary"));
+        detectorA.refGraphE.assign(vlf_test::refPair(8));
+        const std::string good = formOf(detectorA, type);
+        const std::string goodGraph = formOf(detectorA.refGraphE, type);
         egp_SpatialGraph graph = vlf_test::refPair(8);
         graph.node(1).position.y = bad;
         detectorA.refGraphE.assign(graph);
+        // The good form with the graph replaced: what only a damaged or
+        // hand-made file holds.
+        std::string stored = good;
+        const size_t at = good.find(goodGraph);
+        ASSERT_NE(std::string::npos, at);
+        stored.replace(at, goodGraph.size(), formOf(detectorA.refGraphE, type));
         decltype(detectorA) back;
         EXPECT_EQ(err("esm_InStream& " + classA +
                       "::read( esm_InStream& inA ):\nnode 1 of the reference graph is at a non-finite position"),
-                  errorOf([&] { readFrom(back, formOf(detectorA, type), type); }));
-        detectorA.refGraphE.assign(vlf_test::refPair(8));
-        EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(detectorA, type), type); }));
+                  errorOf([&] { readFrom(back, stored, type); }));
+        esm_OutMemStream out(type);
+        EXPECT_EQ(err("esm_OutStream& " + classA +
+                      "::write( esm_OutStream& outA ) const:\nnode 1 of the reference graph is at a non-finite "
+                      "position"),
+                  errorOf([&] { detectorA.write(out); }));
+        EXPECT_EQ(0, out.size());
+        EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, good, type); }));
       }
     }
   };
@@ -625,10 +641,14 @@ TEST_F(ChannelDetectorTest, RefusedReadLeavesADetectorInUseAsItWas) {
   other.patchSizeE = vlf_PatchSize(20, 20);
   egp_SpatialGraph graph = vlf_test::refPair(8);
   graph.node(1).position.y = NAN;
+  const std::string goodGraph = formOf(other.refGraphE);
   other.refGraphE.assign(graph);
-  const std::string nonFinite = formOf(other);
+  const std::string badGraph = formOf(other.refGraphE);
   other.refGraphE.assign(vlf_test::refPair(8));
   const std::string text = formOf(other);
+  // The writer refuses the graph: the form holds it as a damaged file would.
+  std::string nonFinite = text;
+  nonFinite.replace(text.find(goodGraph), goodGraph.size(), badGraph);
   const std::string binary = formOf(other, esm_IO_BINARY);
   struct Case {
     const char* name;

@@ -80,6 +80,19 @@ void vlf_CompactFeature::assignShared(const vlf_CompactFeature& featureA) {
 }
 
 esm_OutStream& vlf_CompactFeature::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // stages that do not hold the atoms, an atom outside the window, more
+  // active stages than stages or a threshold that passes every window made
+  // a stored feature no read gave back.
+  checkStored();
+  char sig[128];
+  snprintf(sig, sizeof(sig), "esm_OutStream& %s::write( esm_OutStream& outA ) const", classId().name);
+  checkRejectionThresholds(sig);
+  writeStored(outA);
+  return outA;
+}
+
+void vlf_CompactFeature::writeStored(esm_OutStream& outA) const {
   using vlf_internal::writeField;
   using vlf_internal::writeObjectField;
   ebs_Object::write(outA);
@@ -92,7 +105,6 @@ esm_OutStream& vlf_CompactFeature::write(esm_OutStream& outA) const {
   writeObjectField(outA, longTableKeys() ? "specs =          " : "specs =   ", specsE);
   writeField(outA, "active stages = ", activeStagesE);
   writeAtoms(outA);
-  return outA;
 }
 
 esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
@@ -124,7 +136,9 @@ esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
   stored->readAtoms(inA);
   stored->completeRead();
   stored->checkIntegrity();
-  stored->checkRejectionThresholds();
+  char sig[128];
+  snprintf(sig, sizeof(sig), "esm_InStream& %s::read( esm_InStream& inA )", classId().name);
+  stored->checkRejectionThresholds(sig);
   static_cast<ebs_Object&>(*this) = *stored;
   return inA;
 }
@@ -146,7 +160,7 @@ int32 vlf_CompactFeature::atomCount(esm_InStream& inA) const {
   return static_cast<int32>(sum);
 }
 
-void vlf_CompactFeature::checkRejectionThresholds() const {
+void vlf_CompactFeature::checkRejectionThresholds(const char* sigA) const {
   // A threshold that is no number, or minus infinity, passes every window
   // and adds a margin (activity - threshold) that is no number or infinite
   // to its confidence: every find of a detector over the cascade would be
@@ -155,8 +169,7 @@ void vlf_CompactFeature::checkRejectionThresholds() const {
   for (int32 s = 0; s < rejThrArrE.size(); ++s) {
     const float t = rejThrArrE[s];
     if (std::isnan(t) || (std::isinf(t) && t < 0.0f)) {
-      throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\nrejection threshold %i is %g", classId().name, s,
-                      static_cast<double>(t));
+      throw ert_Error("%s:\nrejection threshold %i is %g", sigA, s, static_cast<double>(t));
     }
   }
 }

@@ -43,6 +43,10 @@ class vlf_CompactFeature : public vlf_Feature {
   // every atom's record inline (no count: the stage sizes give it). Text
   // keys are padded to the class's widths and read bare.
   esm_OutStream& write(esm_OutStream& outA) const override;
+  // Refuses, before anything is written, what read refuses once the form
+  // is read (checkIntegrity, a rejection threshold that is no number or
+  // minus infinity).
+  //
   // Anything that fails (stream, allocation, checkIntegrity) raises and
   // leaves the feature as it was: the form is read into a fresh feature of
   // the class, taken whole once every check passed.
@@ -71,9 +75,14 @@ class vlf_CompactFeature : public vlf_Feature {
   // threshold per stage: what every check ends with. sigA names the
   // class's own check.
   void checkStages(int32 atomsA, const char* sigA, bool activeA) const;
-  // Refuses (read's error) a rejection threshold that is no number or minus
+  // Refuses (sigA's error) a rejection threshold that is no number or minus
   // infinity.
-  void checkRejectionThresholds() const;
+  void checkRejectionThresholds(const char* sigA) const;
+  // What read checks once the form is read, on this feature as it would be
+  // read back: checkIntegrity.
+  virtual void checkStored() const { checkIntegrity(); }
+  // The stored form, as write lays it out, without write's refusals.
+  void writeStored(esm_OutStream& outA) const;
   // The class's checkIntegrity; without activeA only what keeps
   // evaluation inside its tables.
   virtual void checkTables(bool activeA) const = 0;

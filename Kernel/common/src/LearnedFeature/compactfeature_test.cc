@@ -336,15 +336,38 @@ TEST_F(CompactFeatureTest, AnglesAndTheirErrors) {
   checkAngles(vlf_test::waveFeature(20, 24, 4, {3}, {-1.0f}, 3), "vlf_CompactWaveFeature");
 }
 
+// fA's stored form as the writer lays it out, without the writer's
+// refusals: what only a damaged or hand-made file holds.
+template <class Feature>
+std::string storedForm(const Feature& fA, esm_IOType typeA) {
+  struct Unchecked : Feature {
+    using vlf_CompactFeature::writeStored;
+  } unchecked;
+  static_cast<Feature&>(unchecked) = fA;
+  esm_OutMemStream out(typeA);
+  unchecked.writeStored(out);
+  return fa_test::bytesOf(out);
+}
+
 // A refused read leaves the feature it reads into as it was: a default
-// feature writes after it what it wrote before.
+// feature writes after it what it wrote before. What the reader refuses
+// the writer refuses too, before it writes anything (it wrote a form no
+// read gave back); what the reader takes the writer writes.
 template <class Feature>
 std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY) {
   Feature back;
   const std::string before = formOf(back, esm_IO_ASCII);
-  const std::string e = errorOf([&] { vlf_test::readFrom(back, formOf(fA, typeA), typeA); });
+  const std::string stored = storedForm(fA, typeA);
+  const std::string e = errorOf([&] { vlf_test::readFrom(back, stored, typeA); });
+  esm_OutMemStream out(typeA);
+  const std::string written = errorOf([&] { fA.write(out); });
   if (e != "(no error)") {
     EXPECT_EQ(before, formOf(back, esm_IO_ASCII));
+    EXPECT_NE("(no error)", written);
+    EXPECT_EQ(0, out.size());
+  } else {
+    EXPECT_EQ("(no error)", written);
+    EXPECT_EQ(stored, fa_test::bytesOf(out));
   }
   return e;
 }
@@ -362,6 +385,8 @@ void checkNonFiniteThresholds(Feature fA, const std::string& classA) {
     fA.rejThrArrE[1] = nan;
     EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 1 is nan"),
               readError(fA, type));
+    EXPECT_EQ(err("esm_OutStream& " + classA + "::write( esm_OutStream& outA ) const:\nrejection threshold 1 is nan"),
+              errorOf([&] { formOf(fA, type); }));
     fA.rejThrArrE[0] = -inf;
     EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 0 is -inf"),
               readError(fA, type));
@@ -390,7 +415,7 @@ void checkRefusedReadKeeps(const Feature& goodA, Feature otherA) {
   const vlf_Opinion rated = opinionOf(used, win.patch);
   const std::string before = formOf(used, esm_IO_ASCII);
   otherA.activeStagesE = otherA.stages() + 1;
-  const std::string tooMany = formOf(otherA, esm_IO_ASCII);
+  const std::string tooMany = storedForm(otherA, esm_IO_ASCII);
   otherA.activeStagesE = otherA.stages();
   std::string cut = formOf(otherA, esm_IO_ASCII);
   cut.resize(cut.size() - 8);

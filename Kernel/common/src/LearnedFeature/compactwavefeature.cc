@@ -103,6 +103,16 @@ void vlf_CompactWaveFeature::readLeading(esm_InStream& inA) {
   vlf_internal::readField(inA, "cols =", colsE);
 }
 
+void vlf_CompactWaveFeature::checkStored() const {
+  if (accThrArrE.size() > 0) {
+    checkIntegrity();
+    return;
+  }
+  vlf_CompactWaveFeature completed(*this);
+  completed.completeRead();
+  completed.checkIntegrity();
+}
+
 void vlf_CompactWaveFeature::completeRead() {
   if (accThrArrE.size() > 0) return;
   accThrArrE.size(rejThrArrE.size());

@@ -49,6 +49,8 @@ class vlf_CompactWaveFeature
   const ebs_FloatArr* leadingThresholds() const override { return &accThrArrE; }
   // No stored acceptance: no stage accepts early.
   void completeRead() override;
+  // checkIntegrity, on the thresholds a read completes.
+  void checkStored() const override;
   void transformAtoms(Turn turnA) override { transformEach(turnA, colsE); }
 };
 

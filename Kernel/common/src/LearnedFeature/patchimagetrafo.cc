@@ -26,6 +26,7 @@ const char kProcessSig[] =
     "outImageA, egp_SpatialGraph* outGraphPtrA ) const";
 const char kFlipSig[] = "void vlf_PatchImageTrafo::flipGraph( egp_SpatialGraph& graphA ) const";
 const char kReadSig[] = "esm_InStream& vlf_PatchImageTrafo::read( esm_InStream& inA )";
+const char kWriteSig[] = "esm_OutStream& vlf_PatchImageTrafo::write( esm_OutStream& outA ) const";
 const float kStepLimit = 3.0f;
 const ebs_BitField kEveryNode(0xffffffffu);
 const ets_Float3DVec kOrigin(0.0f, 0.0f, 0.0f);
@@ -145,6 +146,14 @@ bool vlf_PatchImageTrafo::canHandle(const ebs_ClassId& inClassA, const ebs_Class
 }
 
 esm_OutStream& vlf_PatchImageTrafo::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // an odd partner table, or a node registry that pairs no table, made a
+  // transform no read gave back.
+  if (const ebs_IntAssoc* registry =
+          vlf_internal::heldAs<ebs_IntAssoc>(nodeIdMapE, ebs_basicClassId(ebs_CID_IntAssoc))) {
+    vlf_leftRightIdMap(*registry);
+  }
+  if (const ebs_IntArr* table = partnerTable(nodeIdMapE)) checkedPairs(*table, kWriteSig);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   const bool text = vlf_internal::isText(outA);

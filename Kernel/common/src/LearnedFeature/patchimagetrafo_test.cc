@@ -291,13 +291,34 @@ TEST_F(PatchImageTrafoTest, ReadsEveryStoredVersion) {
     EXPECT_EQ(-1.5f, t.offsetE.y);
     EXPECT_TRUE(t.histEqualizationE);
   }
-  // An odd partner table is refused on read.
+  // An odd partner table is refused on read, and by the writer before it
+  // writes anything (it wrote a transform no read gave back): stored, it is
+  // an even one's form with the odd table put in.
   vlf_PatchImageTrafo odd;
-  ebs_IntArr three;
+  ebs_IntArr two, three;
+  two.size(2);
+  two.fill(1);
   three.size(3);
   three.fill(1);
+  odd.nodeIdMapE.assign(two);
+  std::string bytes = vlf_test::formOf(odd, esm_IO_BINARY);
+  const std::string even = vlf_test::formOf(two, esm_IO_BINARY);
+  ASSERT_NE(std::string::npos, bytes.rfind(even));
+  bytes.replace(bytes.rfind(even), even.size(), vlf_test::formOf(three, esm_IO_BINARY));
   odd.nodeIdMapE.assign(three);
-  const std::string bytes = vlf_test::formOf(odd, esm_IO_BINARY);
+  esm_OutMemStream out(esm_IO_BINARY);
+  EXPECT_EQ(err("esm_OutStream& vlf_PatchImageTrafo::write( esm_OutStream& outA ) const:\nnode id map holds an odd "
+                "number of ids (3)"),
+            vlf_test::errorOf([&] { odd.write(out); }));
+  EXPECT_EQ(0, out.size());
+  // So is a node registry the reader cannot pair.
+  ebs_IntAssoc hashes;
+  hashes.add("Eye/Left####", 1);
+  hashes.add("Eye/Right####", 2);
+  vlf_PatchImageTrafo unpaired;
+  unpaired.nodeIdMapE.assign(hashes);
+  EXPECT_NE(std::string::npos, vlf_test::errorOf([&] { unpaired.write(out); }).find("partial string '####'"));
+  EXPECT_EQ(0, out.size());
   esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
   EXPECT_EQ(err("esm_InStream& vlf_PatchImageTrafo::read( esm_InStream& inA ):\nnode id map holds an odd number of "
             "ids (3)"),

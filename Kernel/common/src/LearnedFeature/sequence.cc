@@ -11,6 +11,7 @@ namespace {
 const int32 kSequenceVersion = 100;
 
 const char kReadSig[] = "esm_InStream& vlf_Sequence::read( esm_InStream& inA )";
+const char kWriteSig[] = "esm_OutStream& vlf_Sequence::write( esm_OutStream& outA ) const";
 const char kAddSig[] = "void vlf_Sequence::add( const vlf_Feature& featureA )";
 const char kAddClassSig[] = "void vlf_Sequence::add( const ebs_ClassId& cidA )";
 const char kIntegritySig[] = "void vlf_Sequence::checkIntegrity() const";
@@ -56,6 +57,10 @@ vlf_Sequence& vlf_Sequence::operator=(const vlf_Sequence& sequenceA) {
 const ebs_ClassId& vlf_Sequence::classId() const { return vlf_classIdOf(vlf_CID_Sequence); }
 
 esm_OutStream& vlf_Sequence::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // a member made larger than the first (turned, or assigned a larger
+  // feature) made a sequence no read gave back.
+  checkMembers(kWriteSig);
   esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kSequenceVersion, true);

@@ -250,6 +250,14 @@ TEST_F(SequenceTest, MembersAreFeaturesNoLargerThanTheFirst) {
   EXPECT_EQ(errorOf([&] { s.checkIntegrity(); }),
             err("void vlf_Sequence::checkIntegrity() const:\nmember 2 (24 x 30) is larger than the first member "
                 "(24 x 24)"));
+  // The writer refuses it before it writes anything, as the reader would.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ(errorOf([&] { s.write(out); }),
+              err("esm_OutStream& vlf_Sequence::write( esm_OutStream& outA ) const:\nmember 2 (24 x 30) is larger "
+                  "than the first member (24 x 24)"));
+    EXPECT_EQ(0, out.size());
+  }
   dynamic_cast<StubFeature&>(s.member(2)).heightE = 24;
   dynamic_cast<StubFeature&>(s.member(2)).brokenE = true;
   EXPECT_EQ(errorOf([&] { s.checkIntegrity(); }), err("stub:\nbroken"));

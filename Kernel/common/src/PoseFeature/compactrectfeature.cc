@@ -543,6 +543,12 @@ void vpf_CompactRectFeature::rotateLeft90() { transform("void vpf_CompactRectFea
 void vpf_CompactRectFeature::rotateRight90() { transform("void vpf_CompactRectFeature::rotateRight90()", 3); }
 
 esm_OutStream& vpf_CompactRectFeature::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // a packed cascade that does not fit its patch or its data (the members
+  // are public) made a feature no read gave back.
+  if (const char* fault = layoutFault(patchWidthE, patchHeightE, tblSizeE, dataE)) {
+    vbf_internal::refuse("esm_OutStream& vpf_CompactRectFeature::write( esm_OutStream& outA ) const", "%s", fault);
+  }
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 15, patchWidthE);

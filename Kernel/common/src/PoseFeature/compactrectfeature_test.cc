@@ -504,6 +504,19 @@ TEST_F(CompactRectFeatureTest, ReadWalksTheLayout) {
                                      .find("esm_InStream& vpf_CompactRectFeature::read( esm_InStream& inA ):\n"));
     EXPECT_EQ(before, formOf(back));
   }
+  // The writer refuses such a cascade, held in the public members, before
+  // it writes anything (it wrote a feature no read gave back).
+  vpf_CompactRectFeature beyond(c);
+  beyond.dataE[6] = 6;
+  vpf_CompactRectFeature noTable(c);
+  noTable.tblSizeE = 0;
+  for (const vpf_CompactRectFeature* broken : {&beyond, &noTable}) {
+    esm_OutMemStream out(esm_IO_BINARY);
+    EXPECT_NE(std::string::npos, errorOf([&] { broken->write(out); })
+                                     .find("esm_OutStream& vpf_CompactRectFeature::write( esm_OutStream& outA ) "
+                                           "const:\n"));
+    EXPECT_EQ(0, out.size());
+  }
   // Values after the cascade are taken as stored and never read: a value
   // appended, or a stage of fewer terms than the data holds.
   const uint32 table[35] = {};

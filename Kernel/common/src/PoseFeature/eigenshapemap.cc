@@ -12,6 +12,17 @@ namespace {
 const int32 kVersion = 100;
 const uint32 kAllGroups = 0xFFFFFFFFu;
 
+// Every eigen shape holds two values per reference node.
+void checkRows(const egp_SpatialGraph& refGraphA, const ets_FloatMat& eigenMatA, const char* signatureA) {
+  const int32 n = refGraphA.numberOfNodes();
+  const int64 values = 2 * static_cast<int64>(n);
+  for (int32 k = 0; k < eigenMatA.height(); ++k) {
+    if (eigenMatA.data[k].size() != values) {
+      vbf_internal::refuse(signatureA, "eigen shape %i holds %i values for %i nodes", k, eigenMatA.data[k].size(), n);
+    }
+  }
+}
+
 }  // namespace
 
 ebs_Object& vpf_EigenShapeMap::operator=(const ebs_Object& objectA) {
@@ -40,12 +51,7 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
   }
   // The mean's size is not checked here: a model with a mean of another
   // size is taken, and map refuses it with the vector's own message.
-  const int64 values = 2 * static_cast<int64>(n);
-  for (int32 k = 0; k < eigenMatE.height(); ++k) {
-    if (eigenMatE.data[k].size() != values) {
-      vbf_internal::refuse(signatureA, "eigen shape %i holds %i values for %i nodes", k, eigenMatE.data[k].size(), n);
-    }
-  }
+  checkRows(refGraphE, eigenMatE, signatureA);
 }
 
 void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
@@ -110,6 +116,11 @@ void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
 }
 
 esm_OutStream& vpf_EigenShapeMap::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // an eigen shape of another size than the reference graph's made a model
+  // no read gave back. (A node without group bits reads with the default
+  // group, so the reader takes it.)
+  checkRows(refGraphE, eigenMatE, "esm_OutStream& vpf_EigenShapeMap::write( esm_OutStream& outA ) const");
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.object("ref graph =", 12, refGraphE);

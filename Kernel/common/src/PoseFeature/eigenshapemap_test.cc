@@ -175,7 +175,14 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
       EXPECT_EQ(0u, errorOf([&] { back.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
       continue;
     }
-    EXPECT_NE("", errorOf([&] { vpf_test::readFrom(back, formOf(m)); }));
+    // The writer refuses it before it writes anything: the matrix refused
+    // its rows only after the reference graph was written.
+    esm_OutMemStream written(esm_IO_ASCII);
+    EXPECT_EQ(0u, errorOf([&] { m.write(written); })
+                      .find(vpf_test::err("esm_OutStream& vpf_EigenShapeMap::write( esm_OutStream& outA ) const:\n"
+                                          "eigen shape 1 holds 11 values")));
+    EXPECT_EQ(0, written.size());
+    EXPECT_NE("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(m)); }));
     EXPECT_EQ(1, back.eigenMatE.height());
   }
 }

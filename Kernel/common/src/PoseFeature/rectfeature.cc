@@ -434,6 +434,13 @@ void vpf_RectFeature::setup(int32 patchWidthA, int32 patchHeightA, int32 tblSize
 }
 
 esm_OutStream& vpf_RectFeature::write(esm_OutStream& outA) const {
+  // Refused before anything is written, as the reader refuses it: written,
+  // tables that do not fit each other or the patch (the members are
+  // public), or rejections that end no stage, made a feature no read gave
+  // back.
+  const char* sig = "esm_OutStream& vpf_RectFeature::write( esm_OutStream& outA ) const";
+  if (const char* fault = invariantFault(*this)) vbf_internal::refuse(sig, "%s", fault);
+  if (rejArrE.size() > 0 && !endsAStage(rejArrE)) vbf_internal::refuse(sig, "rej arr ends no stage");
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 15, patchWidthE);

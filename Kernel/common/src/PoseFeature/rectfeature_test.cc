@@ -191,10 +191,21 @@ TEST_F(RectFeatureTest, CascadeRejectsByStageOrByTerm) {
   // removing the one stage-ending term, or cutting the terms before it,
   // leaves it) the image-table evaluation has no stage to average: 0, as
   // its compact form scores, not 0 / 0.
+  // The writer refuses such rejections before it writes anything (it wrote
+  // a feature no read gave back); the stored form is the written one with
+  // them put in.
+  std::string noStageEnd = formOf(f);
+  const std::string stageEnds = formOf(f.rejArrE);
   for (int32 t = 0; t < 4; ++t) f.rejArrE[t] = -1e30f;
+  ASSERT_NE(std::string::npos, noStageEnd.find(stageEnds));
+  noStageEnd.replace(noStageEnd.find(stageEnds), stageEnds.size(), formOf(f.rejArrE));
   vpf_RectFeature g;
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(g, formOf(f)); }).find("rej arr ends no stage"));
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(g, noStageEnd); }).find("rej arr ends no stage"));
   EXPECT_EQ(0, g.size());
+  esm_OutMemStream out(esm_IO_ASCII);
+  EXPECT_EQ(err("esm_OutStream& vpf_RectFeature::write( esm_OutStream& outA ) const:\nrej arr ends no stage"),
+            errorOf([&] { f.write(out); }));
+  EXPECT_EQ(0, out.size());
   f.rejArrE[3] = 3.0f;
   vpf_RectFeature cut;
   cut.subFeature(f, 3);
@@ -439,6 +450,14 @@ TEST_F(RectFeatureTest, StoredFormsAndTheirChecks) {
               errorOf([&] { vpf_test::readFrom(back, broken); }).find("esm_InStream& vpf_RectFeature::read( esm_InStream& inA ):\n"));
     EXPECT_EQ(held, formOf(back));
   }
+  // The writer refuses a feature whose public tables so disagree, before
+  // it writes anything.
+  vpf_RectFeature negative(f);
+  negative.cntArrE[0] = -1;
+  esm_OutMemStream out(esm_IO_BINARY);
+  EXPECT_EQ(err("esm_OutStream& vpf_RectFeature::write( esm_OutStream& outA ) const:\nnegative rectangle count"),
+            errorOf([&] { negative.write(out); }));
+  EXPECT_EQ(0, out.size());
   EXPECT_EQ(err("ebs_Object& vpf_RectFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_FloatArr&' into 'vpf_RectFeature&'"),
             errorOf([&] { back = static_cast<const ebs_Object&>(one); }));
