@@ -929,6 +929,92 @@ TEST_F(Containers, BulkCopiesTakeFromAMemberOfTheirOwnElement) {
   };
   fa_test::expectEachHoldsInChild(rows);
 }
+// An object that, let go of, makes a shared copy of its own: into a file
+// list of two holders from a member of the first, so that copy keeps the
+// holders it replaces until it has read the member. copiedE tells whether
+// that copy took the member's numbers.
+class CopiesWhenLetGo : public ebs_Object {
+ public:
+  explicit CopiesWhenLetGo(bool& copiedA) : copiedE(copiedA) {}
+  CopiesWhenLetGo(const CopiesWhenLetGo&) = delete;
+  CopiesWhenLetGo& operator=(const CopiesWhenLetGo&) = delete;
+  ~CopiesWhenLetGo() override {
+    ebs_ObjectList holders;
+    for (int32 i = 0; i < 2; ++i) holders.append().ptr().adopt(new Holder());
+    ebs_ObjectFList list;
+    list.copyFrom(holders);
+    holders.free();
+    list.copyFrom(heldBy(list.object(0)).list);
+    copiedE = list.size() == 3 && valueAt(list, 0) == 1 && valueAt(list, 2) == 3;
+  }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr made;
+    made.adopt(new CopiesWhenLetGo(copiedE));
+    return made;
+  }
+
+ private:
+  bool& copiedE;
+};
+
+// A copy that keeps its target's former objects until it has read its
+// source lets them go last; one of them that makes a copy of its own as it
+// goes (which keeps objects too) runs that copy while the first still holds
+// the objects it kept: each copy keeps its own. Each row's target alone
+// holds such an object and a holder, and takes the numbers 1 and 2 over
+// them; each runs in a child.
+TEST_F(Containers, CopiesMadeAsKeptObjectsGoKeepTheirOwn) {
+  bool copied = false;
+  auto formers = [&copied] {
+    ebs_ObjectList list;
+    list.append().ptr().adopt(new CopiesWhenLetGo(copied));
+    list.append().ptr().adopt(new Holder());
+    return list;
+  };
+  auto holds12 = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 2 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 1) == 2;
+  };
+  const ebs_ObjectList list12 = intList({1, 2});
+  std::vector<fa_test::ChildRow> rows = {
+      {"file list copyFrom", [&] {
+         ebs_ObjectFList list;
+         list.copyFrom(formers());
+         copied = false;
+         list.copyFrom(list12);
+         return copied && holds12(list);
+       }},
+      {"id set shareFrom", [&] {
+         ebs_ObjectSet set;
+         ebs_ObjectSet numbers;
+         {
+           const ebs_ObjectList held = formers();
+           for (int32 i = 0; i < 2; ++i) {
+             set.add(i) = held.ref(i);
+             numbers.add(i, list12.object(i));
+           }
+         }
+         copied = false;
+         set.shareFrom(numbers);
+         return copied && holds12(set);
+       }},
+      {"keyed set add", [&] {
+         ebs_ObjectISet set;
+         ebs_ObjectISet numbers;
+         {
+           const ebs_ObjectList held = formers();
+           for (int32 i = 0; i < 2; ++i) {
+             set.set(i) = held.ref(i);
+             numbers.set(i, list12.object(i));
+           }
+         }
+         copied = false;
+         set.add(numbers);
+         return copied && set.size() == 2 && set.toInt32(0) == 1 && set.toInt32(1) == 2;
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
+}
+
 // A copy that clones into a target whose objects other holders share: each
 // shared object stays as it was (the target takes a clone), only an object
 // the target alone holds may take the source's value in place. Each row

@@ -108,10 +108,25 @@ class ebs_HeldObjects {
 
 // Room, made before a container changes, for as many objects as it may
 // have to keep alive while it reads its source: keeping one then allocates
-// nothing and cannot fail. The blocks are as small as those above.
+// nothing and cannot fail. The room is the thread's one array of slots,
+// made (or grown) once and kept for the copies after: small blocks made
+// anew for every twelve elements of every copy cost near a tenth of a
+// shared copy of boxed values (which keeps none of them), and one large
+// array let go of after each copy would make the allocator sort every small
+// free block it kept (see above). A copy that starts while another on this
+// thread holds the array (an object let go of copies a container), and room
+// past kMostPooled slots, take small blocks of their own.
 class ebs_KeptObjects {
  public:
   explicit ebs_KeptObjects(int32 roomA) {
+    if (roomA <= 0) return;
+    Pool& pool = threadPool();
+    if (!pool.inUse && roomA <= kMostPooled) {
+      if (pool.capacity < roomA) pool.grow(roomA);
+      pool.inUse = true;
+      pooled_ = pool.slots;
+      return;
+    }
     for (int32 room = 0; room < roomA; room += kPerBlock) {
       Block* block = new Block();
       block->next = free_;
@@ -121,11 +136,16 @@ class ebs_KeptObjects {
   ebs_KeptObjects(const ebs_KeptObjects&) = delete;
   ebs_KeptObjects& operator=(const ebs_KeptObjects&) = delete;
   ~ebs_KeptObjects() {
+    if (pooled_ != nullptr) {
+      // Held until the last kept object is let go of: one that copies a
+      // container takes blocks of its own.
+      for (int32 i = 0; i < pooledCount_; ++i) letGo(pooled_[i]);
+      threadPool().inUse = false;
+      return;
+    }
     for (Block* block : {used_, free_}) {
       while (block != nullptr) {
-        for (int32 i = 0; i < block->count; ++i) {
-          if (--block->objects[i]->refCount == 0) delete block->objects[i];
-        }
+        for (int32 i = 0; i < block->count; ++i) letGo(block->objects[i]);
         Block* next = block->next;
         delete block;
         block = next;
@@ -136,13 +156,19 @@ class ebs_KeptObjects {
   // ptrA's object kept here, ptrA left empty; within the room made.
   void keep(ebs_ObjectPtr& ptrA) {
     if (ptrA.isNull()) return;
+    ebs_Object* object = ptrA.get();
+    if (pooled_ != nullptr) {
+      ++object->refCount;
+      ptrA.release();
+      pooled_[pooledCount_++] = object;
+      return;
+    }
     if (used_ == nullptr || used_->count == kPerBlock) {
       Block* block = free_;
       free_ = block->next;
       block->next = used_;
       used_ = block;
     }
-    ebs_Object* object = ptrA.get();
     ++object->refCount;
     ptrA.release();
     used_->objects[used_->count++] = object;
@@ -150,13 +176,43 @@ class ebs_KeptObjects {
 
  private:
   static const int32 kPerBlock = 12;
+  // 8 MiB of slots at most stay with a thread.
+  static const int32 kMostPooled = 1 << 20;
   struct Block {
     Block* next;
     int32 count;
     ebs_Object* objects[kPerBlock];
   };
+  struct Pool {
+    Pool() {}
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() { delete[] slots; }
+    // Room for roomA slots at least (doubling, up to kMostPooled); a block
+    // that cannot be had raises with the slots as they were.
+    void grow(int32 roomA) {
+      int32 grown = capacity > kMostPooled / 2 ? kMostPooled : 2 * capacity;
+      if (grown < roomA) grown = roomA;
+      ebs_Object** made = new ebs_Object*[static_cast<size_t>(grown)];
+      delete[] slots;
+      slots = made;
+      capacity = grown;
+    }
+    ebs_Object** slots = nullptr;
+    int32 capacity = 0;
+    bool inUse = false;
+  };
+  static Pool& threadPool() {
+    thread_local Pool pool;
+    return pool;
+  }
+  static void letGo(ebs_Object* objectA) {
+    if (--objectA->refCount == 0) delete objectA;
+  }
   Block* used_ = nullptr;
   Block* free_ = nullptr;
+  ebs_Object** pooled_ = nullptr;
+  int32 pooledCount_ = 0;
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_HELDOBJECTS_INTERNAL_H_

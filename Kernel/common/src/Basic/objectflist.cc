@@ -71,9 +71,11 @@ enum class Taking { kNothing, kClones, kShared, kSharedAside };
 // clones, room for the longer names in the blocks of its elements, the
 // elements past its end made aside, the objects of a source that may fail
 // to give them.
-template <class ObjectAt, class Names>
+// namedA( n ) tells whether any of the first n names namesA gives holds a
+// character (false where they are no source's).
+template <class ObjectAt, class Names, class Named>
 void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Taking takingA, ObjectAt objectAtA, Names namesA,
-                bool namesFromSourceA) {
+                Named namedA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
   // The very objects of an array or a list, or none, are taken without a
   // failure: the room to keep every former object alive is made first, and
@@ -85,12 +87,7 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Taking takingA, O
   ebs_HeldObjects held;
   const char* file = nullptr;
   const char* folder = nullptr;
-  bool named = !sharing;
-  const ebs_ObjectFRPtr unnamed;
-  for (int32 i = 0; !named && namesFromSourceA && i < common; ++i) {
-    namesA(i, unnamed, file, folder);
-    named = ert_textLength(file) > 0 || ert_textLength(folder) > 0;
-  }
+  const bool named = !sharing || namedA(common);
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
   for (int32 i = 0; named && i < common; ++i, element = element->next) {
     ebs_ObjectFRPtr& to = element->value.ptr();
@@ -159,6 +156,9 @@ void noNames(int32, const ebs_ObjectFRPtr&, const char*& fileA, const char*& fol
   folderA = nullptr;
 }
 
+// No name from a source.
+bool namesNone(int32) { return false; }
+
 // The names of listA's elements, in order.
 struct NamesOf {
   const ert_TmplList<ebs_ObjectFRef>& list;
@@ -166,6 +166,16 @@ struct NamesOf {
     const ebs_ObjectFRPtr& from = list.element(iA).ptr();
     fileA = from.fileName().cStr();
     folderA = from.directory().cStr();
+  }
+  // Whether one of the first nA elements has a name or a folder: their
+  // lengths answer it, and the walk goes from element to element.
+  bool named(int32 nA) const {
+    const ert_TmplListElement<ebs_ObjectFRef>* element = list.first;
+    for (int32 i = 0; i < nA; ++i, element = element->next) {
+      const ebs_ObjectFRPtr& from = element->value.ptr();
+      if (from.fileName().length > 0 || from.directory().length > 0) return true;
+    }
+    return false;
   }
 };
 
@@ -235,21 +245,29 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
   if (this == &listA) return *this;
   auto loadedAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) { intoA = listA.listE.element(iA).ptr().get(); };
-  setInPlace(listE, listA.size(), Taking::kClones, loadedAt, NamesOf{listA.listE}, true);
+  const NamesOf names{listA.listE};
+  setInPlace(listE, listA.size(), Taking::kClones, loadedAt, names, [&names](int32 nA) { return names.named(nA); });
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
   auto objectAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) { intoA = listA.ref(iA).get(); };
-  setInPlace(listE, listA.size(), Taking::kClones, objectAt, noNames, false);
+  setInPlace(listE, listA.size(), Taking::kClones, objectAt, noNames, namesNone);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
+  const auto named = [&listA](int32 nA) {
+    const ert_TmplListElement<ebs_String>* element = listA.first;
+    for (int32 i = 0; i < nA; ++i, element = element->next) {
+      if (element->value.length > 0) return true;
+    }
+    return false;
+  };
   setInPlace(listE, listA.size(), Taking::kNothing, [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
     fileA = listA.element(iA).cStr();
     folderA = nullptr;
-  }, true);
+  }, named);
   return *this;
 }
 
@@ -396,7 +414,9 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
     auto objectAt = [&source](int32 iA, ebs_ObjectPtr& intoA) { intoA = source.listE.element(iA).ptr().get(); };
-    setInPlace(listE, source.size(), Taking::kShared, objectAt, NamesOf{source.listE}, true);
+    const NamesOf names{source.listE};
+    setInPlace(listE, source.size(), Taking::kShared, objectAt, names,
+               [&names](int32 nA) { return names.named(nA); });
     return;
   }
   auto objectAt = [&collectionA](int32 iA, ebs_ObjectPtr& intoA) {
@@ -409,7 +429,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   setInPlace(listE, collectionA.size(), plain ? Taking::kShared : Taking::kSharedAside, objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
     fileA = nullptr;
     folderA = toA.directory().cStr();
-  }, false);
+  }, namesNone);
 }
 
 ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {
