@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
+#include "Kernel/common/models/testing/case_budget.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 #include "Kernel/common/src/API/module.h"
@@ -252,6 +253,9 @@ enum class Width { kNone, kFloat, kDouble, kInt8, kInt16, kInt32, kInt64 };
 struct Place {
   size_t at = 0;
   Width width = Width::kNone;
+  // The binary form the place is in, where it is not the object's own: the
+  // form with every size that must match the field's one element longer.
+  std::string base;
 };
 
 size_t bytesOf(Width wA) {
@@ -381,6 +385,182 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
   return {};
 }
 
+// ---------------------------------------------------------------------------
+// The binary place of a field whose every probe value the text reader
+// refuses (a size its elements must match, a version). The binary reader
+// sizes its allocation from the same field, so such a field gets its binary
+// case all the same: an array's size is placed by the form with one element
+// more (the size and the elements changed together, which reads), and
+// another such field where its value is written once in the binary form, in
+// one width (a version of 1.00 as the integer 100).
+
+// The text with the array whose size fieldA is one element longer (its last
+// element once more, or a 0 in an empty one), or "" where the field is no
+// array's size or its elements nest without one to repeat.
+std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
+  const std::string token = textA.substr(fieldA.at, fieldA.length);
+  char* end = nullptr;
+  const long long size = strtoll(token.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || size < 0 || size >= INT32_MAX) return "";
+  size_t open = fieldA.at + fieldA.length;
+  while (open < textA.size() && textA[open] == ' ') ++open;
+  if (open >= textA.size() || textA[open] != '(') return "";
+  int32 depth = 0;
+  size_t close = open;
+  size_t lastStart = std::string::npos;  // the last element, from after its separator
+  for (; close < textA.size(); ++close) {
+    const char c = textA[close];
+    if (c == '(') {
+      if (depth == 1 && lastStart == std::string::npos) lastStart = close;
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) break;
+    } else if (depth == 1 && c == ',') {
+      lastStart = close + 1;
+    } else if (depth == 1 && lastStart == std::string::npos && c != ' ') {
+      lastStart = close;
+    }
+  }
+  if (close >= textA.size()) return "";
+  std::string inner = textA.substr(open + 1, close - open - 1);
+  if (size == 0) {
+    if (trimmed(inner) != "") return "";
+    // An element of the array's class: a number, or a vector of 2 or 3.
+    const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
+    const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
+    inner = before.find("2DVec") != std::string::npos   ? " ( 0, 0 ) "
+            : before.find("3DVec") != std::string::npos ? " ( 0, 0, 0 ) "
+                                                        : " 0 ";
+  } else {
+    if (lastStart == std::string::npos) return "";
+    const std::string last = trimmed(textA.substr(lastStart, close - lastStart));
+    if (last.empty()) return "";
+    inner = " " + trimmed(inner) + ", " + last + " ";
+  }
+  std::string text = textA;
+  text.replace(open + 1, close - open - 1, inner);
+  text.replace(fieldA.at, fieldA.length, std::to_string(size + 1));
+  return text;
+}
+
+Place placeOfRefused(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
+  for (const char* probe : {"77", "3", "1", "2", "0", "-2"}) {
+    // A value that reads: not refused at every one.
+    if (strtod(probe, nullptr) != original && !binaryWith(textA, fieldA, probe).empty()) return {};
+  }
+  const std::string longer = withOneElementMore(textA, fieldA);
+  ebs_ObjectPtr object;
+  if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
+    std::string changed;
+    try {
+      changed = stored_forms::Written(*object);
+    } catch (const ert_Error&) {
+    }
+    if (changed.size() > binaryA.size()) {
+      size_t first = 0;
+      while (first < binaryA.size() && changed[first] == binaryA[first]) ++first;
+      for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+        const size_t n = bytesOf(w);
+        for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
+          if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, original + 1)) return {at, w};
+        }
+      }
+    }
+  }
+  // Sizes that must match each other (an array's and a count's): all those
+  // of the field's value one longer (a count one more), and then the
+  // field's once more; the two forms first differ at its place in the
+  // first, which is its binary case's form.
+  if (original >= 0 && original == std::floor(original) && original < 1e6) {
+    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA) {
+      std::string text = textB;
+      const std::vector<Field> all = numberFields(text);
+      for (size_t i = all.size(); i-- > 0;) {
+        const Field& f = all[i];
+        if (keysA.count(f.key) == 0) continue;
+        const std::string longer = withOneElementMore(text, f);
+        if (!longer.empty()) {
+          text = longer;
+        } else {
+          text.replace(f.at, f.length, std::to_string(static_cast<long long>(original) + 1));
+        }
+      }
+      return text;
+    };
+    std::set<std::string> keys;
+    for (const Field& f : numberFields(textA)) {
+      if (strtod(textA.substr(f.at, f.length).c_str(), nullptr) != original) continue;
+      bool refused = true;
+      for (const char* probe : {"77", "3", "1"}) {
+        if (strtod(probe, nullptr) != original && !binaryWith(textA, f, probe).empty()) refused = false;
+      }
+      if (refused) keys.insert(f.key);
+    }
+    const std::string all = together(textA, keys);
+    ebs_ObjectPtr first;
+    if (keys.size() > 1 && readObject(all, esm_IO_ASCII, first)) {
+      std::string allBinary;
+      try {
+        allBinary = stored_forms::Written(*first);
+      } catch (const ert_Error&) {
+      }
+      Field moved;
+      bool found = false;
+      for (const Field& f : numberFields(all)) {
+        if (f.key == fieldA.key) {
+          moved = f;
+          found = true;
+        }
+      }
+      const std::string more = found ? withOneElementMore(all, moved) : "";
+      ebs_ObjectPtr second;
+      if (!allBinary.empty() && !more.empty() && readObject(more, esm_IO_ASCII, second)) {
+        std::string moreBinary;
+        try {
+          moreBinary = stored_forms::Written(*second);
+        } catch (const ert_Error&) {
+        }
+        if (moreBinary.size() > allBinary.size()) {
+          size_t at0 = 0;
+          while (at0 < allBinary.size() && moreBinary[at0] == allBinary[at0]) ++at0;
+          for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+            const size_t n = bytesOf(w);
+            for (size_t at = at0 + 1 >= n ? at0 + 1 - n : 0; at <= at0; ++at) {
+              if (decodesAs(allBinary, at, w, original + 1) && decodesAs(moreBinary, at, w, original + 2)) {
+                return {at, w, allBinary};
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // Written once: the one place and width that hold the value (a version in
+  // hundredths).
+  const bool version = textA.substr(fieldA.at, fieldA.length).find('.') != std::string::npos;
+  const double value = version ? std::round(original * 100) : original;
+  if (value == 0 || value != std::floor(value)) return {};
+  std::vector<Place> found;
+  for (Width w : {Width::kInt32, Width::kInt16}) {
+    for (size_t at = 0; at + bytesOf(w) <= binaryA.size(); ++at) {
+      if (decodesAs(binaryA, at, w, value)) found.push_back({at, w});
+    }
+  }
+  // A version is a 16-bit integer: its int32 reading takes the next bytes.
+  if (found.size() == 2 && found[0].at == found[1].at) return found[0].width == Width::kInt16 ? found[0] : found[1];
+  if (found.size() == 1 && !version) return found[0];
+  if (found.size() == 1 && found[0].width == Width::kInt16) return found[0];
+  return {};
+}
+
+// Where a field's bytes are in the binary form: placeOf, or for a field
+// every probe value of which the text refuses, placeOfRefused.
+Place placeOfField(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const Place place = placeOf(textA, binaryA, fieldA);
+  return place.width != Width::kNone ? place : placeOfRefused(textA, binaryA, fieldA);
+}
+
 // Why a field has no binary place, from what its probe values do to the
 // binary form.
 std::string noPlaceReason(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
@@ -394,7 +574,10 @@ std::string noPlaceReason(const std::string& textA, const std::string& binaryA, 
     if (bytes.size() != binaryA.size()) resized = true;
     if (bytes != binaryA) changed = true;
   }
-  if (!read) return "refused at every probe value (a size its elements must match, a bound)";
+  if (!read) {
+    return "refused at every probe value, and no form with its elements one longer reads (a count whose elements "
+           "follow elsewhere in the form, a bound)";
+  }
   if (resized) return "sets the length of the binary form";
   if (!changed) return "not in the binary form";
   return "stored in the binary form in another encoding";
@@ -1887,24 +2070,324 @@ size_t g_casesRead = 0;
 size_t g_fields = 0;
 size_t g_fieldsPlaced = 0;
 
-void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
+// True when the form read.
+bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
   driveAfterUse(bytesA, typeA, findingsA);
   ebs_ObjectPtr object;
-  if (!readObject(bytesA, typeA, object)) return;
+  if (!readObject(bytesA, typeA, object)) return false;
   ++g_casesRead;
   try {
     std::string binary, text;
     bool binaryWritten = false;
-    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return;
+    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return true;
     if (!g_checked.add(typeA, binary, binaryWritten, text)) {
       ++g_repeats;
-      return;
+      return true;
     }
     checkForms(*object, binary, binaryWritten, text, findingsA);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("raises past its checks: ") + e.message);
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// What a case may cost. One stored value may not make a read or a run take
+// more than the input it serves calls for, beyond a fixed budget: every case
+// (a read and what follows it, a read into an object in use, a probe of the
+// bound search below) runs armed with caps on the allocations it makes
+// (testing/case_budget.h, this binary's operator new): the bytes it holds at
+// once, its requests and the bytes it asks in all, each at most twice what
+// the form as stored costs on the same fixtures plus a fixed budget. The
+// held bytes are the memory cap; the requests and the bytes asked are the
+// work cap, since every walk the stored sizes set (a scale, a level, a
+// stage, a work image) allocates as it goes. A request past a cap is
+// refused with std::bad_alloc, so the case ends there, and it is a finding
+// naming the class, the field and the value.
+
+const size_t kBudgetHeldBytes = size_t{64} << 20;
+const size_t kBudgetAllocations = size_t{1} << 20;
+const size_t kBudgetAskedBytes = size_t{512} << 20;
+
+// The cost of the form being swept, as stored.
+case_budget::Cost g_baseline;
+const bool g_costTrace = getenv("STORED_EXTREMES_COST") != nullptr;
+
+case_budget::Caps capsOver(const case_budget::Cost& baseA) {
+  case_budget::Caps caps;
+  caps.heldBytes = 2 * baseA.heldBytes + kBudgetHeldBytes;
+  caps.allocations = 2 * baseA.allocations + kBudgetAllocations;
+  caps.askedBytes = 2 * baseA.askedBytes + kBudgetAskedBytes;
+  return caps;
+}
+
+void traceCost(const char* whatA, const case_budget::Cost& costA) {
+  if (!g_costTrace) return;
+  fprintf(stderr, "cost %s | %s | held %zu requests %zu asked %zu | as stored held %zu requests %zu asked %zu\n",
+          whatA, g_case.c_str(), costA.heldBytes, costA.allocations, costA.askedBytes, g_baseline.heldBytes,
+          g_baseline.allocations, g_baseline.askedBytes);
+}
+
+// Runs whatA armed with the caps; a case past them is a finding of classA.
+// True when whatA says so (and the case was within the caps).
+bool withinBudget(const std::string& classA, Findings& findingsA, const std::function<bool()>& whatA) {
+  bool result = false;
+  bool past = false;
+  std::string why;
+  case_budget::Cost cost;
+  {
+    case_budget::Case budget(capsOver(g_baseline));
+    try {
+      result = whatA();
+    } catch (const std::bad_alloc&) {
+    }
+    past = budget.past();
+    cost = budget.cost();
+    if (past) why = budget.what();
+  }
+  traceCost(past ? "past" : "case", cost);
+  if (past) {
+    findingsA.add("a " + classA + " costs more than its budget: " + why);
+    return false;
+  }
+  return result;
+}
+
+// The cost of the form as stored: its text read, written in both forms and
+// checked as a case is (its findings are the as-stored case's).
+case_budget::Cost baselineOf(const std::string& textA, Findings& findingsA) {
+  case_budget::Cost cost;
+  {
+    case_budget::Case budget{case_budget::Caps()};
+    ebs_ObjectPtr object;
+    if (readObject(textA, esm_IO_ASCII, object)) {
+      try {
+        std::string binary, text;
+        bool binaryWritten = false;
+        if (writeForms(*object, findingsA, false, binary, binaryWritten, text)) {
+          checkForms(*object, binary, binaryWritten, text, findingsA);
+        }
+      } catch (const ert_Error& e) {
+        findingsA.add(std::string("raises past its checks: ") + e.message);
+      }
+    }
+    cost = budget.cost();
+  }
+  return cost;
+}
+
+// ---------------------------------------------------------------------------
+// The bounds of a field: the largest and the smallest value its reader
+// accepts, in text and in binary, found by bisection between the extremes
+// (the largest extreme that reads and the smallest above it that does not,
+// and the same downwards), and each run as a case of its own. A bound
+// between the extremes is where a stored size costs most (a work width of
+// 23169, whose square still fits an int32, a border fraction a little past
+// 100): the extremes above it are refused, and those below it cost little.
+
+// The order bisection walks: integers as they are, floats and doubles by
+// their bits (a key that grows with the value).
+enum class Domain { kInteger, kFloat, kDouble };
+
+int64_t keyOf(double vA, Domain dA) {
+  if (dA == Domain::kInteger) return static_cast<int64_t>(vA);
+  if (dA == Domain::kFloat) {
+    const float f = static_cast<float>(vA);
+    int32_t bits;
+    memcpy(&bits, &f, 4);
+    return bits >= 0 ? bits : -static_cast<int64_t>(bits & 0x7fffffff);
+  }
+  int64_t bits;
+  memcpy(&bits, &vA, 8);
+  return bits >= 0 ? bits : -(bits & INT64_MAX);
+}
+
+double valueOfKey(int64_t kA, Domain dA) {
+  if (dA == Domain::kInteger) return static_cast<double>(kA);
+  if (dA == Domain::kFloat) {
+    const int32_t bits = kA >= 0 ? static_cast<int32_t>(kA) : static_cast<int32_t>((-kA) | INT32_MIN);
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+  }
+  const int64_t bits = kA >= 0 ? kA : ((-kA) | INT64_MIN);
+  double d;
+  memcpy(&d, &bits, 8);
+  return d;
+}
+
+// Whether a value has a key: finite in the domain's range (an integer field
+// takes no fraction, and its keys stop at the largest int64).
+bool keyed(double vA, Domain dA) {
+  if (std::isnan(vA)) return false;
+  if (dA == Domain::kInteger) return std::isfinite(vA) && vA == std::floor(vA) && std::fabs(vA) < 9.2e18;
+  return true;
+}
+
+// The integer key of a field's bytes: the bytes read as a signed integer of
+// their width (an unsigned field's largest values come below 0: the walk
+// finds a bound in that order all the same).
+int64_t signedOf(const std::string& bytesA) {
+  int64_t v = 0;
+  memcpy(&v, bytesA.data(), bytesA.size());
+  const int shift = 64 - 8 * static_cast<int>(bytesA.size());
+  return shift == 0 ? v : static_cast<int64_t>(static_cast<uint64_t>(v) << shift) >> shift;
+}
+
+std::string bytesOfKey(int64_t kA, Width wA) {
+  std::string bytes(bytesOf(wA), '\0');
+  if (wA == Width::kFloat) {
+    const float f = static_cast<float>(valueOfKey(kA, Domain::kFloat));
+    memcpy(&bytes[0], &f, 4);
+  } else if (wA == Width::kDouble) {
+    const double d = valueOfKey(kA, Domain::kDouble);
+    memcpy(&bytes[0], &d, 8);
+  } else {
+    memcpy(&bytes[0], &kA, bytes.size());
+  }
+  return bytes;
+}
+
+std::string textOfKey(int64_t kA, Domain dA) {
+  char text[40];
+  if (dA == Domain::kInteger) {
+    snprintf(text, sizeof text, "%lld", static_cast<long long>(kA));
+  } else {
+    snprintf(text, sizeof text, dA == Domain::kFloat ? "%.9g" : "%.17g", valueOfKey(kA, dA));
+  }
+  return text;
+}
+
+// What the extremes of one field did in one form: the key of each that
+// read, and of each that did not.
+struct Outcomes {
+  std::set<int64_t> read, refused;
+};
+
+// Probes of the bound search, and the bounds found between the extremes.
+size_t g_probes = 0;
+size_t g_bounds = 0;
+
+// From the extremes' outcomes, the bisection of one direction (up: the
+// largest value that reads): the bound, or false where it is an extreme
+// already tried (or no extreme beyond it was refused). readsA probes a key.
+bool bisect(const Outcomes& outcomesA, bool upA, const std::function<bool(int64_t)>& readsA, int64_t& boundA) {
+  if (outcomesA.read.empty()) return false;
+  int64_t in = upA ? *outcomesA.read.rbegin() : *outcomesA.read.begin();
+  int64_t out = 0;
+  if (upA) {
+    const auto above = outcomesA.refused.upper_bound(in);
+    if (above == outcomesA.refused.end()) return false;
+    out = *above;
+  } else {
+    const auto below = outcomesA.refused.lower_bound(in);
+    if (below == outcomesA.refused.begin()) return false;
+    out = *std::prev(below);
+  }
+  const int64_t start = in;
+  // The value next to the last that read first: most bounds are a value
+  // stored as it must be (a size its elements match), whose neighbour is
+  // refused.
+  bool first = true;
+  while ((upA ? out - in : in - out) > 1) {
+    const int64_t mid = first ? (upA ? in + 1 : in - 1) : in + (out - in) / 2;
+    first = false;
+    ++g_probes;
+    (readsA(mid) ? in : out) = mid;
+  }
+  boundA = in;
+  return in != start;
+}
+
+// The search of one field in one form, and the case at each bound found.
+// caseA runs the case of a key (its value's words given), probeA reads it.
+void searchBounds(const Outcomes& outcomesA, const std::function<bool(int64_t)>& probeA,
+                  const std::function<void(int64_t, const char*)>& caseA) {
+  for (bool up : {true, false}) {
+    int64_t bound = 0;
+    if (!bisect(outcomesA, up, probeA, bound)) continue;
+    ++g_bounds;
+    caseA(bound, up ? "the largest that reads" : "the smallest that reads");
+  }
+}
+
+// The domain of a field in text: its binary width's where it has one, or
+// else a fraction where a fraction or a value that is not finite reads.
+Domain textDomain(const Place& placeA, const std::string& tokenA, const std::set<std::string>& readA) {
+  if (placeA.width == Width::kFloat) return Domain::kFloat;
+  if (placeA.width == Width::kDouble) return Domain::kDouble;
+  if (placeA.width != Width::kNone) return Domain::kInteger;
+  if (tokenA.find_first_of(".eEnNiI") != std::string::npos) return Domain::kFloat;
+  for (const char* fraction : {"nan", "inf", "-inf", "1e-30", "-1e-30", "1.0000001", "0.9999999"}) {
+    if (readA.count(fraction) > 0) return Domain::kFloat;
+  }
+  return Domain::kInteger;
+}
+
+// The bound search of one field of a form, in text and (where it has its
+// place) in binary, after its extremes: their outcomes are the search's
+// start.
+void searchFieldBounds(const std::string& formA, const std::string& classA, const std::string& textA,
+                       const std::string& binaryA, const Field& fieldA, const Place& placeA,
+                       const std::vector<std::pair<double, bool>>& textTriedA, const std::set<std::string>& textReadA,
+                       Outcomes binaryOutcomesA, Findings& findingsA) {
+  const std::string token = textA.substr(fieldA.at, fieldA.length);
+  const double original = strtod(token.c_str(), nullptr);
+  const std::string where = formA + " " + fieldA.key;
+  const auto probe = [&](const std::string& bytesA, esm_IOType typeA, const std::string& valueA) {
+    findingsA.where = where;
+    findingsA.value = valueA + " (probe)";
+    enterCase(where + " = " + findingsA.value);
+    return withinBudget(classA, findingsA, [&] {
+      ebs_ObjectPtr object;
+      return readObject(bytesA, typeA, object);
+    });
+  };
+  const auto run = [&](const std::string& bytesA, esm_IOType typeA, const std::string& valueA, const char* wordsA) {
+    findingsA.where = where;
+    findingsA.value = valueA + (typeA == esm_IO_ASCII ? " (text, " : " (binary, ") + wordsA + ")";
+    enterCase(where + " = " + findingsA.value);
+    const LeftOut leftOut = known(classA, fieldA, valueA.c_str());
+    if (leftOut == LeftOut::kCase) return;
+    withinBudget(classA, findingsA, [&] { return tryForm(bytesA, typeA, findingsA, leftOut); });
+  };
+
+  const Domain domain = textDomain(placeA, token, textReadA);
+  Outcomes textOutcomes;
+  if (keyed(original, domain)) textOutcomes.read.insert(keyOf(original, domain));
+  for (const auto& [value, read] : textTriedA) {
+    if (keyed(value, domain)) (read ? textOutcomes.read : textOutcomes.refused).insert(keyOf(value, domain));
+  }
+  searchBounds(
+      textOutcomes,
+      [&](int64_t keyA) {
+        const std::string value = textOfKey(keyA, domain);
+        return probe(withField(textA, fieldA, value.c_str()), esm_IO_ASCII, value);
+      },
+      [&](int64_t keyA, const char* wordsA) {
+        const std::string value = textOfKey(keyA, domain);
+        run(withField(textA, fieldA, value.c_str()), esm_IO_ASCII, value, wordsA);
+      });
+
+  if (placeA.width == Width::kNone) return;
+  const Domain binaryDomain = placeA.width == Width::kFloat    ? Domain::kFloat
+                              : placeA.width == Width::kDouble ? Domain::kDouble
+                                                               : Domain::kInteger;
+  binaryOutcomesA.read.insert(binaryDomain == Domain::kInteger
+                                  ? signedOf(binaryA.substr(placeA.at, bytesOf(placeA.width)))
+                                  : keyOf(original, binaryDomain));
+  const auto changed = [&](int64_t keyA) {
+    std::string bytes = binaryA;
+    bytes.replace(placeA.at, bytesOf(placeA.width), bytesOfKey(keyA, placeA.width));
+    return bytes;
+  };
+  searchBounds(
+      binaryOutcomesA,
+      [&](int64_t keyA) { return probe(changed(keyA), esm_IO_BINARY, textOfKey(keyA, binaryDomain)); },
+      [&](int64_t keyA, const char* wordsA) {
+        run(changed(keyA), esm_IO_BINARY, textOfKey(keyA, binaryDomain), wordsA);
+      });
 }
 
 // Sweeps one form (of its swept fields those whose index is partA modulo
@@ -1931,36 +2414,51 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
   enterCase(formA.name);
   g_checked.clear();
   g_checked.add(esm_IO_BINARY, binary, true, text);
-  if (partA == 0) {
-    try {
-      checkForms(*object, binary, true, text, findingsA);
-    } catch (const ert_Error& e) {
-      findingsA.add(std::string("raises past its checks: ") + e.message);
-    }
+  {
+    // The as-stored case is checked (in part 0) and sets the budget of
+    // every case of the form.
+    Findings others;
+    g_baseline = baselineOf(text, partA == 0 ? findingsA : others);
+    g_checked.clear();
+    g_checked.add(esm_IO_BINARY, binary, true, text);
   }
   const std::vector<Field> fields = sweptFields(numberFields(text), text.size());
   for (size_t k = partA; k < fields.size(); k += partsA) {
     const Field& field = fields[k];
-    const Place place = placeOf(text, binary, field);
+    const Place place = placeOfField(text, binary, field);
     ++g_fields;
     if (place.width != Width::kNone) ++g_fieldsPlaced;
     std::set<std::string> patterns;
+    // What each extreme did, for the bound search.
+    std::vector<std::pair<double, bool>> textTried;
+    std::set<std::string> textRead;
+    Outcomes binaryOutcomes;
     for (const char* value : kExtremes) {
       const LeftOut leftOut = known(cls, field, value);
       if (leftOut == LeftOut::kCase) continue;
       findingsA.where = formA.name + " " + field.key;
       findingsA.value = std::string(value) + " (text)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(withField(text, field, value), esm_IO_ASCII, findingsA, leftOut);
+      const bool read = withinBudget(
+          cls, findingsA, [&] { return tryForm(withField(text, field, value), esm_IO_ASCII, findingsA, leftOut); });
+      textTried.emplace_back(strtod(value, nullptr), read);
+      if (read) textRead.insert(value);
       if (place.width == Width::kNone) continue;
       const std::string bytes = encoded(value, place.width);
       if (bytes.empty() || !patterns.insert(bytes).second) continue;
-      std::string changed = binary;
+      std::string changed = place.base.empty() ? binary : place.base;
       changed.replace(place.at, bytes.size(), bytes);
       findingsA.value = std::string(value) + " (binary)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(changed, esm_IO_BINARY, findingsA, leftOut);
+      const bool binaryRead =
+          withinBudget(cls, findingsA, [&] { return tryForm(changed, esm_IO_BINARY, findingsA, leftOut); });
+      const int64_t key = place.width == Width::kFloat    ? keyOf(strtod(value, nullptr), Domain::kFloat)
+                          : place.width == Width::kDouble ? keyOf(strtod(value, nullptr), Domain::kDouble)
+                                                          : signedOf(bytes);
+      if (!std::isnan(strtod(value, nullptr))) (binaryRead ? binaryOutcomes.read : binaryOutcomes.refused).insert(key);
     }
+    searchFieldBounds(formA.name, cls, text, place.base.empty() ? binary : place.base, field, place, textTried,
+                      textRead, binaryOutcomes, findingsA);
   }
   enterCase("");
   return true;
@@ -2039,6 +2537,8 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
     fuzz_seed::initObjectLibraries();
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback([] { fprintf(stderr, "stored extremes case: %s\n", g_case.c_str()); });
+    // With STORED_EXTREMES_COST set, where a case passes its budget.
+    if (g_costTrace) case_budget::internal::g_onPast = [] { __sanitizer_print_stack_trace(); };
 #endif
   }
   void SetUp() override { previousE = ert_setWarningHook([](const char*) {}); }
@@ -2050,13 +2550,14 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
-  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = 0;
+  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = 0;
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
-         "read, %zu of those repeating an object already checked\n",
-         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats);
+         "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
+         "the extremes\n",
+         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds);
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 
@@ -2101,7 +2602,7 @@ TEST(StoredExtremes, FieldsWithoutABinaryCaseAreListed) {
     }
     for (const Field& field : sweptFields(numberFields(text), text.size())) {
       ++fields;
-      if (placeOf(text, binary, field).width != Width::kNone) {
+      if (placeOfField(text, binary, field).width != Width::kNone) {
         ++placed;
         continue;
       }
