@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
@@ -106,8 +107,10 @@
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
-#include "Kernel/common/models/testing/carrier_seed.h"
-#include "Kernel/common/models/testing/registered_classes.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Tensor/triangle.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -1742,6 +1745,90 @@ void driveAngleMap(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Drives of the value classes that compute in one call from their stored
+// fields: a camera's sides, centre and angle and its maps both ways, a
+// triangle's box, its map onto another and its inside test, and a
+// cluster's radius, scatter, box, hull and fit onto itself moved.
+
+bool finite2(const ets_Float2DVec& vA) { return finite(vA.x) && finite(vA.y); }
+
+void driveCamera(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& camera = static_cast<eim_Camera&>(*copy);
+  try {
+    const double width = camera.imageWidth(), height = camera.imageHeight();
+    const double angle = camera.horizontalVisualAngle();
+    const ets_Double2DVec center = camera.imageCenter();
+    const ets_Double2DVec image = camera.imageCoord(ets_Double3DVec(0.25, -0.5, -2.0));
+    const ets_Double3DVec back = camera.cameraCoord(ets_Double2DVec(10, 20), 2.0);
+    const bool allFiniteValues = std::isfinite(width) && std::isfinite(height) && std::isfinite(angle) &&
+                                 std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(image.x) &&
+                                 std::isfinite(image.y) && std::isfinite(back.x) && std::isfinite(back.y) &&
+                                 std::isfinite(back.z);
+    if (!allFiniteValues && !storesHuge(objectA)) findingsA.add("its sides, angle or maps are not finite");
+    camera.computeProjectionMatrix(width, height, angle);
+  } catch (const ert_Error&) {
+  }
+}
+
+void driveTriangle(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& triangle = static_cast<const ets_Triangle3D&>(objectA);
+  ets_Triangle3D other;
+  other.p1E = ets_Float3DVec(1, 2, 0);
+  other.p2E = ets_Float3DVec(9, 3, 0);
+  other.p3E = ets_Float3DVec(4, 8, 0);
+  try {
+    triangle.boundingBox();
+    const ets_Float2DAlt alt = triangle.alt(other);
+    ets_Float2DVec out;
+    alt.map(ets_Float2DVec(1, 1), out);
+    if (!finite2(out) && !storesHuge(objectA)) findingsA.add("its map onto another triangle is not finite");
+    const int32 corner = triangle.rightAngleCorner();
+    if (corner < 0 || corner > 2) findingsA.add("its right-angle corner is not one of its three");
+    for (const ets_Float2DVec& p : {ets_Float2DVec(0, 0), ets_Float2DVec(3, 3), ets_Float2DVec(-1e3f, 5)}) {
+      triangle.inside(p);
+    }
+    // Its box and map from a mesh's point array, as the renderer sets it.
+    ets_Triangle3D set;
+    ert_TmplArr<ets_Float3DVec> points;
+    points.size(3);
+    points[0] = triangle.p1E;
+    points[1] = triangle.p2E;
+    points[2] = triangle.p3E;
+    set.set(ets_Int3DVec(2, 1, 0), points);
+    other.alt(set);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A cluster is fitted onto itself moved by a point, by each kind of map.
+template <class Cluster>
+void driveCluster(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& cluster = static_cast<const Cluster&>(objectA);
+  try {
+    const float radius = cluster.rmsRadius();
+    cluster.scatterMat();
+    cluster.boundingBox();
+    if (!finite(radius) && !storesHuge(objectA)) findingsA.add("its radius is not finite");
+    Cluster moved(cluster);
+    moved.translateX(1.0f);
+    for (ets_AltType type : {ets_TRANS, ets_TRANS_SCALE, ets_RIGID, ets_LINEAR}) {
+      try {
+        cluster.alt(moved, type);
+      } catch (const ert_Error&) {
+      }
+    }
+    if constexpr (std::is_same_v<Cluster, ege_Cluster2D>) {
+      cluster.convexHull();
+      cluster.insideIndexArr(ets_FloatRect(0, 0, 16, 16));
+    } else {
+      cluster.aboveZ(0.0f);
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -1814,6 +1901,10 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vde_classIdOf(vde_CID_RefDistance), driveRefDistance},
       {&vlf_classIdOf(vlf_CID_AngleMap), driveAngleMap<vlf_AngleMap>},
       {&vcf_classIdOf(vcf_CID_AngleMap), driveAngleMap<vcf_AngleMap>},
+      {&eim_classIdOf(eim_CID_Camera), driveCamera},
+      {&ets_classIdOf(ets_CID_Triangle3D), driveTriangle},
+      {&ege_classIdOf(ege_CID_Cluster2D), driveCluster<ege_Cluster2D>},
+      {&ege_classIdOf(ege_CID_Cluster3D), driveCluster<ege_Cluster3D>},
   };
   return table;
 }
