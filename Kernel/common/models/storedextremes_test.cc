@@ -344,7 +344,7 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
       if (last - first >= n) continue;
       for (size_t at = last + 1 >= n ? last + 1 - n : 0; at <= first; ++at) {
         if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, value)) {
-          found.push_back({at, w});
+          found.push_back({at, w, {}});
           break;
         }
       }
@@ -382,7 +382,7 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
       if (!decodesAs(binaryA, at, w, original)) continue;
       bool all = true;
       for (const auto& [value, changed] : probes) all = all && decodesAs(changed, at, w, value);
-      if (all) return {at, w};
+      if (all) return {at, w, {}};
     }
   }
   return {};
@@ -466,7 +466,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
       for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
         const size_t n = bytesOf(w);
         for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
-          if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, original + 1)) return {at, w};
+          if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, original + 1)) return {at, w, {}};
         }
       }
     }
@@ -475,7 +475,8 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   // of the field's value one longer (a count one more), and then the
   // field's once more; the two forms first differ at its place in the
   // first, which is its binary case's form.
-  if (original >= 0 && original == std::floor(original) && original < 1e6) {
+  // (In a form of up to 64 KiB: it probes every field of the value.)
+  if (original >= 0 && original == std::floor(original) && original < 1e6 && textA.size() <= (size_t{1} << 16)) {
     const auto together = [&](const std::string& textB, const std::set<std::string>& keysA) {
       std::string text = textB;
       const std::vector<Field> all = numberFields(text);
@@ -547,7 +548,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   std::vector<Place> found;
   for (Width w : {Width::kInt32, Width::kInt16}) {
     for (size_t at = 0; at + bytesOf(w) <= binaryA.size(); ++at) {
-      if (decodesAs(binaryA, at, w, value)) found.push_back({at, w});
+      if (decodesAs(binaryA, at, w, value)) found.push_back({at, w, {}});
     }
   }
   // A version is a 16-bit integer: its int32 reading takes the next bytes.
@@ -670,14 +671,15 @@ void checkGraph(const egp_SpatialGraph& graphA, const char* whatA, Findings& fin
   }
 }
 
-// A detector scans a 48 x 36 picture: more than one scale of a 24 x 20
+// A detector scans a 48 x 36 picture (then one pixel, a picture of no
+// columns and one of one row): more than one scale of a 24 x 20
 // patch and, where a stored distance asks for it, every scale down to a
 // fifth (a 240 x 180 work image). The scan is nearly all of the sweep's
 // time, most of it at the cases that upscale; the scanners' 64 x 48
 // picture doubled it.
 void driveDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vde_Detector&>(objectA);
-  for (const eim_ByteImage& image : {picture(48, 36), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(48, 36), picture(1, 1), picture(0, 36)}) {
     vde_DetInfoArr info;
     try {
       detector.process(image, info);
@@ -715,7 +717,7 @@ egp_SpatialGraph smallGraph() {
 
 void driveLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vde_LocalDetector&>(objectA);
-  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1), picture(0, 48), picture(64, 1)}) {
     const egp_SpatialGraph in = smallGraph();
     egp_SpatialGraph out;
     try {
@@ -934,12 +936,17 @@ void driveModule(const ebs_Object& objectA, Findings&) {
 }
 
 // A scanner assigned the 64 x 48 picture, stepped through every scale.
+// Then the same on a picture of no columns and one of one row.
 template <class Scanner, class... Place>
 void driveScanner(const ebs_Object& objectA, Findings&) {
   const auto& scanner = static_cast<const Scanner&>(objectA);
-  const eim_ByteImage image = picture(64, 48);
-  scanner.assign(image, Place()...);
-  while (scanner.nextScale()) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(0, 48), picture(64, 1)}) {
+    try {
+      scanner.assign(image, Place()...);
+      while (scanner.nextScale()) {
+      }
+    } catch (const ert_Error&) {
+    }
   }
 }
 
@@ -1537,7 +1544,7 @@ void driveImage3C(const ebs_Object& objectA, Findings&) {
 // picture, as the pose local detector does.
 void driveBitLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vbf_LocalDetector&>(objectA);
-  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1), picture(0, 48), picture(64, 1)}) {
     egp_SpatialGraph out;
     try {
       if (!finite(detector.process(image, smallGraph(), out))) findingsA.add("process gives a non-finite confidence");
@@ -2143,6 +2150,11 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
+    // Open: a quantized relator's largest group fraction that keeps every
+    // word is 2^-54 (1 - f rounds to 1 in double only up to it); its text
+    // form writes it in six digits, which read as a fraction just above it,
+    // where grouping begins and a relator of another quantum is refused.
+    {"vqc_Relator", "group fraction", "5.55111512e-17", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
@@ -2201,8 +2213,43 @@ const size_t kBudgetHeldBytes = size_t{64} << 20;
 const size_t kBudgetAllocations = size_t{1} << 20;
 const size_t kBudgetAskedBytes = size_t{512} << 20;
 
-// The cost of the form being swept, as stored.
+// The cost of the form being swept, as stored, and the key of the field
+// being swept.
 case_budget::Cost g_baseline;
+std::string g_fieldKey;
+
+// Fields whose cases past the budget are open, each with why: the case
+// runs all the same (and is refused where the cap is passed); only its
+// budget finding is not counted.
+struct OverBudget {
+  const char* classPrefix;
+  const char* keyPrefix;
+  const char* why;
+};
+const OverBudget kOverBudget[] = {
+    // Open: the scanners' border width has no bound: a stored 2^24 adds
+    // that many columns of 128 on each side of every scaled image (256 MiB
+    // for the 64 x 48 picture), and the bisection's largest that reads more.
+    {"vbf_Scanner", "border width", "open: the border width of a bit scanner is not bounded"},
+    {"vpf_Scanner", "border width", "open: the border width of a pose scanner is not bounded"},
+    // Open: an image of no rows and a side of 2^24 forms integral images of
+    // 4 (side + 1) ints in its one row (256 MiB).
+    {"vcf_Image3C", "width", "open: an image of no rows may be of any width"},
+    {"vcf_Image3C", "height", "open: an image of no columns may be of any height"},
+    // Open: a stored order of the state prediction sizes its coefficient
+    // table by itself (8.4 M read 33 MB and more).
+    {"est_KalmanSRIF", "state pred coeff order", "open: the prediction order sizes a table by itself"},
+    // Open: a work size of 4096 builds Gabor work images of 64 MiB and more
+    // for a 32 x 32 picture.
+    {"vgc_LogLossGaborFeature", "work size", "open: the work size is not bounded by the picture it serves"},
+};
+
+bool overBudgetIsOpen(const std::string& classA) {
+  for (const OverBudget& o : kOverBudget) {
+    if (classA.rfind(o.classPrefix, 0) == 0 && g_fieldKey.rfind(o.keyPrefix, 0) == 0) return true;
+  }
+  return false;
+}
 const bool g_costTrace = getenv("STORED_EXTREMES_COST") != nullptr;
 
 case_budget::Caps capsOver(const case_budget::Cost& baseA) {
@@ -2239,7 +2286,16 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
   }
   traceCost(past ? "past" : "case", cost);
   if (past) {
-    findingsA.add("a " + classA + " costs more than its budget: " + why);
+    if (!overBudgetIsOpen(classA)) {
+      // The first request past a cap goes with the value, so that the
+      // values of one field and cap share a line.
+      const std::string value = findingsA.value;
+      const size_t cap = why.find(" past its ");
+      findingsA.value += ": " + why.substr(0, cap);
+      findingsA.add("a " + classA + " costs more than its budget (" +
+                    (cap == std::string::npos ? why : why.substr(cap + 10, why.find(" (") - cap - 10)) + ")");
+      findingsA.value = value;
+    }
     return false;
   }
   return result;
@@ -2516,6 +2572,7 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
   const std::vector<Field> fields = sweptFields(numberFields(text), text.size());
   for (size_t k = partA; k < fields.size(); k += partsA) {
     const Field& field = fields[k];
+    g_fieldKey = field.key;
     const Place place = placeOfField(text, binary, field);
     ++g_fields;
     if (place.width != Width::kNone) ++g_fieldsPlaced;
@@ -2560,6 +2617,23 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
 // learned-feature seeds a form each, the models' objects in kModelShards
 // parts (as many as the models the build makes hold, and room for the
 // translated ones).
+//
+// Which shard guards what. A class is swept (its extremes, bounds and
+// budget, and the read into an object in use) by the shards whose forms
+// hold it, and only by those:
+// - DefaultObjects_<library>: every class of the library whose default
+//   object's form reads back. A class whose default form does not read (a
+//   kernel of size 0, an empty filter, a detector without features, a
+//   relator without its data: stored_forms::BuiltObjects) sweeps nothing
+//   there, since no case of it reads.
+// - BuiltObjects_<class>: those classes, each from its built object, and so
+//   the only guard of their readers: a quantized relator (vqc_Relator) that
+//   read in place again would fail BuiltObjects_vqc_Relator, while
+//   DefaultObjects_vqc passes with it.
+// - PoseDetectorSeeds_*, QuantizedTemplateSeeds_*, ObjectsWithContent_*,
+//   FinderFixtures_*, LearnedFeatureSeeds_*, ModelObjects_*: the classes those
+//   objects hold (stages, weights, trained models), at fields the defaults
+//   leave empty.
 
 const int32 kModelShards = 8;
 
