@@ -2227,11 +2227,6 @@ struct OverBudget {
   const char* why;
 };
 const OverBudget kOverBudget[] = {
-    // Open: the scanners' border width has no bound: a stored 2^24 adds
-    // that many columns of 128 on each side of every scaled image (256 MiB
-    // for the 64 x 48 picture), and the bisection's largest that reads more.
-    {"vbf_Scanner", "border width", "open: the border width of a bit scanner is not bounded"},
-    {"vpf_Scanner", "border width", "open: the border width of a pose scanner is not bounded"},
     // Open: an image of no rows and a side of 2^24 forms integral images of
     // 4 (side + 1) ints in its one row (256 MiB).
     {"vcf_Image3C", "width", "open: an image of no rows may be of any width"},
@@ -2243,6 +2238,9 @@ const OverBudget kOverBudget[] = {
     // for a 32 x 32 picture.
     {"vgc_LogLossGaborFeature", "work size", "open: the work size is not bounded by the picture it serves"},
 };
+
+// Cases and probes past the budget (the open ones too).
+size_t g_pastBudget = 0;
 
 bool overBudgetIsOpen(const std::string& classA) {
   for (const OverBudget& o : kOverBudget) {
@@ -2286,6 +2284,7 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
   }
   traceCost(past ? "past" : "case", cost);
   if (past) {
+    ++g_pastBudget;
     if (!overBudgetIsOpen(classA)) {
       // The first request past a cap goes with the value, so that the
       // values of one field and cap share a line.
@@ -2715,14 +2714,15 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
-  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = 0;
+  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
          "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
-         "the extremes\n",
-         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds);
+         "the extremes; %zu cases and probes past the budget\n",
+         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
+         g_pastBudget);
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 
