@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
@@ -307,17 +303,10 @@ TEST_F(RFLandmarker, Refusals) {
 // row runs in a child whose address space may grow by 256 MB only, so that
 // an unmended run fails at its allocation at once.
 // Whether a landmarker of work width widthA is refused before it sizes
-// anything: run with an address space that may grow by 256 MB only, so that
-// a run that allocates its work images fails there at once.
+// anything, with an address space that may grow by 256 MB only: a run that
+// allocates its work images fails there at once.
 bool refusesWorkWidthUnderCap(int32 widthA) {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  unsigned long long pages = 0;
-  const bool measured = statm != nullptr && std::fscanf(statm, "%llu", &pages) == 1;
-  if (statm != nullptr) std::fclose(statm);
-  rlimit cap;
-  cap.rlim_cur = static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (256ull << 20));
-  cap.rlim_max = RLIM_INFINITY;
-  if (!measured || setrlimit(RLIMIT_AS, &cap) != 0) return false;
+  if (!epi_test::capAddressSpace(256ull << 20)) return false;
   epi_RFLandmarker marker = landmarker();
   marker.workWidthE = widthA;
   marker.workEyeDistanceE = 20;
