@@ -301,7 +301,7 @@ void vlf_AdvancedDetector::init() const {
   // The stored scan sizes and overlap threshold are read as they were
   // written; those the scan cannot run with are refused here.
   vlf_internal::checkScanSizes(patchWidth(), patchHeight(), scaleStepE, borderWidthE, borderHeightE, sectionHeightE,
-                               kInitSig);
+                               kInitSig, engineSettings().workImageSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   // The sensitivities are stored values: their sum may pass the int32 range.
   const int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;

@@ -368,7 +368,8 @@ void vlf_ChannelDetector::init() const {
   // The stored scan sizes and overlap threshold are read as they were
   // written; those the scan cannot run with are refused here (the smallest
   // scale is the scan's to bound).
-  vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
+  vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig,
+                               engineSettings().workImageSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
