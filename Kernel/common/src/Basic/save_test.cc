@@ -467,6 +467,30 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
     return std::string(saved && later ? "the earlier line kept, the save and the later line after it"
                                       : "the earlier line kept, the save or the later line missing");
   };
+  // A save of bytesA over nameA (holding oldA) whose rename is refused with
+  // EBUSY, on a disk that is full once the new file has taken the bytes: the
+  // error, and in keptA the one file left beside the name (empty where none
+  // or more are left).
+  auto busySave = [&](const std::string& nameA, const std::string& oldA, const std::string& bytesA,
+                      std::string& keptA) {
+    writeFile(nameA, oldA);
+    std::set<std::string> start = names();
+    std::string message = errorOf([&] {
+      esm_SaveFStream out(ert_String((dir + nameA).c_str()), esm_IO_BINARY);
+      out._write(bytesA.data(), static_cast<int64>(bytesA.size()));
+      renameFails = EBUSY;
+      writeBudget = static_cast<long>(bytesA.size());
+      writeFails = true;
+      out.close();
+    });
+    writeFails = false;
+    std::set<std::string> now = names();
+    keptA = "";
+    for (const std::string& n : now) {
+      if (start.count(n) == 0 && now.size() == start.size() + 1) keptA = n;
+    }
+    return message;
+  };
   struct Row {
     const char* name;
     const char* before;
@@ -860,24 +884,9 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
       {"rename refused with EBUSY, then the copy in place refused (a full target)",
        "esm_Error, the new file removed too", "esm_Error naming the file that keeps the new bytes",
        [&] {
-         writeFile("bound", kOld);
-         std::set<std::string> start = names();
          std::string bytes(200, 'b');
-         std::string message = errorOf([&] {
-           esm_SaveFStream out(ert_String((dir + "bound").c_str()), esm_IO_BINARY);
-           out._write(bytes.data(), static_cast<int64>(bytes.size()));
-           renameFails = EBUSY;
-           // The new file takes its bytes; the copy over the target then fails.
-           writeBudget = static_cast<long>(bytes.size());
-           writeFails = true;
-           out.close();
-         });
-         writeFails = false;
-         std::set<std::string> now = names();
          std::string kept;
-         for (const std::string& n : now) {
-           if (start.count(n) == 0) kept = n;
-         }
+         std::string message = busySave("bound", kOld, bytes, kept);
          bool named = !kept.empty() && message.find("its new contents are kept in '" + dir + kept + "'") !=
                                            std::string::npos;
          if (!named || readFile(kept) != bytes) return errorClass(message) + ", the new file removed too";
@@ -885,6 +894,36 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
          ebs_Version(9).save((dir + "bound").c_str(), esm_IO_ASCII);
          return errorClass(message) + (readFile(kept) == bytes ? " naming the file that keeps the new bytes"
                                                                : " naming a file the next save removed");
+       }},
+      {"rename refused with EBUSY, the old bytes' copy aside refused (a full disk)", "esm_Error, the old file cut",
+       "esm_Error giving the reason and the file that keeps the new bytes, the old file kept",
+       [&] {
+         const std::string old(20000, 'o');
+         std::string bytes(300, 'f');
+         std::string kept;
+         std::string message = busySave("full", old, bytes, kept);
+         bool named = !kept.empty() && readFile(kept) == bytes &&
+                      message.find("its new contents are kept in '" + dir + kept + "'") != std::string::npos;
+         bool reason = message.find(strerror(ENOSPC)) != std::string::npos;
+         return errorClass(message) + (named && reason ? " giving the reason and the file that keeps the new bytes"
+                                       : named         ? " naming the new bytes' file without the reason"
+                                                       : "") +
+                (readFile("full") == old ? ", the old file kept" : ", the old file cut");
+       }},
+      {"hard links, the old bytes' copy aside refused (a full disk)",
+       "esm_Error without the reason, kept, nothing beside", "esm_Error giving the reason, kept, nothing beside",
+       [&] {
+         writeFile("n1", kOld);
+         EXPECT_EQ(0, link((dir + "n1").c_str(), (dir + "n2").c_str()));
+         std::set<std::string> start = names();
+         writeBudget = 0;
+         writeFails = true;
+         std::string message = errorOf([&] { ebs_Version(9).save((dir + "n1").c_str(), esm_IO_ASCII); });
+         writeFails = false;
+         bool reason = message.find(strerror(ENOSPC)) != std::string::npos;
+         return errorClass(message) + (reason ? " giving the reason" : " without the reason") +
+                (readFile("n1") == kOld && readFile("n2") == kOld ? ", kept" : ", lost") +
+                (names() == start ? ", nothing beside" : ", files left");
        }},
   };
   for (const Row& row : rows) {
