@@ -254,8 +254,9 @@ bool carriesMore(int fdA, const struct stat& statusA) {
 // truncated; heldA's copy in putBackA writes them back. endInPlace is the
 // other half. 1 when done; 0 with errno where the old bytes cannot be read
 // or no file can be made beside (ESTALE: the name no longer leads to the
-// file); -1 with errno where the copy fails (a full disk). Nothing changed
-// but in the first case.
+// file); -1 with errno where there is no room for the copy (a full disk or
+// quota: it cannot be made, or it fails). Nothing changed but in the first
+// case.
 int keepOldAside(const ert_String& nameA, const ert_String& targetA, int heldA, const struct stat& statusA,
                  ert_String& keptA, int& keptFdA, int& putBackA) {
   int from = ::open(nameA.cStr(), O_RDONLY | O_CLOEXEC);
@@ -270,7 +271,10 @@ int keepOldAside(const ert_String& nameA, const ert_String& targetA, int heldA, 
     ::close(from);
     keptA = "";
     errno = error;
-    return 0;
+    // A full disk or quota takes no file beside, but is no folder that takes
+    // none: the file was written in place with no copy, and a save that then
+    // failed for want of room cut it.
+    return error == ENOSPC || error == EDQUOT ? -1 : 0;
   }
   error = copyInPlace(from, kept);
   ::close(from);

@@ -30,12 +30,14 @@
 // that copy is removed once the new bytes are closed. On any failure the
 // old bytes are written back; where even that fails the error names the
 // copy, which is left. A save killed on the way leaves the file partly
-// written and the copy beside it (no later save removes it). Where the copy
-// fails (a full disk) the save raises, giving the reason, and changes
-// nothing. Where the old bytes cannot be read or no file can be made beside,
-// a file with links or attributes is written beside, as above; one whose
-// owner the new file cannot take, and a chain of links, in place with no
-// copy, as below.
+// written and the copy beside it (no later save removes it). Where there is
+// no room for the copy (a full disk or quota: it cannot be made, or it
+// fails) the save raises, giving the reason, and changes nothing; so does a
+// save of any file that no new file can be made beside for want of room.
+// Where the old bytes cannot be read or no file can be made beside (a
+// read-only folder), a file with links or attributes is written beside, as
+// above; one whose owner the new file cannot take, and a chain of links, in
+// place with no copy, as below.
 //
 // Written in place with no copy (truncated first, as the plain open does):
 // devices, FIFOs, terminals, a link that stands for a descriptor
@@ -47,7 +49,7 @@
 // A target the rename cannot replace (EBUSY: a file mounted on its own, as
 // into a container; EXDEV) is written in place at close(), from the new
 // file, by the same step. Where its old bytes cannot be kept aside (they
-// cannot be read, no file can be made beside, the copy fails: a full disk)
+// cannot be read, no file can be made beside, no room for the copy)
 // nothing is written and the target stays as it was; where the copy in
 // place fails (a full file system) the old bytes are written back. Either
 // way the save raises, and the new file, the only whole copy of the new
