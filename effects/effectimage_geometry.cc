@@ -327,6 +327,16 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
 
 void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                         float s) {
+  // A picture composited over itself: premultiplying the foreground in
+  // place premultiplied the background before it was read (and left it
+  // marked so), and the rows blended overwrote rows still to be sampled.
+  // It is composited from a copy of the foreground.
+  if (a != nullptr && a == b) {
+    EffectImage foreground;
+    foreground.CopyFrom(a);
+    CompositeAOverBScaled(&foreground, b, offset, s);
+    return;
+  }
   if (!PrepareTransformedComposite(a, b)) return;
   int ox = TruncateToInt(offset[0]);
   int oy = TruncateToInt(offset[1]);
@@ -375,6 +385,13 @@ void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const fl
 
 void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
                                         const CompositeTransform* t) {
+  // Over itself, from a copy of the foreground, as the scaled form.
+  if (a != nullptr && a == b) {
+    EffectImage foreground;
+    foreground.CopyFrom(a);
+    CompositeAOverBAffine(&foreground, b, t);
+    return;
+  }
   if (!PrepareTransformedComposite(a, b) || t == nullptr) return;
   const float s = t->scale;
   const float values[] = {t->x, t->y, t->m00, t->m01, t->m10, t->m11, s};
