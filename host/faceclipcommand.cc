@@ -144,10 +144,12 @@ extern "C" void OnSignal(int signal) {
 }
 
 // For the program's life: the signals of the one list that run and script
-// take (signalactionscope.h).
+// take (signalactionscope.h), never put back (a scope held in a static went
+// back to the defaults as the program exited, and a signal then ended it
+// with no line).
 void HandleSignals() {
   host::SetHeldSignalAction(EndOnSignal);
-  static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
+  host::KeepSignalAction(host::EndingSignals(), OnSignal, SA_RESTART);
 }
 
 struct FaceClipOptions {
@@ -359,8 +361,9 @@ namespace host {
 
 int FaceClipMain(int argc, char** argv) {
   // Writes that fail instead of ending the program, from the first: a usage
-  // error's line past the file size limit ended it with SIGXFSZ.
-  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
+  // error's line past the file size limit ended it with SIGXFSZ. Until it
+  // exits: standard output is flushed after the statics are destroyed.
+  host::KeepSignalAction(host::WriteSignals(), SIG_IGN, 0);
   FaceClipOptions options;
   const int status = ReadOptions(argc, argv, &options);
   if (status >= 0) return status;

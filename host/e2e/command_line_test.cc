@@ -1692,11 +1692,18 @@ TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
   EXPECT_EQ(left, Names());
 }
 
+// The signal raised as the child exits, once its statics are destroyed.
+int g_exit_signal = 0;
+
 // A signal after the last file was put in place, before the program
 // exits, still ends it with its line and 128 + its number: the job's
 // handlers went back to the defaults as its scope ended (no line, "killed
 // by SIGUSR1"). The program keeps them until it exits (main.cc); so does the
-// child here.
+// child here. One that comes as the program exits, after main returned,
+// too: the handlers, kept in a static, went back to the defaults as the
+// statics were destroyed (strace: the last rename, the defaults, exit),
+// and a signal then ended it with no line. The child raises it from an
+// exit handler set before the job's handlers, which runs after them.
 TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
   const std::string script =
       R"({"message_type":"register","src_url":"gen:16x8;frames=2","dest_url":"y4m:s.y4m","ssrc":1})" "\n"
@@ -1705,6 +1712,7 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
     bool script;
     int signal;
     const char* line;
+    bool as_it_exits = false;
   } rows[] = {
       {false, SIGUSR1,
        "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
@@ -1714,15 +1722,24 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
                       "in place"},
       {true, SIGINT, "media_effects_host script: stopped by a signal once the files of the sinks that closed were put "
                      "in place"},
+      {false, SIGTERM, "media_effects_host run: stopped by a signal once the job's files were put in place", true},
+      {true, SIGUSR1,
+       "media_effects_host script: stopped by a signal once the files of the sinks that closed were put in place",
+       true},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.script ? "script" : "run") + ", signal " + std::to_string(row.signal));
+    SCOPED_TRACE(std::string(row.script ? "script" : "run") + ", signal " + std::to_string(row.signal) +
+                 (row.as_it_exits ? ", as it exits" : ""));
     Put("clip.y4m", "old clip");
     Put("s.y4m", "old clip");
     const pid_t child = fork();
     if (child == 0) {
       const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+      if (row.as_it_exits) {
+        g_exit_signal = row.signal;
+        if (atexit([] { raise(g_exit_signal); }) != 0) _exit(96);
+      }
       JobSignalScope::KeepUntilExit();
       int status = 0;
       if (row.script) {
@@ -1738,14 +1755,15 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
         status = RunJob(options, &summary, &progress);
       }
       if (status != 0) _exit(97);
+      if (row.as_it_exits) exit(0);
       raise(row.signal);
       _exit(99);  // the signal did not end the program
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     const std::string err = ReadFile(Path("signal.err"));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
-    EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << err;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
+    EXPECT_EQ(128 + row.signal, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << err;
     EXPECT_EQ(0u, err.rfind(row.line, 0)) << err;
     EXPECT_EQ(0u, ReadFile(Path(row.script ? "s.y4m" : "clip.y4m")).rfind("YUV4MPEG2", 0));
   }
