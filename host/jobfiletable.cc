@@ -194,6 +194,20 @@ void FindFrames(JobFileTable::Entry* frames) {
             [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+// False with `*why` when `target`, an output of `entry` (its file, or one
+// of its pattern's frames), is the file standard output or error went to,
+// named otherwise than by the stream's own names.
+bool StreamFileRefusal(const JobFileTable::Entry& entry, const PathTarget& target, std::string* why) {
+  if (target.kind != PathTarget::kFile || !(target.standard_output || target.standard_error)) return true;
+  const bool out = target.standard_output;
+  if (NamesStandardStream(target.path, out ? STDOUT_FILENO : STDERR_FILENO)) return true;
+  const std::string stream = std::string("standard ") + (out ? "output" : "error");
+  *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + target.path + ": it is also " + stream + " (" +
+         Describe(IdOf(target)) + "); name another file" +
+         (entry.frames ? "" : std::string(", or ") + (out ? "-" : "/dev/stderr") + " to write " + stream);
+  return false;
+}
+
 std::string PlainPath(const JobFileTable::Entry& entry) {
   return entry.frames ? FrameFile(entry.path, 0) : entry.path;
 }
@@ -457,23 +471,18 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
            ", which names a folder; name a file";
     return -1;
   }
+  if (entry.frames) FindFrames(&entry);
   // A file that standard output (or error) was sent to, named by its own
   // path or another (`--out x.y4m >> x.y4m`, a hard link of it), was
   // written in place through the stream: the clip after what the file held
   // (or over its start, `1<>`), said saved, and grown under a signal that
-  // said every file was kept. The stream's own names (-, /dev/stdout) are
-  // the stream.
-  if (entry.output && !entry.frames && entry.target.kind == PathTarget::kFile &&
-      (entry.target.standard_output || entry.target.standard_error)) {
-    const bool out = entry.target.standard_output;
-    if (!NamesStandardStream(entry.path, out ? STDOUT_FILENO : STDERR_FILENO)) {
-      *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is also standard " +
-             (out ? "output" : "error") + " (" + Describe(IdOf(entry.target)) + "); name another file, or " +
-             (out ? "-" : "/dev/stderr") + " to write standard " + (out ? "output" : "error");
-      return -1;
-    }
+  // said every file was kept. A frame of a pattern alike (`--png p%03d.png
+  // 2>> p000.png`, a png: sink's). The stream's own names (-, /dev/stdout)
+  // are the stream.
+  if (entry.output && !entry.frames && !StreamFileRefusal(entry, entry.target, why)) return -1;
+  for (const auto& [frame, named] : entry.frames_found) {
+    if (entry.output && !StreamFileRefusal(entry, named, why)) return -1;
   }
-  if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);
     if (clash.other != nullptr) {
