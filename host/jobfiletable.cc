@@ -26,6 +26,10 @@ struct FileId {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string resolved;  // the absolute path, links followed as far as they lead
+  // Its folder's place and its name there: one file by either path to one
+  // folder (a bind mount, a link to the mount), made or not.
+  FolderPlace folder;
+  std::string name;
 };
 
 FileId IdOf(const PathTarget& target) {
@@ -35,17 +39,25 @@ FileId IdOf(const PathTarget& target) {
   id.dev = target.dev;
   id.ino = target.ino;
   id.resolved = target.target;
+  id.folder = target.folder_place;
+  id.name = FileNameOf(target.target);
   return id;
 }
+
+// One name in one folder, however the folder was reached.
+bool SamePlace(const FileId& a, const FileId& b) { return a.folder.Same(b.folder) && a.name == b.name; }
 
 std::string Resolve(const std::string& path) { return IdentifyPath(path).target; }
 
 // One resolved path is one file whether or not it existed when each was
 // entered (an output made in place since); a file reached by other paths
-// (a hard link) is one by device and inode.
+// (a hard link) is one by device and inode; a name not made yet, in a
+// folder reached by two paths (bA and its bind mount bB), by its folder's
+// device and inode and its name: `--out bA/z.y4m --contact bB/z.y4m` wrote
+// the sheet over the clip, both said saved.
 bool Same(const FileId& a, const FileId& b) {
   if (!a.counts || !b.counts) return false;
-  if (a.resolved == b.resolved) return true;
+  if (a.resolved == b.resolved || SamePlace(a, b)) return true;
   return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
@@ -140,8 +152,10 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   const Pattern p = Split(frames.path);
   if (!plain.counts) return "";
   const std::string folder = Resolve(p.folder);
+  const FolderPlace place = PlaceOfFolder(folder);
   int64_t n = 0;
-  if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
+  if ((FolderOf(plain.resolved) == folder || plain.folder.Same(place)) &&
+      MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
     return FrameFile(frames.path, n);
   }
   for (const auto& [frame, named] : NamesPresent(p, frames)) {
@@ -152,7 +166,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
       // A name the folder lists that leads to nothing (or has gone since).
       case PathTarget::kLinkToNothing:
       case PathTarget::kMissing:
-        same = !plain.exists && named.target == plain.resolved;
+        same = !plain.exists && (named.target == plain.resolved || SamePlace(IdOf(named), plain));
         break;
       default:
         same = plain.exists && named.dev == plain.dev && named.ino == plain.ino;
@@ -172,10 +186,11 @@ bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_
   const std::vector<std::pair<int64_t, PathTarget>> names = NamesPresent(p, frames);
   if (names.empty()) return false;
   const std::string folder = Resolve(p.folder);
+  const FolderPlace place = PlaceOfFolder(folder);
   // A name that is no link leads to itself, and so to its own frame.
   for (const auto& [frame, named] : names) {
-    if (FolderOf(named.target) == folder && MakesName(p, frames, FileNameOf(named.target), target) &&
-        *target != frame) {
+    if ((FolderOf(named.target) == folder || named.folder_place.Same(place)) &&
+        MakesName(p, frames, FileNameOf(named.target), target) && *target != frame) {
       *link = frame;
       return true;
     }
@@ -378,6 +393,8 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_onl
   const bool entry_plain = !entry.frames;
   const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
   const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
+  const std::string entry_folder = entry_plain ? std::string() : Resolve(entry_pattern.folder);
+  const FolderPlace entry_place = entry_plain ? FolderPlace() : PlaceOfFolder(entry_folder);
   int64_t link = 0, target = 0;
   if (!entry_plain && FramesSharingAFile(entry, &link, &target)) {
     clash.own_name = FrameFile(entry.path, link);
@@ -417,12 +434,16 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_onl
       // folder (f%d.png and f1%d.png both make f10.png). Every frame of
       // each counts: patterns meet only in sinks, which write on as long as
       // their streams run.
+      // By the folders' places too: png:bA/f%d.png and png:bB/f%d.png, bB
+      // a bind mount of bA.
       const Pattern b = Split(other.path);
+      const std::string other_folder = Resolve(b.folder);
       std::string shared;
-      if (Resolve(entry_pattern.folder) == Resolve(b.folder) &&
+      if ((entry_folder == other_folder || entry_place.Same(PlaceOfFolder(other_folder))) &&
           SharedFrameName(entry_pattern.base, b.base, &shared)) {
         clash.identity = Resolve(entry_pattern.prefix + shared);
-        clash.own_name = clash.name = entry_pattern.prefix + shared;
+        clash.own_name = entry_pattern.prefix + shared;
+        clash.name = b.prefix + shared;
         clash.other = &other;
         return clash;
       }

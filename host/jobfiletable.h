@@ -5,9 +5,11 @@
 // says (Target, FrameTarget): in the folder held open since it was entered
 // (HeldFolder, outputfile.h), by its name there. Two entries are one file
 // when both resolve to one path, whether or not it existed when each was
-// entered (a link to nothing by the path it leads to), or when both exist
+// entered (a link to nothing by the path it leads to), when both exist
 // and share device and inode (however they are spelt: another path, a
-// link, a hard link). Devices (a terminal, /dev/null) are written in place
+// link, a hard link), or when their folders are one (by device and inode,
+// however reached: a bind mount, a link to the mount) and their last names
+// are one, made or not (FolderPlace, outputfile.h). Devices (a terminal, /dev/null) are written in place
 // and never clash. A PNG frame pattern stands for every name it will make
 // for the frames the job writes (only the file name is a pattern, not its
 // folder); one whose names hold a link to another of them clashes with

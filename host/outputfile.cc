@@ -462,7 +462,27 @@ PathTarget IdentifyPath(const std::string& path) {
                                                                          : PathTarget::kMissing;
   }
   id.target = FollowLinks(path, &id.last_link);
+  id.folder_place = PlaceOfFolder(FolderOf(id.target));
   return id;
+}
+
+FolderPlace PlaceOfFolder(const std::string& path) {
+  FolderPlace place;
+  std::string folder = path;
+  // Each step takes a name off the end; "/" and "." always exist.
+  for (size_t steps = 0; steps <= path.size(); ++steps) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+      place.dev = st.st_dev;
+      place.ino = st.st_ino;
+      return place;
+    }
+    if ((errno != ENOENT && errno != ENOTDIR) || folder == "/" || folder == ".") break;
+    place.below = FileNameOf(folder) + (place.below.empty() ? "" : "/" + place.below);
+    folder = FolderOf(folder);
+  }
+  place.below.clear();
+  return place;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -69,6 +69,24 @@ class HeldFolder {
   int error_ = 0;
 };
 
+// Where a folder is, whatever path reached it (a bind mount of it, a link
+// to the mount): the device and inode of the folder, or of its deepest
+// folder that exists, and the names below that one ("" when the folder
+// exists; "sub" for the one level a job makes). Unknown (ino 0) when no
+// folder on the way could be looked at.
+struct FolderPlace {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string below;
+  bool known() const { return ino != 0; }
+  // Both known and the same place.
+  bool Same(const FolderPlace& other) const {
+    return known() && dev == other.dev && ino == other.ino && below == other.below;
+  }
+};
+// The place of the folder at `path` (absolute, its links resolved).
+FolderPlace PlaceOfFolder(const std::string& path);
+
 // What a path names, as the file table decided it.
 struct PathTarget {
   enum Kind {
@@ -91,6 +109,10 @@ struct PathTarget {
   std::string last_link;
   dev_t dev = 0;  // of an existing file
   ino_t ino = 0;
+  // The folder of `target` when the path was identified: two names of a
+  // file not made yet are one file when their folders are one place and
+  // their last names are one.
+  FolderPlace folder_place;
   unsigned mode = 0;
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).

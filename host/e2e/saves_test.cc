@@ -344,5 +344,93 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
   }
 }
 
+// Two outputs that do not exist yet, in one folder reached by two paths (a
+// bind mount of it, a link to the mount), are one file, as two names of a
+// file that exists are by device and inode: `run --out bA/z.y4m --contact
+// bB/z.y4m` said both were saved and left the contact sheet in bA/z.y4m,
+// the clip lost; so for --png against --contact, --out against --log
+// through a link to the mount, two script sinks and the face-clip tool's
+// --out and --truth. Each mounting row runs in a child of its own mount
+// namespace; a folder reached through a link was one already.
+TEST(Saves, OutputsInOneFolderByTwoPathsAreOneFile) {
+  const e2e::TestFolder folder("me_two_paths");
+  const std::string dir = folder.path().string();
+  for (const char* sub : {"bA", "bB", "real"}) std::filesystem::create_directory(dir + "/" + sub);
+  ASSERT_EQ(0, symlink((dir + "/bB").c_str(), (dir + "/toB").c_str()));
+  ASSERT_EQ(0, symlink((dir + "/real").c_str(), (dir + "/lnk").c_str()));
+  HostFrame photo;
+  photo.width = photo.height = 32;
+  photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
+  ASSERT_TRUE(WritePngFile(dir + "/face.png", photo));
+  const std::vector<std::string> clip = {"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet"};
+  auto run = [&clip](const std::vector<std::string>& more) {
+    std::vector<std::string> args = clip;
+    args.insert(args.end(), more.begin(), more.end());
+    return HostIn(args);
+  };
+  auto script = [&dir](const std::string& first, const std::string& second) {
+    Put(dir + "/two.script",
+        "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"" + first + "\",\"ssrc\":1}\n"
+        "@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n"
+        "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"" + second + "\",\"ssrc\":2}\n"
+        "@expect {\"message_type\":\"error\",\"error_type\":\"stream_dest_failed\",\"ssrc\":2,\"result\":-4}\n"
+        "@frames 2\n@quit\n");
+    return HostIn({"script", dir + "/two.script", "--root", dir, "--timeout", "100000"});
+  };
+  const std::string a = dir + "/bA/", b = dir + "/bB/";
+  const struct {
+    const char* name;
+    bool mounts;  // bB is bA, bind-mounted
+    std::function<int()> command;
+    int status;        // once refused
+    std::string line;  // once refused
+    std::set<std::string> left;  // in bA (or real), once refused
+  } rows[] = {
+      {"--out and --contact", true, [&] { return run({"--out", a + "z.y4m", "--contact", b + "z.y4m"}); }, 2,
+       "cannot write the contact sheet " + b + "z.y4m: it is also the clip " + a + "z.y4m, which the job writes", {}},
+      {"--png and --contact", true,
+       [&] { return run({"--png", a + "p%d.png", "--png-every", "1", "--contact", b + "p1.png"}); }, 2,
+       "cannot write the contact sheet " + b + "p1.png: it is also the PNG file " + a + "p1.png", {}},
+      {"--out and --log through a link to the mount", true,
+       [&] { return run({"--out", a + "o.y4m", "--log", dir + "/toB/o.y4m"}); }, 2,
+       "cannot write the log file " + dir + "/toB/o.y4m: it is also the clip " + a + "o.y4m", {}},
+      {"two y4m: sinks", true, [&] { return script("y4m:bA/s.y4m", "y4m:bB/s.y4m"); }, 0,
+       "it is also the sink " + a + "s.y4m", {"s.y4m"}},
+      {"two png: sinks", true, [&] { return script("png:bA/f%d.png", "png:bB/f%d.png"); }, 0,
+       "cannot write " + b + "f0.png: it is also the PNG sink " + a + "f0.png", {"f0.png", "f1.png"}},
+      {"the face-clip tool's --out and --truth", true,
+       [&] {
+         return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", a + "c.y4m", "--truth",
+                            b + "c.y4m"});
+       },
+       2, "media_effects_faceclip: cannot write the truth file " + b + "c.y4m: it is also the clip " + a + "c.y4m", {}},
+      {"a folder through a link (so already)", false,
+       [&] { return run({"--out", dir + "/real/z.y4m", "--contact", dir + "/lnk/z.y4m"}); }, 2,
+       "cannot write the contact sheet " + dir + "/lnk/z.y4m: it is also the clip " + dir + "/real/z.y4m", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* sub : {"/bA", "/real"}) {
+      std::filesystem::remove_all(dir + sub);
+      std::filesystem::create_directory(dir + sub);
+    }
+    const Outcome o = InChild(dir, false, row.mounts, [&] {
+      if (row.mounts && mount((dir + "/bA").c_str(), (dir + "/bB").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        dprintf(2, "skipped: no bind mount: %s", std::strerror(errno));
+        return 0;
+      }
+      return row.command();
+    });
+    if (o.err.rfind("skipped:", 0) == 0) {
+      std::printf("[  SKIP    ] %s: %s\n", row.name, o.err.c_str());
+      continue;
+    }
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(row.line)) << o.err;
+    EXPECT_EQ(row.left, Names(dir + (row.mounts ? "/bA" : "/real")));
+    EXPECT_TRUE(Names(dir + "/bB").empty());
+  }
+}
+
 }  // namespace
 }  // namespace host
