@@ -312,6 +312,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   std::istream& script = options.file != "-" ? in_file : in;
 
   BrowserHost browser(options.root);
+  browser.files().set_note_listener(
+      [&err](const std::string& note) { err << "media_effects_host script: warning: " << note << "\n"; });
   browser.set_failed_load_listener([&err](const UrlLoad& load) {
     err << "media_effects_host script: URL load of " << load.path << " ("
         << (load.status != 0 ? std::to_string(load.status) + ": " : "") << load.reason << ")\n";

@@ -319,6 +319,12 @@ class TruthWriter {
   int error_ = 0;
 };
 
+// What the table tells of the outputs it enters, a warning line each.
+void NoteOnStandardError(host::JobFileTable* table) {
+  table->set_note_listener(
+      [](const std::string& note) { std::cerr << "media_effects_faceclip: warning: " << note << "\n"; });
+}
+
 // A file written whole (null: none), and its name in a failure's line.
 using WrittenFile = std::pair<host::OutputFile*, std::string>;
 
@@ -342,6 +348,7 @@ int PutFilesInPlace(std::initializer_list<WrittenFile> files) {
 // beside it, so the table holds the marker alone.
 int WriteMarker(const FaceClipOptions& options) {
   host::JobFileTable table;
+  NoteOnStandardError(&table);
   std::string why;
   const host::JobFileTable::Id id = table.AddOutput("the marker", options.marker, true, &why);
   if (id < 0) return Failure(why);
@@ -373,6 +380,7 @@ int FaceClipMain(int argc, char** argv) {
   // The photograph, then the outputs, in one table: the clip written over
   // its own photograph used to replace it, in place.
   host::JobFileTable table;
+  NoteOnStandardError(&table);
   std::string why;
   (void)table.AddInput("the photograph", options.photo);
   const host::JobFileTable::Id out_id = table.AddOutput("the clip", options.out, false, &why);

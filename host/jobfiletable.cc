@@ -511,10 +511,20 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
       return -1;
     }
     HoldFolders(&entry);
+    if (!entry.frames) NoteOldBytesLeft(entry.target);
+    for (const auto& [frame, named] : entry.frames_found) NoteOldBytesLeft(named);
   }
   entry.id = next_id_++;
   entries_.push_back(std::move(entry));
   return entries_.back().id;
+}
+
+void JobFileTable::NoteOldBytesLeft(const PathTarget& target) const {
+  if (!note_listener_) return;
+  for (const std::string& old : OldBytesLeftBeside(target)) {
+    note_listener_(target.path + " was being written in place when its job was killed: the old bytes it held then "
+                   "are kept in " + old + " (this job leaves that file as it is)");
+  }
 }
 
 bool JobFileTable::Recheck(Id id, std::string* why) const {
@@ -621,6 +631,7 @@ JobFileTable::Id JobFileTable::AddFrames(const std::string& what, const std::str
 bool JobFileTable::CheckOutput(const std::string& what, const std::string& path, bool prefixed,
                                std::string* why) const {
   JobFileTable copy = *this;
+  copy.note_listener_ = nullptr;
   return copy.AddOutput(what, path, prefixed, why) >= 0;
 }
 

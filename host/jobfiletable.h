@@ -24,6 +24,7 @@
 #define HOST_JOBFILETABLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +81,10 @@ class JobFileTable {
   // at once); false with `*why` as AddOutput.
   [[nodiscard]] bool CheckOutput(const std::string& what, const std::string& path, bool prefixed,
                                  std::string* why) const;
+  // Told, as each output is entered, of what a job killed while it wrote
+  // that file in place left beside it (OldBytesLeftBeside, outputfile.h):
+  // one line's text each, without its program's prefix. None by default.
+  void set_note_listener(std::function<void(const std::string&)> listener) { note_listener_ = std::move(listener); }
   // The entry leaves the table (its file was closed); unknown ids are ignored.
   void Remove(Id id);
   // Output `id` checked again against every other entry, those entered since
@@ -133,8 +138,12 @@ class JobFileTable {
   static std::string Refusal(const Entry& entry, const Clash& clash);
   [[nodiscard]] Id Add(Entry entry, std::string* why);
 
+  // The old bytes a killed job left beside `target`, told to the listener.
+  void NoteOldBytesLeft(const PathTarget& target) const;
+
   std::vector<Entry> entries_;
   Id next_id_ = 0;
+  std::function<void(const std::string&)> note_listener_;
 };
 
 }  // namespace host

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -464,6 +466,38 @@ PathTarget IdentifyPath(const std::string& path) {
   id.target = FollowLinks(path, &id.last_link);
   id.folder_place = PlaceOfFolder(FolderOf(id.target));
   return id;
+}
+
+std::string BesideTarget(const PathTarget& target, const std::string& name) {
+  const std::string& near = target.last_link.empty() ? target.path : target.target;
+  return near.substr(0, near.size() - FileNameOf(near).size()) + name;
+}
+
+std::vector<std::string> OldBytesLeftBeside(const PathTarget& target) {
+  std::vector<std::string> left;
+  if (target.kind != PathTarget::kFile) return left;
+  const std::string head = "." + FileNameOf(target.target) + ".";
+  DIR* dir = ::opendir(FolderOf(target.target).c_str());
+  if (dir == nullptr) return left;
+  while (const dirent* item = ::readdir(dir)) {
+    // .NAME.PID.N.old: the process id and the serial, digits each.
+    const std::string name = item->d_name;
+    if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0 || !name.ends_with(".old")) continue;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - 4);
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() || dot > 9 ||
+        middle.find_first_not_of("0123456789", 0) != dot ||
+        middle.find_first_not_of("0123456789", dot + 1) != std::string::npos) {
+      continue;
+    }
+    // One of a process still running is that job's own, in hand.
+    const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    left.push_back(BesideTarget(target, name));
+  }
+  ::closedir(dir);
+  std::sort(left.begin(), left.end());
+  return left;
 }
 
 FolderPlace PlaceOfFolder(const std::string& path) {

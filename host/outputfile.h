@@ -22,6 +22,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -147,6 +148,16 @@ std::string FolderOf(const std::string& path);
 // The name of the file at `path` in its folder: the text after the last
 // slash (all of a bare name).
 std::string FileNameOf(const std::string& path);
+
+// The file `name` in the folder of `target`, as lines name it: beside the
+// path as the user gave it, or, where its last name is a link, beside the
+// file the link leads to.
+std::string BesideTarget(const PathTarget& target, const std::string& name);
+// The copies of `target`'s old bytes (".NAME.PID.N.old", OutputFile::Commit)
+// that a process no longer running left beside it, each as BesideTarget
+// names it: a job killed (SIGKILL) while it wrote the file in place leaves
+// its only copy of the old bytes there.
+std::vector<std::string> OldBytesLeftBeside(const PathTarget& target);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no

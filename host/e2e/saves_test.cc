@@ -432,5 +432,85 @@ TEST(Saves, OutputsInOneFolderByTwoPathsAreOneFile) {
   }
 }
 
+// A job killed (SIGKILL) while it wrote a hard-linked output in place left
+// the old bytes only in the hidden .NAME.PID.N.old beside it, which the
+// next job neither named nor restored: the next job that writes that output
+// (run's, a frame of its --png, a script's sink, the face-clip tool's)
+// names it in a warning line and leaves it; one of a process still running
+// is its own. The kill is stood in for by the file it leaves.
+TEST(Saves, TheOldBytesAKilledJobLeftAreNamed) {
+  const e2e::TestFolder folder("me_old_bytes");
+  const std::string dir = folder.path().string();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+  HostFrame photo;
+  photo.width = photo.height = 32;
+  photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
+  ASSERT_TRUE(WritePngFile(dir + "/face.png", photo));
+  const std::string old = "the old bytes of a job that was killed\n";
+  const std::vector<std::string> clip = {"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet"};
+  const struct {
+    const char* name;
+    std::string file;  // the output, which the killed job wrote in place
+    std::function<Outcome()> command;
+    std::string warning;  // before the file's path
+  } rows[] = {
+      {"run --out", "x.y4m",
+       [&] {
+         std::vector<std::string> args = clip;
+         args.insert(args.end(), {"--out", dir + "/x.y4m"});
+         return InChild(dir, false, false, [&] { return HostIn(args); });
+       },
+       "media_effects_host run: warning: "},
+      {"run --png, frame 1", "f1.png",
+       [&] {
+         std::vector<std::string> args = clip;
+         args.insert(args.end(), {"--png", dir + "/f%d.png", "--png-every", "1"});
+         return InChild(dir, false, false, [&] { return HostIn(args); });
+       },
+       "media_effects_host run: warning: "},
+      {"a script's y4m: sink", "s.y4m",
+       [&] {
+         Put(dir + "/sink.script",
+             "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"y4m:s.y4m\",\"ssrc\":1}\n"
+             "@frames 2\n@quit\n");
+         return InChild(dir, false, false, [&] {
+           return HostIn({"script", dir + "/sink.script", "--root", dir, "--timeout", "100000"});
+         });
+       },
+       "media_effects_host script: warning: "},
+      {"the face-clip tool's --truth", "t.txt",
+       [&] {
+         return InChild(dir, false, false, [&] {
+           return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", dir + "/c.y4m",
+                              "--truth", dir + "/t.txt"});
+         });
+       },
+       "media_effects_faceclip: warning: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir + "/" + row.file;
+    const std::string left = dir + "/." + row.file + "." + std::to_string(gone) + ".3.old";
+    const std::string own = dir + "/." + row.file + "." + std::to_string(getpid()) + ".0.old";
+    Put(path, "cut");
+    ASSERT_EQ(0, link(path.c_str(), (path + ".link").c_str()));
+    Put(left, old);
+    Put(own, old);
+    const Outcome o = row.command();
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_TRUE(HasLine(o.err, row.warning + path + " was being written in place when its job was killed: the old "
+                                             "bytes it held then are kept in " + left +
+                                             " (this job leaves that file as it is)"))
+        << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find(own)) << o.err;
+    EXPECT_EQ(old, Bytes(left));
+    EXPECT_NE("cut", Bytes(path));
+    EXPECT_EQ(Bytes(path), Bytes(path + ".link"));
+  }
+}
+
 }  // namespace
 }  // namespace host
