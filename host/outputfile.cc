@@ -585,6 +585,7 @@ OutputFile::OutputFile(const PathTarget& target) {
   // link names: by the path the link leads to).
   if (target.kind != PathTarget::kMissing) target_ = target.target;
   write_path_ = target_.substr(0, target_.size() - FileNameOf(target_).size()) + part_name_;
+  beside_ = BesideTarget(target, "");
   replaces_ = true;
 }
 
@@ -709,7 +710,9 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
     ::close(to);
     return -1;
   }
-  const std::string shown = target_.substr(0, target_.size() - FileNameOf(target_).size()) + old_name;
+  // Named as the user named the output (it named the folder's absolute
+  // path, as resolved).
+  const std::string shown = beside_ + old_name;
   int code = CopyOver(to, side);
   if (code != 0) {
     ::close(side);
@@ -735,6 +738,7 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
   *why = std::strerror(code);
   if (CopyOver(side, put_back) != 0) {
     *why += "; its old bytes are kept in " + shown;
+    kept_old_bytes_ = true;
   } else {
     (void)::unlinkat(folder, old_name.c_str(), 0);
   }

@@ -301,6 +301,10 @@ class OutputFile {
   // Removes the new file, if OpenNew made one; the target stays as it was.
   void Discard();
   const std::string& error() const { return error_; }
+  // After a Commit that failed: the target's old bytes could not be written
+  // back, and are kept in the copy error() names (the target holds part of
+  // the new bytes).
+  bool kept_old_bytes() const { return kept_old_bytes_; }
 
  private:
   std::string target_;
@@ -308,6 +312,7 @@ class OutputFile {
   std::shared_ptr<HeldFolder> folder_;
   std::string name_, part_name_;  // in the held folder: the target's, the new file's
   std::string check_path_;         // the target as named, for MayReplace
+  std::string beside_;             // a file beside the target, as lines name it: this, then its name
   PartialName partial_;            // the new file, as RemovePartialFiles reads it
   bool replaces_ = false;  // write_path_ is a new file beside target_
   bool created_ = false;   // OpenNew made that file (it may be removed)
@@ -327,6 +332,7 @@ class OutputFile {
   unsigned mode_ = 0666;
   int slot_ = -1;  // the new file's entry in RemovePartialFiles' table
   std::string error_;
+  bool kept_old_bytes_ = false;
 };
 
 }  // namespace host

@@ -1500,7 +1500,8 @@ void MakeAFolderAtFrame0(void* context, int64_t index, const HostFrame&, const H
 // summary went out (before the first rename: every rename is looked at
 // again there), puts no file in place. The log, the last file put in place,
 // turned into a folder after the summary failed its rename alone, after the
-// clip and the PNG files had replaced theirs.
+// clip and the PNG files had replaced theirs. The summary, whose files
+// saved are said once they are in place, names none.
 TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
   const struct {
     const char* name;
@@ -1519,11 +1520,11 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
     options.png = Path("f_%d.png");
     options.png_every = 1;
     options.log_file = Path("log.txt");
-    std::vector<std::string> saved;
+    std::vector<std::string> saved = {"not written"};
     const std::filesystem::path folder = dir_ / row.folder;
-    options.write_summary = [&saved, &row, &folder](const RunSummary& summary, int) {
-      saved = summary.saved;
-      if (row.after_summary) std::filesystem::create_directory(folder);
+    options.write_summary = [&saved, &row, &folder](const RunSummary& summary, int, RunOptions::SummaryPart part) {
+      if (part == RunOptions::SummaryPart::kSaved) saved = summary.saved;
+      if (part == RunOptions::SummaryPart::kRan && row.after_summary) std::filesystem::create_directory(folder);
       return true;
     };
     RunSummary summary;
@@ -1532,7 +1533,7 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
     EXPECT_TRUE(HasErrorLine(err.str(), "cannot put " + folder.string() + " in place: it is a folder now; no file "
                                         "was put in place\n"))
         << err.str();
-    EXPECT_EQ(row.after_summary, !saved.empty());
+    EXPECT_TRUE(saved.empty()) << saved[0];
     const std::vector<std::string> left =
         row.after_summary ? std::vector<std::string>{"clip.y4m", "log.txt"} : std::vector<std::string>{"clip.y4m"};
     EXPECT_EQ(left, Names());
@@ -1670,8 +1671,8 @@ TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
     const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
     RunOptions options = SepiaJob(2, Path("clip.y4m"));
-    options.write_summary = [](const RunSummary&, int) {
-      raise(SIGTERM);
+    options.write_summary = [](const RunSummary&, int, RunOptions::SummaryPart part) {
+      if (part == RunOptions::SummaryPart::kRan) raise(SIGTERM);
       return true;
     };
     RunSummary summary;

@@ -84,9 +84,11 @@ Outcome InChild(const std::string& dir, bool unprivileged, bool mounts, const st
   return outcome;
 }
 
-// The host's command in the child: its lines on standard error.
-int HostIn(const std::vector<std::string>& args) {
+// The host's command in the child: its lines on standard error, after its
+// summary with `summary`.
+int HostIn(const std::vector<std::string>& args, bool summary = false) {
   const Outcome o = Host(args);
+  if (summary) (void)!write(2, o.out.data(), o.out.size());
   (void)!write(2, o.err.data(), o.err.size());
   return o.status;
 }
@@ -303,9 +305,12 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
        }},
       // The mounted file on a file system of 64 KiB, and a clip of more: the
       // copy over it fails part-way.
+      // The summary says what was saved once it is in place: it said "saved
+      // the clip" before the copy failed.
       {"run --out onto a mounted file of a full small file system",
-       "renamed: exit 2, the rename's EBUSY; in place, not put back: exit 102, not the old bytes, files left",
-       "exit 2, the line, the old bytes, nothing beside",
+       "renamed: exit 2, the rename's EBUSY; in place, not put back: exit 102, not the old bytes, files left; "
+       "said saved",
+       "exit 2, the line, the old bytes, nothing beside, not said saved",
        [&]() -> std::string {
          const std::string path = dir + "/small.y4m", mnt = dir + "/small.fs";
          Put(path, kOld);
@@ -322,7 +327,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
              dprintf(2, "skipped: no bind mount: %s", std::strerror(errno));
              return 0;
            }
-           const int status = HostIn({"run", "--in", "gen:256x128", "--frames", "4", "--fast", "--out", path});
+           const int status =
+               HostIn({"run", "--in", "gen:256x128", "--frames", "4", "--fast", "--out", path}, true);
            // Read while the mount stands: the child's own namespace.
            return status == 2 && Bytes(path) == kOld ? 2 : 100 + status;
          });
@@ -330,7 +336,40 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
          const bool line = o.err.find(path + " in place: No space left on device") != std::string::npos;
          return "exit " + std::to_string(o.status) + (line ? ", the line" : ", no line: " + o.err) +
                 (o.status == 2 ? ", the old bytes" : ", not the old bytes") +
-                (Names(dir) == before ? ", nothing beside" : ", files left");
+                (Names(dir) == before ? ", nothing beside" : ", files left") +
+                (o.err.find("saved the clip") != std::string::npos ? ", said saved" : ", not said saved");
+       }},
+      // A hard-linked file in a full folder: its old bytes cannot be kept
+      // aside, and the line names that copy as the output was typed (it
+      // named the absolute path), under a summary that says nothing saved.
+      {"run --out tiny/x.y4m, hard-linked, in a full small folder",
+       "exit 2, the copy named by its absolute path, the old bytes, said saved",
+       "exit 2, the copy named as typed, the old bytes, not said saved",
+       [&]() -> std::string {
+         const std::string tiny = dir + "/tiny";
+         const std::string old(40000, 'o');
+         std::filesystem::create_directory(tiny);
+         const Outcome o = InChild(dir, false, true, [&] {
+           if (mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             dprintf(2, "skipped: no tmpfs: %s", std::strerror(errno));
+             return 0;
+           }
+           Put(tiny + "/x.y4m", old);
+           if (link((tiny + "/x.y4m").c_str(), (tiny + "/x2.y4m").c_str()) != 0 || chdir(dir.c_str()) != 0) return 120;
+           const int status = HostIn({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", "tiny/x.y4m"}, true);
+           return status == 2 && Bytes(tiny + "/x2.y4m") == old && Names(tiny) == std::set<std::string>{"x.y4m", "x2.y4m"}
+                      ? 2
+                      : 100 + status;
+         });
+         if (o.err.rfind("skipped:", 0) == 0) return o.err;
+         const std::string named = "cannot put tiny/x.y4m in place: its old bytes cannot be kept aside in tiny/.x.y4m.";
+         const std::string absolute = "its old bytes cannot be kept aside in " + tiny + "/.x.y4m.";
+         return "exit " + std::to_string(o.status) +
+                (o.err.find(named) != std::string::npos      ? ", the copy named as typed"
+                 : o.err.find(absolute) != std::string::npos ? ", the copy named by its absolute path"
+                                                             : ", no line: " + o.err) +
+                (o.status == 2 ? ", the old bytes" : ", not the old bytes") +
+                (o.err.find("saved the clip") != std::string::npos ? ", said saved" : ", not said saved");
        }},
   };
   for (const Row& row : rows) {
