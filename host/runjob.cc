@@ -922,7 +922,8 @@ int EndJob(const RunOptions& options, int status, bool damaged, JobOutputs* outp
   // From here a signal finds a summary about files not yet in place.
   if (options.write_summary && keep) JobSignalScope::NoteSummary();
   const int ended = status;
-  const bool ran_written = !options.write_summary || options.write_summary(*summary, status, RunOptions::SummaryPart::kRan);
+  const bool ran_written =
+      !options.write_summary || options.write_summary(*summary, status, RunOptions::SummaryPart::kRan);
   if (!ran_written) {
     keep = false;
     status = 2;

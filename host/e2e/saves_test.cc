@@ -356,10 +356,10 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
            }
            Put(tiny + "/x.y4m", old);
            if (link((tiny + "/x.y4m").c_str(), (tiny + "/x2.y4m").c_str()) != 0 || chdir(dir.c_str()) != 0) return 120;
-           const int status = HostIn({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", "tiny/x.y4m"}, true);
-           return status == 2 && Bytes(tiny + "/x2.y4m") == old && Names(tiny) == std::set<std::string>{"x.y4m", "x2.y4m"}
-                      ? 2
-                      : 100 + status;
+           const int status =
+               HostIn({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", "tiny/x.y4m"}, true);
+           const std::set<std::string> both = {"x.y4m", "x2.y4m"};
+           return status == 2 && Bytes(tiny + "/x2.y4m") == old && Names(tiny) == both ? 2 : 100 + status;
          });
          if (o.err.rfind("skipped:", 0) == 0) return o.err;
          const std::string named = "cannot put tiny/x.y4m in place: its old bytes cannot be kept aside in tiny/.x.y4m.";
