@@ -23,22 +23,26 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // in place, a foreground that was also the background or the destination
 // changed the pixels the composite still read (a over itself gave other bytes
 // than a over its copy: the background read premultiplied, the destination
-// left premultiplied outside the drawn area and marked so, rows drawn at an
-// offset read back as foreground). So a foreground that is the destination is
-// premultiplied into its own temporary buffer and keeps its state; one that is
-// only the background is premultiplied in place, as any foreground is, and
-// the background is read from a straight copy in that buffer. False when the
+// left premultiplied outside the drawn area and marked so, the scaled and
+// turned forms read back rows they had drawn). So a foreground that is the
+// destination is premultiplied into its own temporary buffer and keeps its
+// state; when it needs no premultiplying it is copied there only for a caller
+// that samples it itself (`samples_rows`: ARGBBlend takes a source that
+// overlaps its output in another order aside on its own). One that is only
+// the background is premultiplied in place, as any foreground is, and the
+// background is read from a straight copy in that buffer. False when the
 // foreground was never sized (logged by the premultiplication).
-bool CompositeSources(EffectImage* a, const EffectImage* g, const EffectImage* d,
+bool CompositeSources(EffectImage* a, const EffectImage* g, const EffectImage* d, bool samples_rows,
                       const uint8_t** foreground, const uint8_t** background) {
   *background = g->data();
-  const bool copy_foreground = a == d;
-  const bool copy_background = a == g && !copy_foreground && a->alpha_state() == ALPHA_STRAIGHT;
+  const bool straight = a->alpha_state() == ALPHA_STRAIGHT;
+  const bool copy_foreground = a == d && (straight || samples_rows);
+  const bool copy_background = a == g && a != d && straight;
   if (copy_foreground || copy_background) {
     ImageBuffer* copy = a->temp();
     if (!a->CreateImpl(a->width(), a->height(), copy)) return false;
     const int pixels = a->width() * a->height();
-    if (copy_foreground && a->alpha_state() == ALPHA_STRAIGHT) {
+    if (copy_foreground && straight) {
       (void)yuv::ARGBAttenuate(a->data(), 0, copy->data, 0, pixels, 1);
     } else {
       std::memcpy(copy->data, a->data(), static_cast<size_t>(pixels) * 4);
@@ -69,7 +73,7 @@ const uint32_t* PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
   }
   const uint8_t* foreground = nullptr;
   const uint8_t* background = nullptr;
-  if (!CompositeSources(a, b, b, &foreground, &background)) return nullptr;
+  if (!CompositeSources(a, b, b, true, &foreground, &background)) return nullptr;
   if (a->width() < 1 || a->height() < 1) return nullptr;
   return reinterpret_cast<const uint32_t*>(foreground);
 }
@@ -340,7 +344,7 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
   }
   const uint8_t* foreground = nullptr;
   const uint8_t* background = nullptr;
-  if (!CompositeSources(a, g, d, &foreground, &background)) return;
+  if (!CompositeSources(a, g, d, false, &foreground, &background)) return;
   int ox = TruncateToInt(offset[0]);
   int oy = TruncateToInt(offset[1]);
   int sx = 0, w = a->width(), sy = 0, h = a->height();

@@ -347,6 +347,7 @@ TEST(EffectImageGeometry, CompositeOfAPictureOverItselfActsOnACopy) {
     bool background_is_a;
     bool destination_is_a;
     Roles call;
+    AlphaState state = ALPHA_STRAIGHT;
   };
   const Case cases[] = {
       {"a over a into a", true, true,
@@ -369,6 +370,18 @@ TEST(EffectImageGeometry, CompositeOfAPictureOverItselfActsOnACopy) {
        [](EffectImage* a, EffectImage*, EffectImage* d) {
          EffectImage::CompositeAOverBScaled(a, d, kBack, 2.0f);
        }},
+      // Premultiplied already, a over itself needs no copy of its own: at
+      // (0, 0) each pixel is read where it is written, shifted the blend
+      // takes the overlapping foreground aside.
+      {"premultiplied a over a into a", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d); },
+       ALPHA_PREMULTIPLIED},
+      {"premultiplied a over a into a at (3, 2)", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kShift); },
+       ALPHA_PREMULTIPLIED},
+      {"unspecified a over b into a at (-3, -2)", false, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kBack); },
+       ALPHA_UNSPECIFIED},
       {"a turned over a", true, true,
        [](EffectImage* a, EffectImage*, EffectImage* d) {
          const EffectImage::CompositeTransform quarter = {12, 1, 1.5707964f, 0, -1, 1, 0, 1.5f};
@@ -379,6 +392,7 @@ TEST(EffectImageGeometry, CompositeOfAPictureOverItselfActsOnACopy) {
     SCOPED_TRACE(c.name);
     EffectImage a(17, 9), other(17, 9);
     FillTranslucent(&a, 1);
+    a.set_alpha_state(c.state);
     FillTranslucent(&other, 5);
     other.set_alpha_state(ALPHA_PREMULTIPLIED);
     // The same call on copies: the foreground, background and destination
