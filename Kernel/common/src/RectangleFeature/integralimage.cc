@@ -208,14 +208,17 @@ void erf_integralImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, ei
 float erf_rectDeviation(const eim_IntImage& sumImageA, const eim_IntImage& sqrImageA, int32 x1A, int32 y1A, int32 x2A,
                         int32 y2A) {
   // An empty rectangle reads no pixel, so its corners need not lie in the
-  // images; the count is formed wide so that far-off corners cannot overflow.
-  const int64 count64 = (static_cast<int64>(x2A) - x1A) * (static_cast<int64>(y2A) - y1A);
-  if (count64 <= 0) return 0.0f;
+  // images. Emptiness is told from the spans' signs and the spans are
+  // multiplied only once the corners lie in the images: the product of two
+  // spans of nearly 2^32 passed int64.
+  const int64 spanX = static_cast<int64>(x2A) - x1A;
+  const int64 spanY = static_cast<int64>(y2A) - y1A;
+  if (spanX == 0 || spanY == 0 || (spanX < 0) != (spanY < 0)) return 0.0f;
   checkCorner(sumImageA, x1A, y1A);
   checkCorner(sumImageA, x2A, y2A);
   checkCorner(sqrImageA, x1A, y1A);
   checkCorner(sqrImageA, x2A, y2A);
-  const int32 n = static_cast<int32>(count64);
+  const int32 n = static_cast<int32>(spanX * spanY);
   auto corners = [&](const eim_IntImage& imageA) {
     return erf_cornerSum(static_cast<uint32>(imageA.at(x1A, y1A)), static_cast<uint32>(imageA.at(x2A, y1A)),
                          static_cast<uint32>(imageA.at(x1A, y2A)), static_cast<uint32>(imageA.at(x2A, y2A)));
