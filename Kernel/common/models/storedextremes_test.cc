@@ -225,6 +225,48 @@ std::vector<Field> numberFields(const std::string& textA) {
   return fields;
 }
 
+// Every quoted text of the text form (a string member, list element or
+// table text), at its first character, with the key of its line.
+std::vector<Field> stringFields(const std::string& textA) {
+  std::vector<Field> fields;
+  std::string key;
+  int32 element = 0;
+  size_t lineStart = 0;
+  while (lineStart < textA.size()) {
+    size_t lineEnd = textA.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = textA.size();
+    const std::string line = textA.substr(lineStart, lineEnd - lineStart);
+    const size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line.find('"') > eq) {
+      key = trimmed(line.substr(0, eq));
+      element = 0;
+    }
+    for (size_t open = line.find('"'); open != std::string::npos;) {
+      const size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      fields.push_back({lineStart + open + 1, close - open - 1, key + "[" + std::to_string(element) + "]"});
+      ++element;
+      open = line.find('"', close + 1);
+    }
+    lineStart = lineEnd + 1;
+  }
+  return fields;
+}
+
+// The texts every string field is set to.
+const std::vector<std::pair<const char*, std::string>>& storedTexts() {
+  static const std::vector<std::pair<const char*, std::string>> texts = [] {
+    std::string large;
+    while (large.size() < (size_t{64} << 10)) large += "a stored text of 64 KiB ";
+    large.resize(size_t{64} << 10);
+    return std::vector<std::pair<const char*, std::string>>{
+        {"empty", ""},          {"a backslash", "\\"},         {"a lone CR", "\r"},
+        {"a lone LF", "\n"},     {"CR LF", "\r\n"},               {"a zero byte", std::string(1, '\0')},
+        {"a quote", "\""},       {"64 KiB", large}};
+  }();
+  return texts;
+}
+
 // ---------------------------------------------------------------------------
 // Reading.
 
@@ -2173,12 +2215,80 @@ size_t g_casesRead = 0;
 size_t g_fields = 0;
 size_t g_fieldsPlaced = 0;
 
+// The object of the form being swept, read from the form as stored, and
+// what it writes in text and in binary. Every case a new object refuses is
+// read into it too, of every class (values, arrays, images and records
+// included, drive or none): a refused read leaves the object as it was, so
+// it writes both forms after as before. One that changed is set anew.
+struct SetFromForm {
+  std::string form;  // the binary form as stored
+  ebs_ObjectPtr object;
+  std::string written;
+};
+SetFromForm g_set;
+// Refused cases read into the object set from its form, in all.
+size_t g_refusedInUse = 0;
+
+std::string writtenBoth(const ebs_Object& objectA) {
+  try {
+    return textOf(objectA) + stored_forms::Written(objectA);
+  } catch (const ert_Error& e) {
+    return std::string("(does not write: ") + e.message + ")";
+  }
+}
+
+// Of a form whose text is larger than kLargeText (a model's detector,
+// each check writing it whole twice), no object is set: its classes are
+// those of the default and built objects.
+void setFromForm(const std::string& formA, size_t textSizeA) {
+  g_set.form = formA;
+  g_set.object = ebs_ObjectPtr();
+  g_set.written.clear();
+  if (textSizeA > kLargeText) return;
+  static const std::set<std::string> kOpen = {
+#include "Kernel/common/models/storedinuse_open.inc"
+  };
+  if (!readObject(formA, esm_IO_BINARY, g_set.object)) return;
+  if (kOpen.count(g_set.object->classId().name) > 0) {
+    g_set.object = ebs_ObjectPtr();
+    return;
+  }
+  g_set.written = writtenBoth(*g_set.object);
+}
+
+void refusedLeavesTheObjectSet(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  if (g_set.object.isNull()) return;
+  ++g_refusedInUse;
+  static const uint8 kNothing = 0;
+  try {
+    esm_InMemStream in(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
+                       static_cast<int64>(bytesA.size()) + (typeA == esm_IO_ASCII ? 1 : 0), typeA);
+    g_set.object->read(in);
+    // Read though a new object refuses it (a check after the read): the
+    // object is another one now.
+    setFromForm(g_set.form, 0);
+    return;
+  } catch (const ert_Error&) {
+  } catch (const std::bad_alloc&) {
+    // Past the case's budget: the finding is the budget's.
+    setFromForm(g_set.form, 0);
+    throw;
+  }
+  if (writtenBoth(*g_set.object) == g_set.written) return;
+  findingsA.add(std::string("set from its form as stored, a refused read changes the ") +
+                g_set.object->classId().name);
+  setFromForm(g_set.form, 0);
+}
+
 // True when the form read.
 bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
   driveAfterUse(bytesA, typeA, findingsA);
   ebs_ObjectPtr object;
-  if (!readObject(bytesA, typeA, object)) return false;
+  if (!readObject(bytesA, typeA, object)) {
+    refusedLeavesTheObjectSet(bytesA, typeA, findingsA);
+    return false;
+  }
   ++g_casesRead;
   try {
     std::string binary, text;
@@ -2536,6 +2646,105 @@ void searchFieldBounds(const std::string& formA, const std::string& classA, cons
       });
 }
 
+// A stored text read: the object it gave reads back from each of its
+// written forms as the same object (or the case was refused whole).
+void readsBackAsWritten(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  ebs_ObjectPtr object;
+  if (!readObject(bytesA, typeA, object)) return;
+  const std::string written = writtenBoth(*object);
+  if (written.rfind("(does not write: ", 0) == 0) return;  // the case's own finding
+  const std::string forms[] = {textOf(*object), stored_forms::Written(*object)};
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_ObjectPtr back;
+    if (readObject(forms[type == esm_IO_ASCII ? 0 : 1], type, back) && writtenBoth(*back) != written) {
+      findingsA.add(std::string("reads back from its ") + (type == esm_IO_ASCII ? "text" : "binary") +
+                    " form as another object");
+    }
+  }
+}
+
+// Stored text fields swept, and their cases.
+size_t g_stringFields = 0;
+size_t g_stringCases = 0;
+
+// Every string field of the form (those of index partA modulo partsA) set
+// to each stored text, in text and in binary (where the field's bytes are
+// found: the form written with the field set to a mark), read, run, written
+// and read back as a number's case is, and read back as written.
+void sweepStrings(const std::string& formA, const std::string& classA, const std::string& textA, size_t partA,
+                  size_t partsA, Findings& findingsA) {
+  static const std::string kMark = "stored text mark 5f3a";
+  // A key's first text only (a graph's tags repeat in every node, each case
+  // of a model a scan).
+  std::vector<Field> fields;
+  std::set<std::string> keys;
+  for (const Field& f : stringFields(textA)) {
+    if (keys.insert(f.key.substr(0, f.key.find('['))).second) fields.push_back(f);
+  }
+  for (size_t k = partA; k < fields.size(); k += partsA) {
+    const Field& field = fields[k];
+    g_fieldKey = field.key;
+    ++g_stringFields;
+    const auto textWith = [&](const std::string& valueA) {
+      std::string text = textA;
+      text.replace(field.at, field.length, valueA);
+      return text;
+    };
+    // The binary form with the mark in the field, and where the mark is.
+    std::string marked;
+    size_t at = std::string::npos;
+    ebs_ObjectPtr object;
+    if (readObject(textWith(kMark), esm_IO_ASCII, object)) {
+      try {
+        marked = stored_forms::Written(*object);
+        at = marked.find(kMark + '\0');
+        if (at != std::string::npos && marked.find(kMark, at + 1) != std::string::npos) at = std::string::npos;
+      } catch (const ert_Error&) {
+      }
+    }
+    for (const auto& [name, value] : storedTexts()) {
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        std::string bytes;
+        if (type == esm_IO_ASCII) {
+          bytes = textWith(value);
+        } else {
+          if (at == std::string::npos) continue;
+          bytes = marked;
+          bytes.replace(at, kMark.size(), value);
+        }
+        ++g_stringCases;
+        findingsA.where = formA + " " + field.key;
+        findingsA.value = std::string(name) + (type == esm_IO_ASCII ? " (text)" : " (binary)");
+        enterCase(findingsA.where + " = " + findingsA.value);
+        // A quote read from binary: the text writers refuse it (their
+        // reader would end the text there), and the binary form is the
+        // object's; it writes and reads back in binary.
+        if (type == esm_IO_BINARY && value == "\"") {
+          withinBudget(classA, findingsA, [&] {
+            ebs_ObjectPtr read, back;
+            if (!readObject(bytes, type, read)) return false;
+            try {
+              const std::string written = stored_forms::Written(*read);
+              if (!readObject(written, type, back) || stored_forms::Written(*back) != written) {
+                findingsA.add("reads back from its binary form as another object");
+              }
+            } catch (const ert_Error& e) {
+              findingsA.add(std::string("reads but does not write: ") + e.message);
+            }
+            return true;
+          });
+          continue;
+        }
+        withinBudget(classA, findingsA, [&] {
+          if (!tryForm(bytes, type, findingsA, LeftOut::kNothing)) return false;
+          readsBackAsWritten(bytes, type, findingsA);
+          return true;
+        });
+      }
+    }
+  }
+}
+
 // Sweeps one form (of its swept fields those whose index is partA modulo
 // partsA; the form as stored in part 0); false when it is not read as an
 // object, or does not read.
@@ -2568,6 +2777,7 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
     g_checked.clear();
     g_checked.add(esm_IO_BINARY, binary, true, text);
   }
+  setFromForm(binary, text.size());
   const std::vector<Field> fields = sweptFields(numberFields(text), text.size());
   for (size_t k = partA; k < fields.size(); k += partsA) {
     const Field& field = fields[k];
@@ -2607,6 +2817,7 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
     searchFieldBounds(formA.name, cls, text, place.base.empty() ? binary : place.base, field, place, textTried,
                       textRead, binaryOutcomes, findingsA);
   }
+  sweepStrings(formA.name, cls, text, partA, partsA, findingsA);
   enterCase("");
   return true;
 }
@@ -2715,14 +2926,17 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
   g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
+  g_refusedInUse = g_stringFields = g_stringCases = 0;
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
          "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
-         "the extremes; %zu cases and probes past the budget\n",
+         "the extremes; %zu cases and probes past the budget; %zu refused cases read into the object set from its "
+         "form; %zu string fields, %zu cases of stored text\n",
          forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
-         g_pastBudget);
+         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases);
+  g_set = SetFromForm();
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 
