@@ -31,9 +31,10 @@ namespace cv {
 inline bool JoinTestSession(const std::string& prefix) {
   // The pid alone is not enough: pids wrap on a busy machine, and a process
   // of an earlier session of that pid still running would remove the folder
-  // at its exit under the new test.
-  std::string session = prefix + std::to_string(getpid()) + "-" +
-                        std::to_string(std::random_device{}());
+  // at its exit under the new test. The word is drawn once: a process joins
+  // one session however many of its tests join it.
+  static const std::string word = std::to_string(std::random_device{}());
+  std::string session = prefix + std::to_string(getpid()) + "-" + word;
   win::SetSessionName(session);
   ::setenv("PF_WIN_SESSION", session.c_str(), 1);
   std::string registry = win::SessionDir() + "/registry";
