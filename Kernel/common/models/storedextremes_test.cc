@@ -2192,11 +2192,6 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
-    // Open: a quantized relator's largest group fraction that keeps every
-    // word is 2^-54 (1 - f rounds to 1 in double only up to it); its text
-    // form writes it in six digits, which read as a fraction just above it,
-    // where grouping begins and a relator of another quantum is refused.
-    {"vqc_Relator", "group fraction", "5.55111512e-17", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
@@ -2330,24 +2325,15 @@ std::string g_fieldKey;
 
 // Fields whose cases past the budget are open, each with why: the case
 // runs all the same (and is refused where the cap is passed); only its
-// budget finding is not counted.
+// budget finding is not counted. None is open: the image of no rows, the
+// Kalman prediction order, the log-loss Gabor work size are bounded where
+// they size their work.
 struct OverBudget {
   const char* classPrefix;
   const char* keyPrefix;
   const char* why;
 };
-const OverBudget kOverBudget[] = {
-    // Open: an image of no rows and a side of 2^24 forms integral images of
-    // 4 (side + 1) ints in its one row (256 MiB).
-    {"vcf_Image3C", "width", "open: an image of no rows may be of any width"},
-    {"vcf_Image3C", "height", "open: an image of no columns may be of any height"},
-    // Open: a stored order of the state prediction sizes its coefficient
-    // table by itself (8.4 M read 33 MB and more).
-    {"est_KalmanSRIF", "state pred coeff order", "open: the prediction order sizes a table by itself"},
-    // Open: a work size of 4096 builds Gabor work images of 64 MiB and more
-    // for a 32 x 32 picture.
-    {"vgc_LogLossGaborFeature", "work size", "open: the work size is not bounded by the picture it serves"},
-};
+const std::vector<OverBudget> kOverBudget = {};
 
 // Cases and probes past the budget (the open ones too).
 size_t g_pastBudget = 0;

@@ -115,6 +115,18 @@ void vcf_Image3C::checkPixels(const char* signatureA) const {
   }
 }
 
+// The integral images of an image without pixels (no rows or no columns)
+// are sized by its other side alone: a stored image of no rows and a width
+// of 2^24 built 256 MiB of zeros. Such an extent is held to 65536, the
+// bound the picture files keep for one.
+void vcf_Image3C::checkExtent(const char* signatureA) const {
+  const int32 kMaxPixellessExtent = 65536;
+  if ((widthE == 0 || heightE == 0) && (widthE > kMaxPixellessExtent || heightE > kMaxPixellessExtent)) {
+    throw ert_Error("%s:\nimage of %i x %i pixels has an extent without pixels beyond %i", signatureA, widthE, heightE,
+                    kMaxPixellessExtent);
+  }
+}
+
 // Both integral images row by row: each corner is the corner above plus the
 // running sum of its row, in wrapping 32-bit arithmetic; row 0, column 0
 // and channel 3 stay 0.
@@ -148,6 +160,7 @@ void vcf_Image3C::fillIntegrals(int32* linA, int32* sqrA) const {
 
 void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
   checkPixels("void vcf_Image3C::integralImages( eim_IntImage& linA, eim_IntImage& sqrA ) const");
+  checkExtent("void vcf_Image3C::integralImages( eim_IntImage& linA, eim_IntImage& sqrA ) const");
   // Pixels in the outputs' own blocks (a pixel array borrowing them): the
   // sums overwrote them while still to be read, or the resize freed them.
   // Such pixels are read from a copy.
@@ -165,6 +178,7 @@ void vcf_Image3C::integralImages(eim_IntImage& linA, eim_IntImage& sqrA) const {
 
 void vcf_Image3C::toPatch(vcf_Patch& patchA, vcf_PatchBuf& bufA) const {
   checkPixels("void vcf_Image3C::toPatch( vcf_Patch& patchA, vcf_PatchBuf& bufA ) const");
+  checkExtent("void vcf_Image3C::toPatch( vcf_Patch& patchA, vcf_PatchBuf& bufA ) const");
   // The same for pixels in bufA's arrays.
   if (pixelsIn(bufA.linE) || pixelsIn(bufA.sqrE)) {
     const vcf_Image3C aside(*this);

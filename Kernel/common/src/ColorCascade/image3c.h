@@ -6,7 +6,8 @@
 // Reading keeps the pixel array as stored, whatever its size; everything
 // that walks the pixels (integral images, patches, saving) first refuses an
 // image whose sizes are negative or whose array holds fewer than
-// 3 * width * height bytes, and sizes its outputs in 64 bits. Source pixels
+// 3 * width * height bytes, and sizes its outputs in 64 bits; the integral
+// images refuse an image without pixels whose other side passes 65536. Source pixels
 // that lie in the arrays an operation fills (a view borrowing their block)
 // are read from a copy.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_IMAGE3C_H_
@@ -68,6 +69,8 @@ class vcf_Image3C : public ebs_Object {
 
  private:
   void checkPixels(const char* signatureA) const;
+  // Refuses an image without pixels whose other side passes 65536.
+  void checkExtent(const char* signatureA) const;
   // Whether the pixels walked (after checkPixels) lie in arrA's block.
   bool pixelsIn(const ert_TmplArr<int32>& arrA) const;
   void fillIntegrals(int32* linA, int32* sqrA) const;

@@ -246,6 +246,49 @@ TEST_F(Image3CTest, PixelArrayMustCoverTheSizes) {
   EXPECT_EQ(nullptr, patch.linE);
 }
 
+// An image without pixels has integral images its other side sizes alone: a
+// stored image of no rows 2^24 wide built 256 MiB of zeros. Such a side is
+// held to 65536, read from both stored forms as stored.
+TEST_F(Image3CTest, IntegralImagesOfAnImageWithoutPixelsAreBounded) {
+  const struct {
+    int32 width, height;
+    bool built;
+  } cases[] = {
+      {65536, 0, true}, {0, 65536, true}, {65537, 0, false}, {0, 65537, false}, {1 << 24, 0, false}, {0, INT32_MAX, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vcf_Image3C image;
+      image.widthE = c.width;
+      image.heightE = c.height;
+      ert_TmplArr<uint8> bytes;
+      image.writeToByteArr(bytes, type);
+      vcf_Image3C read;
+      read.readFromByteArr(bytes, type);
+      ASSERT_EQ(c.width, read.widthE);
+      eim_IntImage lin, sqr;
+      vcf_Patch patch;
+      vcf_PatchBuf buf;
+      const std::string beyond = ":\nimage of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 " pixels has an extent without pixels beyond 65536";
+      const std::string integral = errorOf([&] { read.integralImages(lin, sqr); });
+      const std::string patched = errorOf([&] { read.toPatch(patch, buf); });
+      if (c.built) {
+        EXPECT_EQ("(no error)", integral);
+        EXPECT_EQ("(no error)", patched);
+        EXPECT_EQ(4 * (c.width + 1), lin.width());
+        EXPECT_EQ(c.height + 1, lin.height());
+      } else {
+        EXPECT_NE(std::string::npos, integral.find(beyond)) << integral;
+        EXPECT_NE(std::string::npos, patched.find(beyond)) << patched;
+        EXPECT_EQ(0, lin.width());
+        EXPECT_EQ(nullptr, patch.linE);
+      }
+    }
+  }
+}
+
 TEST_F(Image3CTest, SavedAsLuminanceChrominance) {
   vcf_Image3C image = randomImage(3, 2, 5);
   std::string file = testing::TempDir() + "image3c_" + std::to_string(getpid()) + ".bin";

@@ -16,10 +16,15 @@ namespace {
 
 const int32 kVersion = 100;
 const char* const kPrepareSig = "void vgc_LogLossGaborFeature::prepare()";
-// Bound of the stored work size: far above any trained model, low enough
-// that the work image stays allocatable. The kernel count has the Gabor
+// Bound of the stored work size. The work image holds the face warped onto
+// the reference graph, in the graph's and the jet locations' coordinates:
+// the trained models' side is 128, and 1024 holds a face eight times that
+// side. Every evaluation warps the picture into the whole work image and
+// builds its four-level pyramid, about 4 bytes a pixel in all, whatever the
+// picture and the locations: 4096, the bound before, built 64 MiB and more
+// of work images for a 32 x 32 picture. The kernel count has the Gabor
 // kernels' own bound.
-const int32 kMaxWorkSize = 4096;
+const int32 kMaxWorkSize = 1024;
 
 }  // namespace
 

@@ -80,6 +80,11 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 3, 128, 1); }, "featureIndicesE contains invalid index\n"},
       {[](vgc_LogLossGaborFeature& m) { m.workSizeE = -4; }, "work size out of range\n"},
       {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 4097; }, "work size out of range\n"},
+      // A work size of 4096 built 64 MiB and more of work images (the
+      // warped face and its pyramid) for any picture; the work image holds
+      // a face of up to eight times the trained models' side.
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 1025; }, "work size out of range\n"},
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 4096; }, "work size out of range\n"},
   };
   for (const Case& c : cases) {
     vgc_LogLossGaborFeature m = model();
@@ -89,6 +94,9 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
     // Not prepared: the next evaluation checks again.
     EXPECT_EQ(sig + c.error, errorOf([&] { m.process(eim_ByteImage(8, 8), twoNodes(0)); }));
   }
+  vgc_LogLossGaborFeature widest = model();
+  widest.workSizeE = 1024;
+  EXPECT_EQ("(no error)", errorOf([&] { widest.prepare(); }));
   // Levels and orientations go to the Gabor kernels as they stand: any
   // counts the kernels take are prepared (no kernels give dimension 0 and
   // an answer of 0); negative ones and more than the kernels' bound are

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/VisualCue/packed.h"
 
@@ -19,6 +20,29 @@ const char kArrSimSig[] =
     "virtual float vqc_Relator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ) "
     "const";
 const char kRawSimSig[] = "float vqc_Relator::rawSim( const vqc_Cue& cue1A, const vqc_Cue& cue2A ) const";
+
+// The group fraction in text: "%g" as every float field, unless those six
+// digits read back as another fraction, then nine, which read back. The
+// largest fraction that keeps every word, 2^-54, was written as
+// 5.55112e-17, which reads as a fraction just above it, where grouping
+// begins: the relator read back was refused unless its quantum exponent
+// was 4, and grouped one word otherwise.
+void writeFraction(esm_OutStream& outA, float fractionA) {
+  if (outA.ioType() == esm_IO_ASCII && !std::isnan(fractionA)) {
+    char six[32];
+    const int length = std::snprintf(six, sizeof six, "%g\n", static_cast<double>(fractionA));
+    esm_InMemStream in(six, length, esm_IO_ASCII);
+    float back = 0.0f;
+    in.read(back);
+    if (back != fractionA) {
+      char nine[32];
+      std::snprintf(nine, sizeof nine, "%.9g", static_cast<double>(fractionA));
+      outA.write(nine);
+      return;
+    }
+  }
+  outA.write(fractionA);
+}
 
 float floatOfBits(uint32 bitsA) {
   float value = 0.0f;
@@ -96,7 +120,7 @@ esm_OutStream& vqc_Relator::write(esm_OutStream& outA) const {
   vqc_internal::writeField(outA, "data =           ", [&] { dataE.write(outA); });
   vqc_internal::writeField(outA, "trm thr arr =    ", [&] { trmThrArrE.write(outA); });
   vqc_internal::writeField(outA, "unbias exp =     ", [&] { outA.write(unbiasExpE); });
-  vqc_internal::writeField(outA, "group fraction = ", [&] { outA.write(groupFractionE); });
+  vqc_internal::writeField(outA, "group fraction = ", [&] { writeFraction(outA, groupFractionE); });
   vqc_internal::writeField(outA, "apply internal delta = ", [&] { outA.write(applyInternalDeltaE); });
   vqc_internal::writeField(outA, "sim factor =     ", [&] { outA.write(simFactorE); });
   vqc_internal::writeField(outA, "sim delta =      ", [&] { outA.write(simDeltaE); });

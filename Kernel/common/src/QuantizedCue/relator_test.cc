@@ -377,6 +377,40 @@ TEST_F(QuantizedCueRelator, StoredFormAndOlderVersions) {
   EXPECT_TRUE(old.isInitialized());
 }
 
+// The group fraction's text reads back as the fraction written. The largest
+// that keeps every word, 2^-54, was written in six digits, 5.55112e-17,
+// which read as a fraction just above it: the relator read back grouped a
+// word, which a quantum exponent other than 4 refuses. Ordinary fractions
+// keep their six-digit text.
+TEST_F(QuantizedCueRelator, GroupFractionTextReadsBackAsWritten) {
+  const struct {
+    float fraction;
+    int32 q;
+    const char* text;  // the field's text, or null where only its reading back counts
+  } cases[] = {
+      {std::ldexp(1.0f, -54), 16, nullptr},
+      {std::ldexp(1.0f, -54), 4, nullptr},
+      {std::nextafter(std::ldexp(1.0f, -54), 1.0f), 4, nullptr},
+      {1.0f / 3.0f, 4, nullptr},
+      {0.25f, 4, "group fraction = 0.25\n"},
+      {0.0f, 16, "group fraction = 0\n"},
+      {1.0f, 4, "group fraction = 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fraction) + " of q " + std::to_string(c.q));
+    const vqc_Relator written = relatorOf(ones(64), c.q, c.fraction);
+    const std::string text = vqc_test::formOf(written);
+    if (c.text != nullptr) {
+      EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+    }
+    vqc_Relator back;
+    ASSERT_EQ("(no error)", errorOf([&] { vqc_test::readFrom(text, back); }));
+    EXPECT_EQ(c.fraction, back.groupFractionE);
+    EXPECT_EQ(written.keptWords(), back.keptWords());
+    EXPECT_EQ(text, vqc_test::formOf(back));
+  }
+}
+
 // A relator in use (set up, then compared with) that a form is refused into
 // stays as it was: it writes what it wrote before and compares as before.
 // It kept the fields read before the refusal (another relator's weights,

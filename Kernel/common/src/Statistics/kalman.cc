@@ -20,6 +20,17 @@ const char kReadSig[] = "esm_InStream& est_Kalman::read( esm_InStream& inA )";
 // negative order below -1).
 int32 coefficientCount(int32 orderA) { return orderA + 1 > 0 ? orderA + 1 : 0; }
 
+// Whether a filter of nA states takes a prediction order of orderA: at most
+// 1023, or n (the order size( n, m, l ) gives, whose table is as large as
+// P0). The order is the highest power of a polynomial in the time step
+// summed in float: a step other than 1 takes its powers out of the float
+// range within a few hundred terms, and the conversion that fills the
+// series divides term k by k!, infinite in float from 35! on. Nothing
+// stored holds the coefficients it sizes (zeros until set), so a stored
+// order was bounded by 2^24 coefficients only: 8.4 million sized 64 MiB of
+// zeros for a two-state filter.
+bool usablePredOrder(int32 nA, int32 orderA) { return orderA < INT32_MAX && (orderA <= 1023 || orderA <= nA); }
+
 void fillTable(est_CoeffTable& tableA, int32 nA, int32 countA) {
   est_sizeCoeffTable(tableA, nA, nA);
   for (int32 i = 0; i < nA; ++i) {
@@ -250,8 +261,9 @@ void est_Kalman::size(int32 nA, int32 mA, int32 lA, int32 transOrderA, int32 pro
                          nA, mA, lA);
   }
   // Each table vector holds order + 1 coefficients, which an order of
-  // INT32_MAX overflows.
-  if (transOrderA == INT32_MAX || procOrderA == INT32_MAX || predOrderA == INT32_MAX) {
+  // INT32_MAX overflows; the prediction order, which sizes its table
+  // alone, has its own bound too.
+  if (transOrderA == INT32_MAX || procOrderA == INT32_MAX || !usablePredOrder(nA, predOrderA)) {
     throw ert_RangeError("void est_Kalman::size( int32, int32, int32, int32, int32, int32 ):\norder %i, %i or %i out "
                          "of range",
                          transOrderA, procOrderA, predOrderA);
@@ -784,12 +796,13 @@ est_Kalman::StoredModel est_Kalman::readModel(esm_InStream& inA) {
   checkStoredTable(s.transCoeff, s.transOrder, "transCoeff");
   checkStoredTable(s.procNoiseCovCoeff, s.procOrder, "procNoiseCovCoeff");
   // Nothing stored bounds the prediction order, yet it sizes n vectors of
-  // order + 1 coefficients: the order is bounded alone too, since a filter
-  // without states would keep it and count its coefficients later. An order
-  // below -1 sizes no coefficients, as size() does, which writes it.
+  // order + 1 coefficients: the order has the bound size() gives it, alone
+  // too, since a filter without states would keep it and count its
+  // coefficients later. An order below -1 sizes no coefficients, as size()
+  // does, which writes it.
   const int64 kMaxCoefficients = int64{1} << 24;
   const int64 count = s.predOrder < 0 ? 0 : static_cast<int64>(s.predOrder) + 1;
-  if (count > kMaxCoefficients || static_cast<int64>(n) * count > kMaxCoefficients) {
+  if (!usablePredOrder(n, s.predOrder) || static_cast<int64>(n) * count > kMaxCoefficients) {
     throw ert_Error("%s:\nstate pred coeff order %i out of range", kReadSig, s.predOrder);
   }
   return s;

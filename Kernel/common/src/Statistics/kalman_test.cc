@@ -670,6 +670,55 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   }
 }
 
+// The prediction order sizes n vectors of order + 1 zeros that nothing
+// stored holds: it was bounded by 2^24 coefficients only, and 8388607 sized
+// 64 MiB of zeros for a two-state filter. It takes up to 1023, or n (the
+// order size( n, m, l ) gives), in size() and in both stored forms (the
+// base reads every filter's model).
+TEST_F(KalmanTest, PredictionOrderIsBoundedWhereItIsSized) {
+  struct Case {
+    int32 n, order;
+    bool taken;
+  };
+  const Case cases[] = {
+      {2, 1023, true}, {2, 1024, false}, {2, 8388607, false}, {0, 1024, false},
+  };
+  auto formOfOrder = [](int32 nA, int32 orderA, esm_IOType typeA) {
+    est_KalmanSeq f;
+    f.size(nA, 0, 0, 0, 0, 0);
+    f.statePredCoeffOrderE = orderA;
+    esm_OutMemStream out(typeA);
+    f.write(out);
+    return std::string(static_cast<const char*>(out.data()), out.size());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " states, order " + std::to_string(c.order));
+    est_KalmanSeq sized;
+    const std::string sizing = errorOf([&] { sized.size(c.n, 0, 0, 0, 0, c.order); });
+    if (c.taken) {
+      EXPECT_EQ("(no error)", sizing);
+      EXPECT_EQ(c.n == 0 ? 0 : c.order + 1, c.n == 0 ? 0 : sized.statePredCoeffE[0].size());
+    } else {
+      EXPECT_NE(std::string::npos, sizing.find("out of range")) << sizing;
+      EXPECT_EQ(0, sized.stateDimE);
+    }
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      const std::string form = formOfOrder(c.n, c.order, type);
+      est_KalmanSeq read;
+      esm_InMemStream in(form.data(), static_cast<int64>(form.size()), type);
+      const std::string error = errorOf([&] { read.read(in); });
+      if (c.taken) {
+        EXPECT_EQ("(no error)", error);
+        EXPECT_EQ(c.order, read.statePredCoeffOrderE);
+      } else {
+        EXPECT_NE(std::string::npos,
+                  error.find("state pred coeff order " + std::to_string(c.order) + " out of range"))
+            << error;
+      }
+    }
+  }
+}
+
 TEST_F(KalmanTest, RegressionFilterUpdates) {
   // One measurement of component 1: gain p / (p + r) there, 0 elsewhere.
   est_KalmanReg f = diagonalFilter<est_KalmanReg>({2, 3}, {1, 1});
