@@ -509,15 +509,26 @@ void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const c
     for (int32 i = 0; i < fresh.sizeE; ++i) append(arrA, fresh.data[i]);
     return;
   }
-  ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
-    if (inA.ioType() != esm_IO_ASCII) {
-      int32 n = 0;
-      inA.read(n);
-      inA.checkCount(n, sizeof(T), sigA);
-      freshA.size(n);
-      readBlock(inA, freshA.data, n, shortA);
+  if (inA.ioType() != esm_IO_ASCII) {
+    int32 n = 0;
+    inA.read(n);
+    inA.checkCount(n, sizeof(T), sigA);
+    // A block that is taken however short it comes (the rest 0) is never
+    // refused once the array is sized: read in place, without a copy,
+    // unless the stream reads from the array's own block (esm_readsFromArr),
+    // which sizing may free or the elements overwrite.
+    if (shortA == kShortBlockTaken && !esm_readsFromArr(inA, arrA)) {
+      arrA.size(n);
+      readBlock(inA, arrA.data, n, shortA);
       return;
     }
+    ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
+      freshA.size(n);
+      readBlock(inA, freshA.data, n, shortA);
+    });
+    return;
+  }
+  ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
     if (formsA != kCountedOrOpen) inA.expect("size =");
     readCounted(inA, freshA, sigA);
   });
