@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/pixel.h"
+#include "Kernel/common/src/Basic/testing/polar_value.h"
 #include "Kernel/common/src/Basic/timevalue.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/edge.h"
@@ -32,13 +33,7 @@ namespace {
 std::string g_dir;
 
 // The polar value's stream forms are operators.
-struct Polar {
-  ebs_AbsPhase value;
-  esm_OutStream& write(esm_OutStream& outA) const { return outA << value; }
-  esm_InStream& read(esm_InStream& inA) { return inA >> value; }
-  void save(const char* fileA, esm_IOType typeA) const { value.save(fileA, typeA); }
-  void load(const char* fileA) { value.load(fileA); }
-};
+using Polar = fa_test::PolarValue;
 
 template <class Value>
 std::string formOf(const Value& valueA, esm_IOType typeA) {

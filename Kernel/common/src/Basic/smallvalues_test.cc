@@ -20,6 +20,7 @@
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/testing/polar_value.h"
 #include "Kernel/common/src/Basic/testobject.h"
 #include "Kernel/common/src/Basic/timevalue.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -194,13 +195,7 @@ TEST_F(SmallValues, WhatASaveWritesLoadsBack) {
 }
 
 // The polar value has its stream forms as operators.
-struct Polar {
-  ebs_AbsPhase value;
-  esm_OutStream& write(esm_OutStream& outA) const { return outA << value; }
-  esm_InStream& read(esm_InStream& inA) { return inA >> value; }
-  void save(const char* fileA, esm_IOType typeA) const { value.save(fileA, typeA); }
-  void load(const char* fileA) { value.load(fileA); }
-};
+using Polar = fa_test::PolarValue;
 
 TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
   {
