@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,9 @@ std::u16string Text(const VARIANT& v) {
 class ComTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "pfwincom" + std::to_string(getpid());
+    // pid and a random word: a wrapped pid must not meet an earlier session.
+    std::string session = "pfwincom" + std::to_string(getpid()) + "-" +
+                          std::to_string(std::random_device{}());
     SetSessionName(session);
     ::setenv("PF_WIN_SESSION", session.c_str(), 1);
     registry_ = SessionDir() + "/registry";

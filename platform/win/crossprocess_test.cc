@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,9 @@ uint32_t Fnv(const std::string& s) {
 class CrossProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "pfwinx" + std::to_string(getpid());
+    // pid and a random word: a wrapped pid must not meet an earlier session.
+    std::string session = "pfwinx" + std::to_string(getpid()) + "-" +
+                          std::to_string(std::random_device{}());
     SetSessionName(session);
     ::setenv("PF_WIN_SESSION", session.c_str(), 1);
     ::setenv("PF_WIN_HUNG_MS", "300", 1);
