@@ -13,6 +13,7 @@
 
 #include "Kernel/common/src/Basic/abspharr.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolarr.h"
 #include "Kernel/common/src/Basic/bytearr.h"
 #include "Kernel/common/src/Basic/cascadeimage.h"
 #include "Kernel/common/src/Basic/complexarr.h"
@@ -862,7 +863,7 @@ TEST_F(Arrays, NestedArraysFormsAndCopies) {
             errorOf([&] { static_cast<ebs_Object&>(triple) = arr; }));
 
   // The pointer takes a new array before reading it: a read that fails part
-  // way leaves it holding that array as far as it was read.
+  // way leaves it holding that array as it was, empty.
   ebs_FloatArrArrArrPtr ptr;
   std::string good = written(triple, esm_IO_BINARY);
   esm_InMemStream in(good.data(), static_cast<int64>(good.size()), esm_IO_BINARY);
@@ -876,9 +877,7 @@ TEST_F(Arrays, NestedArraysFormsAndCopies) {
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(cutIn); }));
   ASSERT_FALSE(ptr.isNull());
   EXPECT_NE(before, ptr.get());
-  ASSERT_EQ(1, ptr->size());
-  ASSERT_EQ(1, (*ptr)[0].size());
-  EXPECT_EQ(0, (*ptr)[0][0].size());
+  EXPECT_EQ(0, ptr->size());
 }
 
 // --- conversions ---------------------------------------------------------------
@@ -1362,8 +1361,8 @@ void expectCutBlockTaken() {
 
 // An element block that such a stream ends inside: the typed arrays keep the
 // stored count and what arrived, the rest 0; the complex array, read part by
-// part, fails with the float reader's error at the missing part and keeps the
-// parts before it.
+// part, fails with the float reader's error at the missing part and is left
+// as it was.
 TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
   {
     SCOPED_TRACE("float");
@@ -1388,10 +1387,100 @@ TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
   ebs_ComplexArr complex;
   EXPECT_EQ("ert_Error esm_InStream parse error:\nvoid esm_InStream::read( float& floatA ): could not read binary value\n",
             readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12));
-  ASSERT_EQ(2, complex.size());
-  EXPECT_EQ(1.0f, complex[0].re);
-  EXPECT_EQ(2.0f, complex[0].im);
-  EXPECT_EQ(3.0f, complex[1].re);
+  EXPECT_EQ(0, complex.size());
+}
+
+// An array of countA elements, element i being elementA( i ).
+template <class Arr, class Element>
+Arr filled(int32 countA, Element elementA) {
+  Arr arr;
+  arr.size(countA);
+  for (int32 i = 0; i < countA; ++i) arr.data[i] = elementA(i);
+  return arr;
+}
+
+// Reads that an array in use refuses: its text form cut before its last
+// element or after its "(", an element that is no number in the open form,
+// its binary block cut short where the stream cannot tell (where that form
+// refuses it). Each leaves the array exactly as it was: the same block, size
+// and elements. They left it sized to the stored count, the elements not
+// reached holding what the new block held (heap bytes read as values).
+template <class Arr, class Element>
+void expectRefusedReadsKeep(Element elementA, bool openFormA = false) {
+  const Arr longer = filled<Arr>(5, elementA);
+  const std::string text = written(longer, esm_IO_ASCII);
+  std::vector<std::string> forms = {text.substr(0, text.rfind(", ") + 2), text.substr(0, text.find('(') + 2)};
+  if (openFormA) forms.push_back(text.substr(0, text.find(' ')) + " ( 1, 2, x )");
+  for (const std::string& form : forms) {
+    SCOPED_TRACE(form);
+    Arr inUse = filled<Arr>(2, [&](int32 iA) { return elementA(4 - iA); });
+    const std::string before = written(inUse, esm_IO_BINARY);
+    const auto* block = inUse.data;
+    EXPECT_NE("", readInto(inUse, form, esm_IO_ASCII));
+    EXPECT_EQ(block, inUse.data);
+    EXPECT_EQ(before, written(inUse, esm_IO_BINARY));
+  }
+  Arr inUse = filled<Arr>(2, [&](int32 iA) { return elementA(4 - iA); });
+  const std::string before = written(inUse, esm_IO_BINARY);
+  const std::string binary = written(longer, esm_IO_BINARY);
+  if (!readCutThroughReference(inUse, longer, binary.size() - 6 - 4 - 1).empty()) {
+    SCOPED_TRACE("binary block cut short");
+    EXPECT_EQ(before, written(inUse, esm_IO_BINARY));
+  }
+}
+
+TEST_F(Arrays, RefusedReadsLeaveTheArrayAsItWas) {
+  auto number = [](int32 iA) { return iA + 1; };
+  {
+    SCOPED_TRACE("float");
+    expectRefusedReadsKeep<ebs_FloatArr>([](int32 iA) { return 1.5f * static_cast<float>(iA + 1); }, true);
+  }
+  {
+    SCOPED_TRACE("int32");
+    expectRefusedReadsKeep<ebs_IntArr>(number, true);
+  }
+  {
+    SCOPED_TRACE("double");
+    expectRefusedReadsKeep<ebs_DoubleArr>([](int32 iA) { return 0.25 * (iA + 1); });
+  }
+  {
+    SCOPED_TRACE("int16");
+    expectRefusedReadsKeep<ebs_ShortArr>([](int32 iA) { return static_cast<int16>(iA + 1); });
+  }
+  {
+    SCOPED_TRACE("int64");
+    expectRefusedReadsKeep<ebs_Int64Arr>([](int32 iA) { return static_cast<int64>(iA + 1) << 40; });
+  }
+  {
+    SCOPED_TRACE("complex");
+    expectRefusedReadsKeep<ebs_ComplexArr>([](int32 iA) { return ebs_Complex(static_cast<float>(iA + 1), -1.0f); });
+  }
+  {
+    SCOPED_TRACE("byte");
+    expectRefusedReadsKeep<ebs_ByteArr>([](int32 iA) { return static_cast<uint8>(iA + 1); });
+  }
+  {
+    SCOPED_TRACE("bool");
+    expectRefusedReadsKeep<ebs_BoolArr>([](int32 iA) { return iA % 2 == 0; });
+  }
+  {
+    SCOPED_TRACE("abs-phase");
+    expectRefusedReadsKeep<ebs_AbsPhaseArr>(
+        [](int32 iA) { return ebs_AbsPhase(static_cast<float>(iA + 1), ebs_Phase(static_cast<uint16>(iA << 12))); });
+  }
+  {
+    SCOPED_TRACE("nested float arrays");
+    expectRefusedReadsKeep<ebs_FloatArrArr>([](int32 iA) { return arrOf<ebs_FloatArr>({1.0f, static_cast<float>(iA)}); });
+  }
+  {
+    SCOPED_TRACE("nested nested float arrays");
+    expectRefusedReadsKeep<ebs_FloatArrArrArr>([](int32 iA) {
+      ebs_FloatArrArr inner;
+      inner.size(1);
+      inner[0] = arrOf<ebs_FloatArr>({static_cast<float>(iA)});
+      return inner;
+    });
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
@@ -41,50 +42,41 @@ esm_OutStream& ebs_writeArrBody(esm_OutStream& outA, const ert_TmplArr<Type>& ar
 
 // readElementA(in, element) reads one element in the stream's mode; binary
 // one-byte elements are read as a block instead. elementSizeA is the binary
-// size of one element; sigA names the reader in errors.
+// size of one element; sigA names the reader in errors. The body goes into
+// a fresh array that arrA takes once it is whole (ebs_readArrFresh): a
+// refused read leaves arrA as it was.
 template <class Type, class ReadElement>
 esm_InStream& ebs_readArrBody(esm_InStream& inA, ert_TmplArr<Type>& arrA, int64 elementSizeA, const char* sigA,
                               ReadElement readElementA) {
-  // A stream over the array's own block: read aside (esm_readsFromArr).
-  if (esm_readsFromArr(inA, arrA)) {
-    esm_readArrAside(arrA, [&](ert_TmplArr<Type>& asideA) {
-      ebs_readArrBody(inA, asideA, elementSizeA, sigA, readElementA);
-    });
-    return inA;
-  }
-  int32 n = 0;
-  bool text = inA.ioType() == esm_IO_ASCII;
-  if (text) inA.expect("size =");
-  inA.read(n);
-  inA.checkCount(n, elementSizeA, sigA);
-  arrA.size(n);
-  // A bool holds nothing but 0 or 1, and a new block holds undefined bytes:
-  // a read that failed part way left flags that were neither, and every
-  // later use of the array (count, comparison, write) was undefined.
-  if constexpr (std::is_same_v<Type, bool>) {
-    if (n > 0) memset(arrA.data, 0, static_cast<size_t>(n));
-  }
-  if (text) {
-    inA.expect("(");
-    for (int32 i = 0; i < n; ++i) {
-      if (i > 0) inA.expect(",");
-      readElementA(inA, arrA[i]);
+  ebs_readArrFresh(arrA, [&](ert_TmplArr<Type>& freshA) {
+    int32 n = 0;
+    bool text = inA.ioType() == esm_IO_ASCII;
+    if (text) inA.expect("size =");
+    inA.read(n);
+    inA.checkCount(n, elementSizeA, sigA);
+    freshA.size(n);
+    if (text) {
+      inA.expect("(");
+      for (int32 i = 0; i < n; ++i) {
+        if (i > 0) inA.expect(",");
+        readElementA(inA, freshA[i]);
+      }
+      inA.expect(")");
+      return;
     }
-    inA.expect(")");
-    return inA;
-  }
-  if constexpr (sizeof(Type) == 1) {
-    uint8* bytes = reinterpret_cast<uint8*>(arrA.data);
-    const int64 got = n > 0 ? inA.read(bytes, 1, n) : 0;
-    // The block arrives as raw bytes: anything but 0 is a set flag, also in
-    // the part a stream that ended early gave.
-    if constexpr (std::is_same_v<Type, bool>) {
-      for (int64 i = 0; i < got; ++i) bytes[i] = bytes[i] != 0 ? 1 : 0;
+    if constexpr (sizeof(Type) == 1) {
+      uint8* bytes = reinterpret_cast<uint8*>(freshA.data);
+      const int64 got = n > 0 ? inA.read(bytes, 1, n) : 0;
+      if (got != n) inA.parseError("%s: the stream ends inside the block of %i elements", sigA, n);
+      // The block arrives as raw bytes: anything but 0 is a set flag (a bool
+      // holds nothing but 0 or 1).
+      if constexpr (std::is_same_v<Type, bool>) {
+        for (int64 i = 0; i < got; ++i) bytes[i] = bytes[i] != 0 ? 1 : 0;
+      }
+    } else {
+      for (int32 i = 0; i < n; ++i) readElementA(inA, freshA[i]);
     }
-    if (got != n) inA.parseError("%s: the stream ends inside the block of %i elements", sigA, n);
-  } else {
-    for (int32 i = 0; i < n; ++i) readElementA(inA, arrA[i]);
-  }
+  });
   return inA;
 }
 

@@ -2,7 +2,8 @@
 // while fitMemory is clear, exactly one more element while it is set;
 // pushBack: doubling in every case. Both keep the elements, and the new block
 // is taken before the old one is released, so a failed allocation (ert_Error
-// from the size rule) leaves the array as it was.
+// from the size rule) leaves the array as it was. Also the take of an array
+// read aside (ebs_readArrFresh).
 #ifndef KERNEL_COMMON_SRC_BASIC_ARRGROW_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_ARRGROW_INTERNAL_H_
 
@@ -47,6 +48,30 @@ void ebs_reallocKeeping(ert_TmplArr<Type>& arrA, int32 capacityA) {
   int32 kept = arrA.size() < capacityA ? arrA.size() : capacityA;
   if (kept > 0) memcpy(static_cast<void*>(grown.data), arrA.data, sizeof(Type) * static_cast<size_t>(kept));
   ebs_takeBlock(arrA, grown);
+}
+
+// Reads an array through readA( fresh ) into a fresh, empty array, which
+// arrA takes only once the read succeeded: a refused read (a damaged or cut
+// form) leaves arrA exactly as it was. Read in place, such a read left the
+// array sized to the stored count with the elements it had not reached as
+// the block held them (heap bytes read as values, or the elements held
+// before). arrA takes the result as an assignment from it would leave it
+// (the size rule: a block large enough is kept and the elements copied into
+// it); where the rule takes a new block, the fresh block is handed over
+// instead. The fresh array also keeps a stream over arrA's own block
+// (esm_readsFromArr) intact while it reads.
+template <class Type, class Read>
+void ebs_readArrFresh(ert_TmplArr<Type>& arrA, Read readA) {
+  ert_TmplArr<Type> fresh;
+  readA(fresh);
+  const int32 n = fresh.sizeE;
+  if (!arrA.takesNewBlock(n) || fresh.allocatedSize != n) {
+    arrA = fresh;
+    return;
+  }
+  ebs_takeBlock(arrA, fresh);
+  arrA.sizeE = n;
+  arrA.ownData = true;
 }
 
 inline int32 ebs_doubledCapacity(int32 sizeA) {

@@ -68,7 +68,9 @@ esm_InStream& ebs_Complex::read(esm_InStream& inA) {
   return inA;
 }
 
-void ebs_Complex::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+void ebs_Complex::save(const char* fileA, esm_IOType ioTypeA) const {
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_Complex::save( const char* fileA, esm_IOType ioTypeA ) const");
+}
 
 // Two floats in binary: 8 bytes.
 void ebs_Complex::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 8); }

@@ -21,7 +21,9 @@ class ebs_Complex {
 
   esm_OutStream& write(esm_OutStream& outA) const;
   esm_InStream& read(esm_InStream& inA);
-  // The number alone in a file; load detects the io type from the first byte.
+  // The number alone in a file; load reads it in the form the file's length
+  // and bytes show (text when the text reader takes it whole, valuefile_internal.h),
+  // and save refuses a binary form that would load back as a text.
   void save(const char* fileA, esm_IOType ioTypeA) const;
   void load(const char* fileA);
 

@@ -347,6 +347,16 @@ TEST_F(Containers, ArrayForms) {
   ebs_ObjectArr braced = intArr({1});
   EXPECT_NE("(no error)", errorOf([&] { readInto(braced, "ebs_ObjectArr { ebs_IntObj 2 junk }"); }));
   EXPECT_TRUE(braced == intArr({1}));  // the braced form reads aside first
+  // So does the counted form: in place, a refused element left the array at
+  // the stored count with the elements not reached as they were (the second
+  // still the 2 held before).
+  for (const char* refused : {"ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 7 \n",
+                              "ebs_ObjectArr size = 2\nebs_ObjectRef to ebs_IntObj 7 \nebs_ObjectRef to junk"}) {
+    SCOPED_TRACE(refused);
+    ebs_ObjectArr counted = intArr({1, 2, 3});
+    EXPECT_NE("(no error)", errorOf([&] { readInto(counted, refused); }));
+    EXPECT_TRUE(counted == intArr({1, 2, 3}));
+  }
 }
 
 // What the writer writes of a nested structure reads back: each kind of

@@ -184,8 +184,14 @@ esm_InStream& ebs_ObjectArr::read(esm_InStream& inA) {
     int32 n = 0;
     inA.read(n);
     inA.checkCount(n, kMinElementBytes, sig);
+    // Read in place, a refused element left the array at the stored count
+    // with the elements not reached as they were (empty, or the objects held
+    // before): the references are read aside and shared once all are read.
+    ert_TmplArr<ebs_ObjectRef> elements;
+    elements.size(n);
+    for (int32 i = 0; i < n; ++i) elements.data[i].read(inA);
     size(n);
-    for (int32 i = 0; i < n; ++i) data[i].read(inA);
+    for (int32 i = 0; i < n; ++i) data[i] = elements.data[i].ptr();
     return inA;
   }
   const char* end = inA.match("{") ? "}" : "end_of_list";

@@ -204,16 +204,20 @@ esm_InStream& operator>>(esm_InStream& inA, ebs_AbsPhase& valueA) {
   return inA;
 }
 
+namespace {
+
+// The polar value's stream forms are operators.
+struct PolarForms {
+  void read(esm_InStream& inA, ebs_AbsPhase& valueA) const { inA >> valueA; }
+  void write(esm_OutStream& outA, const ebs_AbsPhase& valueA) const { outA << valueA; }
+};
+
+}  // namespace
+
 void ebs_AbsPhase::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_SaveFStream out(ert_String(fileA), ioTypeA);
-  out << *this;
-  out.close();
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_AbsPhase::save( const char* fileA, esm_IOType ioTypeA ) const",
+                     PolarForms());
 }
 
-// A float and a 16-bit code in binary: 6 bytes (the form detected from the
-// first byte alone took most binary saves for text).
-void ebs_AbsPhase::load(const char* fileA) {
-  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
-  ebs_settleValueForm(in, 6);
-  in >> *this;
-}
+// A float and a 16-bit code in binary: 6 bytes.
+void ebs_AbsPhase::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 6, PolarForms()); }

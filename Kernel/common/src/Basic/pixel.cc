@@ -94,9 +94,15 @@ esm_InStream& ebs_UV::read(esm_InStream& inA) {
 }
 
 // The binary forms are 3, 12 and 2 bytes.
-void ebs_RGB::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+void ebs_RGB::save(const char* fileA, esm_IOType ioTypeA) const {
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_RGB::save( const char* fileA, esm_IOType ioTypeA ) const");
+}
 void ebs_RGB::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 3); }
-void ebs_FloatBGR::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+void ebs_FloatBGR::save(const char* fileA, esm_IOType ioTypeA) const {
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_FloatBGR::save( const char* fileA, esm_IOType ioTypeA ) const");
+}
 void ebs_FloatBGR::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 12); }
-void ebs_UV::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
+void ebs_UV::save(const char* fileA, esm_IOType ioTypeA) const {
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_UV::save( const char* fileA, esm_IOType ioTypeA ) const");
+}
 void ebs_UV::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 2); }

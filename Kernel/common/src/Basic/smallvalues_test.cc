@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/testing/polar_value.h"
 #include "Kernel/common/src/Basic/testobject.h"
 #include "Kernel/common/src/Basic/timevalue.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -36,6 +38,14 @@ Value fromForm(const std::string& textA, esm_IOType typeA) {
   Value value;
   value.read(in);
   return value;
+}
+
+// The text form of the value loaded from fileA, or the error of the load.
+template <class Value>
+std::string loadedForm(const std::string& fileA) {
+  Value value{};
+  const std::string error = errorOf([&] { value.load(fileA.c_str()); });
+  return error == "(no error)" ? formOf(value, esm_IO_ASCII) : error;
 }
 
 class SmallValues : public fa_test::ScratchDir {
@@ -187,14 +197,12 @@ TEST_F(SmallValues, PixelForms) {
 // was read as binary. The rows give the binary form; the text rows compare the
 // text form read back, the binary rows every byte.
 template <class Value>
-void expectSavesLoadBack(const std::string& dirA, const std::vector<std::string>& binaryFormsA,
-                         bool textUnderPictureA = true) {
+void expectSavesLoadBack(const std::string& dirA, const std::vector<std::string>& binaryFormsA) {
   int file = 0;
   for (const std::string& bytes : binaryFormsA) {
     const Value original = fromForm<Value>(bytes, esm_IO_BINARY);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1}) {
       for (const char* extension : {".val", ".png"}) {
-        if (type == esm_IO_ASCII && !textUnderPictureA && extension[1] == 'p') continue;
         SCOPED_TRACE(formOf(original, esm_IO_ASCII) + ", type " + std::to_string(type) + ", " + extension);
         const std::string name = dirA + "v" + std::to_string(file++) + extension;
         original.save(name.c_str(), type);
@@ -242,13 +250,7 @@ TEST_F(SmallValues, WhatASaveWritesLoadsBack) {
 }
 
 // The polar value has its stream forms as operators.
-struct Polar {
-  ebs_AbsPhase value;
-  esm_OutStream& write(esm_OutStream& outA) const { return outA << value; }
-  esm_InStream& read(esm_InStream& inA) { return inA >> value; }
-  void save(const char* fileA, esm_IOType typeA) const { value.save(fileA, typeA); }
-  void load(const char* fileA) { value.load(fileA); }
-};
+using Polar = fa_test::PolarValue;
 
 TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
   {
@@ -268,26 +270,26 @@ TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
   {
     SCOPED_TRACE("ebs_Version");
     expectSavesLoadBack<ebs_Version>(dir, {std::string("\x64\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
-                                           std::string("\x00\x00\x00\x00", 4), std::string("1.00", 4),
+                                           std::string("\x00\x00\x00\x00", 4), std::string("1x00", 4),
                                            std::string("\x0c\xfe\xff\xff", 4)});
   }
   {
     SCOPED_TRACE("ebs_BitField");
-    // Words whose text is not four bytes long.
+    // Words whose text is not four bytes long, and words 0x10 to 0xFF,
+    // whose text is four bytes.
     expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x78\x56\x34\x12", 4), std::string("\xff\xff\xff\xff", 4),
                                             std::string("\x00\x00\x00\x00", 4), std::string("\x0f\x00\x00\x00", 4),
-                                            std::string("0X1G", 4), std::string("0x1F", 4)});
-    // Words 0x10 to 0xFF, whose text is four bytes, under names without a picture extension.
-    expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x1f\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
-                                            std::string("\x10\x00\x00\x00", 4)},
-                                      false);
+                                            std::string("0X1G", 4), std::string("0x1-", 4), std::string("\x1f\x00\x00\x00", 4),
+                                            std::string("\xff\x00\x00\x00", 4), std::string("\x10\x00\x00\x00", 4)});
   }
 }
 
-// A four-byte file "0X" and two hexadecimal digits loads as the text of a
-// word 0x10 to 0xFF, or under a picture's extension as the binary form of
-// another word: the save that load would not give back is refused and the
-// file kept; the other one loads back.
+// A file of exactly the binary length loads as text when the text reader
+// takes it whole, as binary otherwise: a binary save that the text reader
+// would take is refused (it would load back as another value) and the file
+// kept, under any name; the text save of the same length loads back. A
+// four-byte "0X" and two hexadecimal digits is the text of a word 0x10 to
+// 0xFF; "0x1F" and "1234" are texts too.
 TEST_F(SmallValues, BitFieldSavesThatLoadBackAsAnotherWordAreRefused) {
   struct Row {
     const char* name;
@@ -295,13 +297,16 @@ TEST_F(SmallValues, BitFieldSavesThatLoadBackAsAnotherWordAreRefused) {
     esm_IOType type;
     bool refused;
   } rows[] = {
-      {"flags", 0x46315830, esm_IO_BINARY, true},  // bytes "0X1F"
-      {"flags", 0x30305830, esm_IO_BINARY, true},  // bytes "0X00"
-      {"flags.bmp", 0x1F, esm_IO_ASCII, true},
-      {"flags.TIF", 0xFF, esm_IO_ASCII, true},
-      {"flags.bmp", 0x46315830, esm_IO_BINARY, false},
+      {"flags", 0x46315830, esm_IO_BINARY, true},      // bytes "0X1F"
+      {"flags", 0x30305830, esm_IO_BINARY, true},      // bytes "0X00"
+      {"flags.bmp", 0x46315830, esm_IO_BINARY, true},  // the name no longer decides
+      {"flags", 0x46317830, esm_IO_BINARY, true},      // bytes "0x1F"
+      {"flags", 0x34333231, esm_IO_BINARY, true},      // bytes "1234"
+      {"flags", 0x0A0A3231, esm_IO_BINARY, true},      // bytes "12\n\n"
+      {"flags.bmp", 0x1F, esm_IO_ASCII, false},
+      {"flags.TIF", 0xFF, esm_IO_ASCII, false},
       {"flags", 0x1F, esm_IO_ASCII, false},
-      {"flags", 0x46317830, esm_IO_BINARY, false},  // bytes "0x1F"
+      {"flags", 0x2D317830, esm_IO_BINARY, false},  // bytes "0x1-"
       {"flags.bmp", 0x100, esm_IO_ASCII, false},
   };
   for (const Row& row : rows) {
@@ -322,6 +327,70 @@ TEST_F(SmallValues, BitFieldSavesThatLoadBackAsAnotherWordAreRefused) {
     ebs_BitField back(0);
     back.load(name.c_str());
     EXPECT_EQ(row.word, back.word);
+  }
+}
+
+// The same rule for the other values: a binary save whose bytes are a text
+// the reader takes whole is refused, the file kept; loaded, such a file is
+// that text.
+TEST_F(SmallValues, BinarySavesThatLoadBackAsTextAreRefused) {
+  struct Row {
+    const char* name;
+    std::string bytes;  // the binary form saved
+    std::function<std::string(const std::string&, const std::string&)> save;
+    const char* signature;
+  } rows[] = {
+      {"complex (1 + i2)", "(1 + i2)", [](const std::string& bytesA, const std::string& fileA) {
+         return errorOf([&] { fromForm<ebs_Complex>(bytesA, esm_IO_BINARY).save(fileA.c_str(), esm_IO_BINARY); });
+       }, "void ebs_Complex::save( const char* fileA, esm_IOType ioTypeA ) const"},
+      {"version 1.00", "1.00", [](const std::string& bytesA, const std::string& fileA) {
+         return errorOf([&] { fromForm<ebs_Version>(bytesA, esm_IO_BINARY).save(fileA.c_str(), esm_IO_BINARY); });
+       }, "void ebs_Version::save( const char* fileA, esm_IOType ioTypeA ) const"},
+      {"version 0.5 ", "0.5 ", [](const std::string& bytesA, const std::string& fileA) {
+         return errorOf([&] { fromForm<ebs_Version>(bytesA, esm_IO_BINARY).save(fileA.c_str(), esm_IO_BINARY); });
+       }, "void ebs_Version::save( const char* fileA, esm_IOType ioTypeA ) const"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile("v.png", "old");
+    EXPECT_EQ(std::string("ert_Error ") + row.signature + ": the value saved in this form under the name '" + dir +
+                  "v.png' loads back as another value",
+              row.save(row.bytes, dir + "v.png"));
+    EXPECT_EQ("old", readFile("v.png"));
+  }
+}
+
+// What a user writes by hand loads as text, also where it is exactly as long
+// as the binary form (which took it for the binary form of another value
+// without an error): the value the text reader reads, or its error.
+TEST_F(SmallValues, HandWrittenTextsLoadAsText) {
+  struct Row {
+    const char* file;
+    std::string text;
+    std::function<std::string(const std::string&)> load;  // the value's text form, or the error
+    std::string expected;
+  } rows[] = {
+      {"z", "(1 + i2)", [](const std::string& fA) { return loadedForm<ebs_Complex>(fA); }, "( 1 + i2 )"},
+      {"z.png", "(1 + i2)", [](const std::string& fA) { return loadedForm<ebs_Complex>(fA); }, "( 1 + i2 )"},
+      {"z", "(1 + i2)\n", [](const std::string& fA) { return loadedForm<ebs_Complex>(fA); }, "( 1 + i2 )"},
+      {"z", "(0 + i1)", [](const std::string& fA) { return loadedForm<ebs_Complex>(fA); }, "( 0 + i1 )"},
+      {"z", "( 0.1 + i0 )", [](const std::string& fA) { return loadedForm<ebs_Complex>(fA); }, "( 0.1 + i0 )"},
+      {"v", "1.00", [](const std::string& fA) { return loadedForm<ebs_Version>(fA); }, "1.00 "},
+      {"v", "0.1", [](const std::string& fA) { return loadedForm<ebs_Version>(fA); }, "0.01 "},
+      {"v", "2.05", [](const std::string& fA) { return loadedForm<ebs_Version>(fA); }, "2.05 "},
+      {"f", "1234", [](const std::string& fA) { return loadedForm<ebs_BitField>(fA); }, "0X4D2"},
+      {"f", "0x1f", [](const std::string& fA) { return loadedForm<ebs_BitField>(fA); }, "0X1F"},
+      {"f", "0X1F", [](const std::string& fA) { return loadedForm<ebs_BitField>(fA); }, "0X1F"},
+      {"p", "[r = 255, g = 0, b = 0]", [](const std::string& fA) { return loadedForm<ebs_RGB>(fA); },
+       "[r = 255, g = 0, b = 0]"},
+      {"p", "255 0 0", [](const std::string& fA) { return loadedForm<ebs_RGB>(fA); },
+       "reading  '255 0 0'\nexpected '[r = '"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    writeFile(row.file, row.text);
+    const std::string got = row.load(dir + row.file);
+    EXPECT_NE(std::string::npos, got.find(row.expected)) << got;
   }
 }
 

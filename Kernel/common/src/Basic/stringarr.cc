@@ -214,19 +214,19 @@ esm_OutStream& ebs_StringArr::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_StringArr::read(esm_InStream& inA) {
-  // A stream over one of the strings (or the array's block): resizing the
-  // array freed the strings under it. Read aside (esm_readsFromArr).
-  if (esm_readsFromArrOrElement(inA, static_cast<const Arr&>(*this))) {
-    esm_readArrAside(*this, [&](ebs_StringArr& asideA) { asideA.read(inA); });
-    return inA;
-  }
   ebs_Object::read(inA);
   ebs_version(inA, ebs_basicClassId(ebs_CID_StringArr), kStringArrVersion, true);
   if (inA.ioType() == esm_IO_ASCII) inA.expect("size =");
   int32 n = 0;
   inA.read(n);
   inA.checkCount(n, 1, "esm_InStream& ebs_StringArr::read( esm_InStream& inA )");
-  Arr::size(n);
-  for (int32 i = 0; i < n; ++i) inA >> data[i];
+  // Into a fresh array, which this one takes once every string is read: a
+  // refused string left the array at the stored count with the strings not
+  // reached as they were (empty, or those held before). The fresh array also
+  // keeps a stream over one of the strings (or the array's block) intact.
+  ebs_readArrFresh(static_cast<Arr&>(*this), [&](Arr& freshA) {
+    freshA.size(n);
+    for (int32 i = 0; i < n; ++i) inA >> freshA.data[i];
+  });
   return inA;
 }

@@ -535,12 +535,19 @@ TEST_F(Strings, ArrayForms) {
       {"negative count", "ebs_StringArr 1.00\nsize = -1\n", esm_IO_ASCII, "negative"},
       {"count beyond the data", std::string("\0\0\x24\0\0\0\x64\0\0\0\xff\xff\xff\x0f", 14), esm_IO_BINARY, "exceeds"},
       {"unquoted", "ebs_StringArr 1.00\nsize = 1\nplain\n", esm_IO_ASCII, "parse error"},
+      // Read in place, these left the array at the stored count, the strings
+      // not reached as they were.
+      {"cut after a string", "ebs_StringArr 1.00\nsize = 3\n\"x\"\n", esm_IO_ASCII, "parse error"},
+      {"cut inside a string", "ebs_StringArr 1.00\nsize = 1\n\"x", esm_IO_ASCII, "parse error"},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
-    ebs_StringArr target;
+    // A refused read leaves the array in use as it was.
+    ebs_StringArr target = arrOf({"k", "l", "m", "n"});
+    target.size(2);
     esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
     EXPECT_NE(std::string::npos, errorOf([&] { target.read(in); }).find(row.error));
+    EXPECT_EQ((std::vector<std::string>{"k", "l"}), textsOf(target));
   }
 }
 

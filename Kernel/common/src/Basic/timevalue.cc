@@ -136,9 +136,7 @@ esm_InStream& ebs_Time::read(esm_InStream& inA) {
 }
 
 void ebs_Time::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_SaveFStream out(ert_String(fileA), ioTypeA);
-  write(out);
-  out.close();
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_Time::save( const char* fileA, esm_IOType ioTypeA ) const");
 }
 
 // A double in binary: 8 bytes (the form detected from the first byte alone

@@ -511,32 +511,42 @@ void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
 
 enum TextForms { kCountedOnly, kCountedOrOpen };
 
+// The body goes into a fresh array that arrA takes once it is whole
+// (ebs_readArrFresh): a refused read leaves arrA as it was. The open form's
+// elements are then appended to arrA by the growth rule, as read in place.
 template <class T>
 void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const char* sigA,
               ShortBlock shortA = kShortBlockTaken) {
-  // A stream over the array's own block: read aside (esm_readsFromArr).
-  if (esm_readsFromArr(inA, arrA)) {
-    esm_readArrAside(arrA, [&](ert_TmplArr<T>& asideA) { readBody(inA, asideA, formsA, sigA, shortA); });
+  if (inA.ioType() == esm_IO_ASCII && formsA == kCountedOrOpen && !inA.match("size =")) {
+    ert_TmplArr<T> fresh;
+    readOpen(inA, fresh, sigA);
+    arrA.size(0);
+    for (int32 i = 0; i < fresh.sizeE; ++i) append(arrA, fresh.data[i]);
     return;
   }
   if (inA.ioType() != esm_IO_ASCII) {
     int32 n = 0;
     inA.read(n);
     inA.checkCount(n, sizeof(T), sigA);
-    arrA.size(n);
-    readBlock(inA, arrA.data, n, shortA);
-    return;
-  }
-  if (formsA == kCountedOrOpen) {
-    if (inA.match("size =")) {
-      readCounted(inA, arrA, sigA);
-    } else {
-      readOpen(inA, arrA, sigA);
+    // A block that is taken however short it comes (the rest 0) is never
+    // refused once the array is sized: read in place, without a copy,
+    // unless the stream reads from the array's own block (esm_readsFromArr),
+    // which sizing may free or the elements overwrite.
+    if (shortA == kShortBlockTaken && !esm_readsFromArr(inA, arrA)) {
+      arrA.size(n);
+      readBlock(inA, arrA.data, n, shortA);
+      return;
     }
+    ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
+      freshA.size(n);
+      readBlock(inA, freshA.data, n, shortA);
+    });
     return;
   }
-  inA.expect("size =");
-  readCounted(inA, arrA, sigA);
+  ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
+    if (formsA != kCountedOrOpen) inA.expect("size =");
+    readCounted(inA, freshA, sigA);
+  });
 }
 
 // Arrays of arrays: every inner array is a whole object with its own tag.
@@ -566,27 +576,26 @@ void writeNested(esm_OutStream& outA, const ert_TmplArr<T>& arrA, bool lineBreak
 
 // Both text layouts read alike; the leading "size =" is required. An inner
 // object takes at least a tag and a count in binary, a character in text.
+// The inner arrays go into a fresh array that arrA takes once it is whole
+// (ebs_readArrFresh): a refused read leaves arrA and its inner arrays as
+// they were.
 template <class T>
 void readNested(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
-  // A stream over the array's block or an inner array's: resizing freed
-  // the inner arrays under it. Read aside (esm_readsFromArr).
-  if (esm_readsFromArrOrElement(inA, arrA)) {
-    esm_readArrAside(arrA, [&](ert_TmplArr<T>& asideA) { readNested(inA, asideA, sigA); });
-    return;
-  }
-  bool text = inA.ioType() == esm_IO_ASCII;
-  if (text) inA.expect("size =");
-  int32 n = 0;
-  inA.read(n);
-  inA.checkCount(n, 10, sigA);
-  arrA.size(n);
-  esm_InStream::Nesting nesting(inA);
-  if (text) inA.expect("(");
-  for (int32 i = 0; i < n; ++i) {
-    if (text && i > 0) inA.expect(",");
-    arrA.data[i].read(inA);
-  }
-  if (text) inA.expect(")");
+  ebs_readArrFresh(arrA, [&](ert_TmplArr<T>& freshA) {
+    bool text = inA.ioType() == esm_IO_ASCII;
+    if (text) inA.expect("size =");
+    int32 n = 0;
+    inA.read(n);
+    inA.checkCount(n, 10, sigA);
+    freshA.size(n);
+    esm_InStream::Nesting nesting(inA);
+    if (text) inA.expect("(");
+    for (int32 i = 0; i < n; ++i) {
+      if (text && i > 0) inA.expect(",");
+      freshA.data[i].read(inA);
+    }
+    if (text) inA.expect(")");
+  });
 }
 
 template <class T>

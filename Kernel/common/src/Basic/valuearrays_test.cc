@@ -366,33 +366,30 @@ TEST_F(ValueArrays, BoolArrayForms) {
   }
 }
 
-// A read that fails part way keeps the flags read before and leaves every
-// flag 0 or 1: the new block's bytes were left undefined (text) or raw (a
-// binary block cut short in a stream that cannot tell its length), and the
-// next use of the array read a bool that was neither.
+// A read that fails part way leaves the array as it was: the new block's
+// bytes were left undefined (text) or raw (a binary block cut short in a
+// stream that cannot tell its length), and the next use of the array read a
+// bool that was neither; then the flags read before were kept and the rest 0.
 TEST_F(ValueArrays, BoolArrayFailedReadLeavesFlags) {
   struct Row {
     const char* name;
     std::string form;
     esm_IOType type;
-    int first;  // the flag read before the failure, 0 when none was
   } rows[] = {
-      {"text cut after an element", "ebs_BoolArr size = 3 ( true, ", esm_IO_ASCII, 1},
-      {"text with a bad element", "ebs_BoolArr size = 3 ( true, True, false )", esm_IO_ASCII, 1},
-      {"text cut before its elements", "ebs_BoolArr size = 3 ", esm_IO_ASCII, 0},
-      {"binary block cut", binaryTag(2) + int32Bytes(3) + "\x02", esm_IO_BINARY, 1},
+      {"text cut after an element", "ebs_BoolArr size = 3 ( true, ", esm_IO_ASCII},
+      {"text with a bad element", "ebs_BoolArr size = 3 ( true, True, false )", esm_IO_ASCII},
+      {"text cut before its elements", "ebs_BoolArr size = 3 ", esm_IO_ASCII},
+      {"binary block cut", binaryTag(2) + int32Bytes(3) + "\x02", esm_IO_BINARY},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ebs_BoolArr back;
+    back.append(false).append(true);
     esm_InStreamRef in;
     in.attachNew(new esm_InMemStream(row.form.data(), static_cast<int64>(row.form.size()), row.type));
     in.ioType(row.type);
     EXPECT_NE("(no error)", errorOf([&] { back.read(in); }));
-    ASSERT_EQ(3, back.size());
-    const uint8* bytes = reinterpret_cast<const uint8*>(back.data);
-    EXPECT_EQ(row.first, bytes[0]);
-    for (int32 i = 1; i < back.size(); ++i) EXPECT_LE(bytes[i], 1) << i;
+    EXPECT_EQ(binaryTag(2) + int32Bytes(2) + std::string("\x00\x01", 2), formOf(back, esm_IO_BINARY));
   }
 }
 

@@ -125,12 +125,9 @@ void ebs_Version::checkNewer(const ebs_Version& versionA, ebs_ClassId classIdA) 
 ebs_String ebs_Version::toString() const { return render(version); }
 
 void ebs_Version::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_SaveFStream out(ert_String(fileA), ioTypeA);
-  write(out);
-  out.close();
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void ebs_Version::save( const char* fileA, esm_IOType ioTypeA ) const");
 }
 
-// An int32 in binary: 4 bytes, while the text form ("0.00 " and longer) is
-// at least 5 (the form detected from the first byte alone took most binary
-// saves for text).
+// An int32 in binary: 4 bytes; the text form a save writes ("0.00 ") is at
+// least 5, and a four-byte text written by hand ("1.00") loads as text.
 void ebs_Version::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 4); }

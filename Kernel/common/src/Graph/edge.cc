@@ -28,9 +28,7 @@ esm_InStream& egp_Edge::read(esm_InStream& inA) {
 }
 
 void egp_Edge::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_SaveFStream out(ert_String(fileA), ioTypeA);
-  write(out);
-  out.close();
+  ebs_saveFixedValue(*this, fileA, ioTypeA, "void egp_Edge::save( const char* fileA, esm_IOType ioTypeA ) const");
 }
 
 // Two int32 in binary: 8 bytes, while the text form ("connection a, b") is

@@ -240,6 +240,55 @@ TEST_F(CodecTest, PnmHeadersAndRefusals) {
   EXPECT_NE(std::string::npos, errorOf([] { readBitmap("P5 4 4 255\n\x01\x02", esm_IO_PGM); }).find("exceeds"));
 }
 
+// What ends the header: one white-space byte after the maximum value, a
+// carriage return and a line feed as one, a comment with its line end.
+// Every byte after a carriage return was taken as part of the header end: a
+// header ended by a lone carriage return lost its first sample, and a file
+// whose lines end in carriage returns alone ran its first comment on to the
+// next line feed among the samples (our own header, so converted, was a
+// corrupt header, or with a line feed in the samples another picture).
+TEST_F(CodecTest, PnmHeaderEnds) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::string samples;  // the bitmap's samples in file order
+  } rows[] = {
+      {"lone CR", std::string("P5 3 2 255\rABCDEF\n"), esm_IO_PGM, "ABCDEF"},
+      {"CR LF", std::string("P5 3 2 255\r\nABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"LF", std::string("P5 3 2 255\nABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"blank", std::string("P5 3 2 255 ABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"CR then a CR sample", std::string("P5 3 2 255\r\rBCDEF"), esm_IO_PGM, "\rBCDEF"},
+      {"CR then a LF sample", std::string("P5 3 2 255\r\n\nBCDEF"), esm_IO_PGM, "\nBCDEF"},
+      {"lone CRs throughout", std::string("P5\r3\r2\r255\rABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"own header with lone CRs", std::string("P5\r#\r3 2\r255\rAB\nDEF"), esm_IO_PGM, "AB\nDEF"},
+      {"comment ended by CR", std::string("P5\r# by hand\r3 2\r255\rABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"comment after the maximum", std::string("P5 3 2 255# by hand\nABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"comment after the maximum, CR LF", std::string("P5 3 2 255#x\r\nABCDEF"), esm_IO_PGM, "ABCDEF"},
+      {"PPM lone CR", std::string("P6 1 2 255\rABCDEF"), esm_IO_PPM, "ABCDEF"},
+      {"PPM CR LF", std::string("P6\r\n1 2\r\n255\r\nABCDEF"), esm_IO_PPM, "ABCDEF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egr_Bitmap b;
+    const std::string error = errorOf([&] { b = readBitmap(row.bytes, row.type); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    std::string samples;
+    for (int32 y = 0; y < b.height; ++y) {
+      for (int32 x = 0; x < b.width; ++x) {
+        const uint32 p = b.pixel(x, y);
+        if (row.type == esm_IO_PPM) {
+          samples += static_cast<char>(p >> 16);
+          samples += static_cast<char>(p >> 8);
+        }
+        samples += static_cast<char>(p);
+      }
+    }
+    EXPECT_EQ(row.samples, samples);
+  }
+}
+
 // A gray file with the strips first and the directory last; stripCountA and
 // rowsFieldA (when not negative) replace the strip count and the stored rows
 // per strip to make damaged files.

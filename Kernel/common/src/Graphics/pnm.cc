@@ -38,6 +38,43 @@ bool hasMagic(esm_InStream& inA) {
   return (magic[0] == 'P' || magic[0] == 'p') && magic[1] == Layout::kMagic;
 }
 
+// The rest of a comment line after its '#', and the byte that ends it: a
+// line feed or a carriage return. A comment ended at a line feed only ran
+// on, in a file whose lines end in carriage returns alone (our own header so
+// converted, "P5\r#\r2 3\r255\r"), over the numbers after it to the next
+// line feed among the samples: a corrupt header, or another picture. Returns
+// the byte that ended it (0 at the end of the data).
+uint8 skipCommentLine(esm_InStream& inA) {
+  while (!inA.eof()) {
+    const uint8 c = inA.get();
+    if (c == '\n' || c == '\r') return c;
+  }
+  return 0;
+}
+
+// White space (blank, tab, line feed, carriage return) and comment lines
+// between the header's fields.
+void skipHeaderSpace(esm_InStream& inA) {
+  for (;;) {
+    inA.skipSpaces();
+    if (inA.eof() || inA._peek() != '#') return;
+    inA.get();
+    skipCommentLine(inA);
+  }
+}
+
+// The byte that ends the header after the maximum value: one white-space
+// byte, a carriage return and a line feed as one, or a comment with its line
+// end. One more byte was always taken after a carriage return: a header
+// ended by a lone carriage return lost its first sample ("P5 3 2 255\r" and
+// "ABCDEF" read as "BCDEF" and the byte after), and a comment right after
+// the maximum value was read as samples.
+void skipHeaderEnd(esm_InStream& inA) {
+  uint8 c = inA.get();
+  if (c == '#') c = skipCommentLine(inA);
+  if (c == '\r' && !inA.eof() && inA._peek() == '\n') inA.get();
+}
+
 // One header number. Ends, with the byte put back, at a blank, a control
 // byte or a comment that follows digits (going on collecting digits after
 // such a comment would merge two header numbers, "640#\n480" reading as
@@ -58,8 +95,8 @@ int32 readHeaderNumber(esm_InStream& inA) {
         inA.putBack(c);
         return static_cast<int32>(value);
       }
-      inA.skipUntil('\n');
-      inA.skipWhiteSpace();
+      skipCommentLine(inA);
+      skipHeaderSpace(inA);
       c = inA.get();
     } else if (c <= 0x20) {
       // Without a digit (the end of the data, or a control byte), a header
@@ -79,18 +116,18 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   if (!hasMagic<Layout>(inA)) throw ert_NotImplementedError("%s: %s", Layout::kReadSig, Layout::kNotBinary);
   inA.get();
   inA.get();
-  inA.skipWhiteSpace();
+  skipHeaderSpace(inA);
   int32 width = readHeaderNumber(inA);
-  inA.skipWhiteSpace();
+  skipHeaderSpace(inA);
   int32 height = width < 0 ? -1 : readHeaderNumber(inA);
-  inA.skipWhiteSpace();
+  skipHeaderSpace(inA);
   int32 maxValue = height < 0 ? -1 : readHeaderNumber(inA);
   if (width < 0 || height < 0 || maxValue < 0) {
     throw ert_NotImplementedError("%s: %s", Layout::kReadSig, Layout::kCorrupt);
   }
   // The maximum value is taken and ignored: every sample is one byte, left
   // unscaled, whatever the header says.
-  if (inA.get() == 0x0D) inA.get();
+  skipHeaderEnd(inA);
 
   egr_Bitmap::layoutBytes(Layout::kType, width, height, 2, Layout::kReadSig);
   egr_checkStoredExtents(width, height, Layout::kReadSig);

@@ -207,17 +207,18 @@ esm_InStream& eim_AbsPhaseImage::read(esm_InStream& inA) {
   if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", kReadSig, width, height);
   int64 count = static_cast<int64>(width) * height;
   eim_internal::checkPixelCount(inA, count, 6, kReadSig);
-  size(width, height);
-  if (!text) {
-    for (int32 i = 0; i < sizeE; ++i) inA >> data[i];
-    return inA;
-  }
-  for (int32 y = 0; width > 0 && y < height; ++y) {
-    ebs_AbsPhase* pixels = row(y);
-    for (int32 x = 0; x < width; ++x) {
-      if (x > 0) inA.expect(",");
-      inA >> pixels[x];
+  eim_internal::readPixelsFresh(*this, width, height, [&](ebs_AbsPhase* pixelsA) {
+    if (!text) {
+      for (int64 i = 0; i < count; ++i) inA >> pixelsA[i];
+      return;
     }
-  }
+    for (int32 y = 0; width > 0 && y < height; ++y) {
+      ebs_AbsPhase* pixels = pixelsA + static_cast<int64>(y) * width;
+      for (int32 x = 0; x < width; ++x) {
+        if (x > 0) inA.expect(",");
+        inA >> pixels[x];
+      }
+    }
+  });
   return inA;
 }

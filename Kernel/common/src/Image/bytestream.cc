@@ -113,9 +113,10 @@ esm_InStream& eim_ByteImage::read(esm_InStream& inA) {
     inA.read(width);
     inA.read(height);
     if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", kReadSig, width, height);
-    eim_internal::checkPixelCount(inA, static_cast<int64>(width) * height, 1, kReadSig);
-    size(width, height);
-    eim_internal::readRaw(inA, data, 1, sizeE, kReadSig);
+    const int64 count = static_cast<int64>(width) * height;
+    eim_internal::checkPixelCount(inA, count, 1, kReadSig);
+    eim_internal::readPixelsFresh(*this, width, height,
+                                  [&](uint8* pixelsA) { eim_internal::readRaw(inA, pixelsA, 1, count, kReadSig); });
   };
   if (inA.ioType() == esm_IO_ASCII) {
     if (version > 100) {
@@ -128,13 +129,15 @@ esm_InStream& eim_ByteImage::read(esm_InStream& inA) {
     inA.expect("height =");
     inA.read(height);
     if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", kReadSig, width, height);
-    eim_internal::checkPixelCount(inA, static_cast<int64>(width) * height, 1, kReadSig);
-    size(width, height);
-    for (int32 i = 0; i < sizeE; ++i) {
-      int16 value = 0;
-      inA.read(value);
-      data[i] = static_cast<uint8>(value & 0xff);
-    }
+    const int64 count = static_cast<int64>(width) * height;
+    eim_internal::checkPixelCount(inA, count, 1, kReadSig);
+    eim_internal::readPixelsFresh(*this, width, height, [&](uint8* pixelsA) {
+      for (int64 i = 0; i < count; ++i) {
+        int16 value = 0;
+        inA.read(value);
+        pixelsA[i] = static_cast<uint8>(value & 0xff);
+      }
+    });
     return inA;
   }
   if (version > 100 || inA.ioType() == esm_IO_OLD_BINARY2) {
@@ -224,59 +227,63 @@ esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
                    height);
   }
   inA.checkCount(minimalBytes, 1, kReadCompressedSig);
-  size(width, height);
-  if (compressionTypeE != eim_4x4_PATCH) {
-    throw ert_Error("esm_InStream& eim_ByteImage::readCompressed( esm_InStream& inA ): unsupported compression type "
-                    "'%s'",
-                    eim_string(compressionTypeE).cStr());
-  }
-  int32 bx = (width + 3) / 4, by = (height + 3) / 4;
-  int32 stored = 0;
-  inA.read(stored);
-  inA.checkCount(stored, 1, kReadCompressedSig);
-  // An array longer than the grid can use (18 bytes a block at most) is
-  // read all the same; only the bytes the blocks can take are kept, so a
-  // stream that cannot tell its length never makes a larger buffer.
-  int32 count = std::min(stored, 18 * bx * by);
-  ert_TmplArr<uint8> blocks;
-  blocks.size(count);
-  eim_internal::readRaw(inA, blocks.data, 1, count, kReadCompressedSig);
-  for (int64 left = static_cast<int64>(stored) - count; left > 0;) {
-    uint8 rest[4096];
-    int64 chunk = std::min<int64>(left, sizeof(rest));
-    eim_internal::readRaw(inA, rest, 1, chunk, kReadCompressedSig);
-    left -= chunk;
-  }
-  int32 at = 0;
-  for (int32 j = 0; j < by; ++j) {
-    int32 y0 = 4 * j, y1 = std::min(y0 + 4, static_cast<int32>(height));
-    for (int32 i = 0; i < bx; ++i) {
-      int32 x0 = 4 * i, x1 = std::min(x0 + 4, static_cast<int32>(width));
-      if (count - at < 2) inA.parseError("%s: block data ends before block (%i, %i)", kReadCompressedSig, i, j);
-      int32 bits = blocks[at], low = blocks[at + 1];
-      at += 2;
-      int32 n = (x1 - x0) * (y1 - y0);
-      int32 bytes = (n * bits + 7) / 8;
-      if (bits > 8) inA.parseError("%s: %i bits a value in block (%i, %i)", kReadCompressedSig, bits, i, j);
-      if (count - at < bytes) inA.parseError("%s: block data ends inside block (%i, %i)", kReadCompressedSig, i, j);
-      uint32 mask = (1u << bits) - 1;
-      uint32 accumulator = 0;
-      int32 held = 0;
-      for (int32 y = y0; y < y1; ++y) {
-        uint8* dst = row(y);
-        for (int32 x = x0; x < x1; ++x) {
-          while (held < bits) {
-            accumulator = (accumulator << 8) | blocks[at++];
-            held += 8;
-          }
-          held -= bits;
-          uint32 value = bits == 0 ? 0 : (accumulator >> held) & mask;
-          dst[x] = static_cast<uint8>(value + static_cast<uint32>(low));
-        }
-      }
-      accumulator = 0;
+  // The pixels are decoded into a fresh block, taken once every block is
+  // read (readPixelsFresh): a form refused part way left the image at the
+  // stored size with the blocks not reached as the pixel block held them.
+  eim_internal::readPixelsFresh(*this, width, height, [&](uint8* pixelsA) {
+    if (compressionTypeE != eim_4x4_PATCH) {
+      throw ert_Error("esm_InStream& eim_ByteImage::readCompressed( esm_InStream& inA ): unsupported compression type "
+                      "'%s'",
+                      eim_string(compressionTypeE).cStr());
     }
-  }
+    int32 bx = (width + 3) / 4, by = (height + 3) / 4;
+    int32 stored = 0;
+    inA.read(stored);
+    inA.checkCount(stored, 1, kReadCompressedSig);
+    // An array longer than the grid can use (18 bytes a block at most) is
+    // read all the same; only the bytes the blocks can take are kept, so a
+    // stream that cannot tell its length never makes a larger buffer.
+    int32 count = std::min(stored, 18 * bx * by);
+    ert_TmplArr<uint8> blocks;
+    blocks.size(count);
+    eim_internal::readRaw(inA, blocks.data, 1, count, kReadCompressedSig);
+    for (int64 left = static_cast<int64>(stored) - count; left > 0;) {
+      uint8 rest[4096];
+      int64 chunk = std::min<int64>(left, sizeof(rest));
+      eim_internal::readRaw(inA, rest, 1, chunk, kReadCompressedSig);
+      left -= chunk;
+    }
+    int32 at = 0;
+    for (int32 j = 0; j < by; ++j) {
+      int32 y0 = 4 * j, y1 = std::min(y0 + 4, static_cast<int32>(height));
+      for (int32 i = 0; i < bx; ++i) {
+        int32 x0 = 4 * i, x1 = std::min(x0 + 4, static_cast<int32>(width));
+        if (count - at < 2) inA.parseError("%s: block data ends before block (%i, %i)", kReadCompressedSig, i, j);
+        int32 bits = blocks[at], low = blocks[at + 1];
+        at += 2;
+        int32 n = (x1 - x0) * (y1 - y0);
+        int32 bytes = (n * bits + 7) / 8;
+        if (bits > 8) inA.parseError("%s: %i bits a value in block (%i, %i)", kReadCompressedSig, bits, i, j);
+        if (count - at < bytes) inA.parseError("%s: block data ends inside block (%i, %i)", kReadCompressedSig, i, j);
+        uint32 mask = (1u << bits) - 1;
+        uint32 accumulator = 0;
+        int32 held = 0;
+        for (int32 y = y0; y < y1; ++y) {
+          uint8* dst = pixelsA + static_cast<int64>(y) * width;
+          for (int32 x = x0; x < x1; ++x) {
+            while (held < bits) {
+              accumulator = (accumulator << 8) | blocks[at++];
+              held += 8;
+            }
+            held -= bits;
+            uint32 value = bits == 0 ? 0 : (accumulator >> held) & mask;
+            dst[x] = static_cast<uint8>(value + static_cast<uint32>(low));
+          }
+        }
+        accumulator = 0;
+      }
+    }
+  });
   return inA;
 }
 

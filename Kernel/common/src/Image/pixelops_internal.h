@@ -15,6 +15,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
@@ -557,6 +558,26 @@ void checkPixelCount(esm_InStream& inA, int64 countA, int64 elementSizeA, const 
 // Raw binary pixels: exactly countA elements or a parse error.
 void readRaw(esm_InStream& inA, void* dataA, int64 elementSizeA, int64 countA, const char* sigA);
 
+// Reads the widthA x heightA pixels of imageA through readA( pixels ), row
+// after row, into a fresh block that imageA takes once all are read
+// (ebs_readArrFresh, the image's size rule), its extents set then. Read in
+// place, a refused or cut pixel block left the image at the stored size
+// with the pixels not reached as the block held them (heap bytes, or the
+// pixels held before). A size the image cannot hold is refused by its own
+// size rule first, as before.
+template <class Image, class Read>
+void readPixelsFresh(Image& imageA, int32 widthA, int32 heightA, Read readA) {
+  typedef typename Image::Pixel T;
+  const int64 count = static_cast<int64>(widthA) * heightA;
+  if (count * static_cast<int64>(sizeof(T)) > INT32_MAX) imageA.size(widthA, heightA);
+  ebs_readArrFresh(static_cast<ert_TmplArr<T>&>(imageA), [&](ert_TmplArr<T>& freshA) {
+    freshA.size(static_cast<int32>(count));
+    readA(freshA.data);
+  });
+  imageA.widthE = widthA;
+  imageA.heightE = heightA;
+}
+
 // The plain stream form of the short, int and float images: the class tag,
 // version 1.00 as a bare value, then width and height and the pixels (text:
 // "width = ", "height = " lines, one line per row; binary: int32 width,
@@ -632,15 +653,16 @@ esm_InStream& readPlain(Image& imageA, esm_InStream& inA, ReadValue readValueA, 
   if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", sigA, width, height);
   int64 count = static_cast<int64>(width) * height;
   checkPixelCount(inA, count, sizeof(T), sigA);
-  imageA.size(width, height);
-  if (!text) {
-    readRaw(inA, imageA.data, sizeof(T), count, sigA);
-    return inA;
-  }
-  for (int32 y = 0; width > 0 && y < height; ++y) {
-    T* row = imageA.row(y);
-    for (int32 x = 0; x < width; ++x) row[x] = readValueA(inA, x == 0);
-  }
+  readPixelsFresh(imageA, width, height, [&](T* pixelsA) {
+    if (!text) {
+      readRaw(inA, pixelsA, sizeof(T), count, sigA);
+      return;
+    }
+    for (int32 y = 0; width > 0 && y < height; ++y) {
+      T* row = pixelsA + static_cast<int64>(y) * width;
+      for (int32 x = 0; x < width; ++x) row[x] = readValueA(inA, x == 0);
+    }
+  });
   return inA;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
 #include "Kernel/common/src/Image/boundaryextractor.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -292,17 +293,17 @@ TEST_F(ImageRoundTripTest, PixelImagesReadFromAStreamOverTheirOwnBlock) {
          return readsItsFormFromItsOwnBlock<eim_AbsPhaseImage>(fa_test::formOf(stored, esm_IO_BINARY), esm_IO_BINARY, false,
                                                            [](eim_AbsPhaseImage& i, esm_InStream& in) { i.read(in); }, 200);
        }},
-      {"refused forms leave the image as a read in place does",
+      {"refused forms leave the image as it was",
        [&] {
          eim_FloatImage stored(100, 1);
          stored.fill(0.5f);
          std::string text = fa_test::formOf(stored, esm_IO_ASCII);
-         text.resize(text.size() - 4);  // sized, then the last value cut off
+         text.resize(text.size() - 4);  // the last value cut off
          std::string binary = fa_test::formOf(stored, esm_IO_BINARY);
          binary.resize(binary.size() - 3);  // refused before sizing
          bool held = true;
-         for (const auto& [form, type, width] :
-              {std::tuple(text, esm_IO_ASCII, 100), std::tuple(binary, esm_IO_BINARY, static_cast<int32>(binary.size()))}) {
+         for (const auto& [form, type, width] : {std::tuple(text, esm_IO_ASCII, static_cast<int32>(text.size())),
+                                                 std::tuple(binary, esm_IO_BINARY, static_cast<int32>(binary.size()))}) {
            eim_FloatImage fromCopy;
            esm_InMemStream copy(form.data(), static_cast<int64>(form.size()), type);
            const std::string error = errorOf([&] { fromCopy.read(copy); });
@@ -311,8 +312,7 @@ TEST_F(ImageRoundTripTest, PixelImagesReadFromAStreamOverTheirOwnBlock) {
            image.fitMemory(true);
            esm_InMemStream in(image.data, static_cast<int64>(form.size()), type);
            held = held && error != "(no error)" && errorOf([&] { image.read(in); }) == error &&
-                  image.width() == width && image.height() == 1 &&
-                  (type == esm_IO_ASCII || memcmp(image.data, form.data(), form.size()) == 0);
+                  image.width() == width && image.height() == 1 && memcmp(image.data, form.data(), form.size()) == 0;
          }
          return held;
        }},
@@ -324,6 +324,53 @@ TEST_F(ImageRoundTripTest, PixelImagesReadFromAStreamOverTheirOwnBlock) {
              fa_test::bytesOf(out), esm_IO_BINARY, false, [](eim_ByteImage& i, esm_InStream& in) { i.readCompressed(in); });
        }},
   });
+}
+
+// Refused reads of a pixel image in use (its block larger than its pixels):
+// the text form cut after its size and three quarters through, the binary
+// form cut inside its pixels where the stream cannot tell its length, the
+// compressed form of a byte image cut inside its blocks. Each leaves the
+// image as it was; read in place, it was left at the stored size with the
+// pixels not reached as its block held them.
+TEST_F(ImageRoundTripTest, RefusedReadsLeaveThePixelImageAsItWas) {
+  auto expectKept = [&](uint32 idA) {
+    ebs_ObjectPtr stored;
+    stored.create(eim_classIdOf(idA));
+    fillers().at(idA)(*stored);
+    SCOPED_TRACE(stored->classId().name);
+    const std::string text = fa_test::formOf(*stored, esm_IO_ASCII);
+    std::vector<std::pair<std::string, esm_IOType>> forms = {
+        {text.substr(0, text.find('\n', text.find("height =")) + 1), esm_IO_ASCII},
+        {text.substr(0, text.size() * 3 / 4), esm_IO_ASCII},
+        {fa_test::formOf(*stored, esm_IO_BINARY), esm_IO_BINARY},
+    };
+    forms.back().first.resize(forms.back().first.size() - 1);
+    if (idA == eim_CID_ByteImage) {
+      eim_ByteImage compressed(static_cast<const eim_ByteImage&>(*stored));
+      compressed.compressionType(eim_4x4_PATCH);
+      const std::string form = fa_test::formOf(compressed, esm_IO_BINARY);
+      forms.emplace_back(form.substr(0, form.size() - 2), esm_IO_BINARY);
+    }
+    for (const auto& [form, type] : forms) {
+      SCOPED_TRACE(type == esm_IO_ASCII ? form : "binary, " + std::to_string(form.size()) + " bytes");
+      ebs_ObjectPtr inUse;
+      inUse.create(eim_classIdOf(idA));
+      fillers().at(idA)(*inUse);
+      eim_Image& image = dynamic_cast<eim_Image&>(*inUse);
+      image.mirrorX();
+      image.size(2, 1);
+      const std::string before = fa_test::formOf(*inUse, esm_IO_BINARY);
+      esm_InStreamRef in;
+      in.attachNew(new esm_InMemStream(form.data(), static_cast<int64>(form.size()), type));
+      in.ioType(type);
+      EXPECT_NE("(no error)", errorOf([&] { inUse->read(in); }));
+      EXPECT_EQ(before, fa_test::formOf(*inUse, esm_IO_BINARY));
+    }
+  };
+  for (uint32 id : {eim_CID_ByteImage, eim_CID_FloatImage, eim_CID_IntImage, eim_CID_ShortImage, eim_CID_ComplexImage,
+                    eim_CID_AbsPhaseImage, eim_CID_UVByteImage, eim_CID_RGBByteImage}) {
+    expectKept(id);
+  }
 }
 
 TEST_F(ImageRoundTripTest, LuminanceChrominanceImagesThroughPictureFiles) {

@@ -330,13 +330,13 @@ TEST_F(DoubleVecArrFiles, PointerLoadsTheFamilyFromFilesAndStreams) {
   EXPECT_EQ(ets_CID_DoubleVecArr, ptr->classId().number);
   EXPECT_EQ((DoubleRows{{1, 2}, {3, 4}}), rows(*ptr));
   EXPECT_NE("(no error)", errorOf([&] { ptr.load((dir + "missing").c_str()); }));
-  // A failed read keeps the new array with what was read of it.
+  // A failed read keeps the new array as it was, empty.
   std::string cut = streamOf(dmat({{1, 2}, {3, 4}}), esm_IO_BINARY);
   cut.resize(cut.size() - 4);
   esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(in); }));
   ASSERT_FALSE(ptr.isNull());
-  EXPECT_EQ(2, ptr->size());
+  EXPECT_EQ(0, ptr->size());
 }
 
 // The pointer holds an array whose one vector keeps, in its doubles' bytes,

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -89,15 +90,20 @@ esm_InStream& ets_FloatVecArr::read(esm_InStream& inA) {
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, kMinVectorBytes, "esm_InStream& ets_FloatVecArr::read( esm_InStream& inA )");
-  size(count);
   esm_InStream::Nesting nesting(inA);
-  if (text) inA.expect("(");
-  // An empty array has no first vector: "( )" reads back as written.
-  for (int32 i = 0; i < count; ++i) {
-    if (text && i > 0) inA.expect(",");
-    data[i].read(inA);
-  }
-  if (text) inA.expect(")");
+  // Into a fresh array, taken once every vector is read: read in place, a
+  // refused vector left the array at the stored count with the vectors not
+  // reached as they were.
+  ebs_readArrFresh(static_cast<Arr&>(*this), [&](Arr& freshA) {
+    freshA.size(count);
+    if (text) inA.expect("(");
+    // An empty array has no first vector: "( )" reads back as written.
+    for (int32 i = 0; i < count; ++i) {
+      if (text && i > 0) inA.expect(",");
+      freshA.data[i].read(inA);
+    }
+    if (text) inA.expect(")");
+  });
   return inA;
 }
 

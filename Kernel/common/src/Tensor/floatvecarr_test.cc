@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Tensor/doublevecarr.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
+#include "Kernel/common/src/Tensor/intvecarr.h"
+#include "Kernel/common/src/Tensor/mat3darr.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
 namespace {
@@ -235,6 +239,70 @@ TEST_F(FloatVecArr, MapsAndPointers) {
   ptr.load(in);
   EXPECT_EQ((std::vector<std::vector<float>>{{5, 6}}), contents(*ptr));
   EXPECT_EQ(1, ptr->refCount);
+}
+
+// An array of countA elements, element i being elementA( i ).
+template <class Arr, class Element>
+Arr filled(int32 countA, Element elementA) {
+  Arr arr;
+  using Value = std::remove_reference_t<decltype(arr.data[0])>;
+  arr.ert_TmplArr<Value>::size(countA);
+  for (int32 i = 0; i < countA; ++i) arr.data[i] = elementA(i);
+  return arr;
+}
+
+// Reads that an array in use refuses: the text form of five elements cut
+// after its "(" and three quarters through. Each leaves the array exactly as
+// it was; read in place, it was left at the stored count with the elements
+// not reached as they were (the elements held before).
+template <class Arr, class Element>
+void expectRefusedReadsKeep(Element elementA) {
+  const std::string text = streamOf(filled<Arr>(5, elementA));
+  for (const std::string& form : {text.substr(0, text.find('(') + 2), text.substr(0, text.size() * 3 / 4)}) {
+    SCOPED_TRACE(form);
+    Arr inUse = filled<Arr>(2, [&](int32 iA) { return elementA(4 - iA); });
+    const std::string before = streamOf(inUse, esm_IO_BINARY);
+    const auto* block = inUse.data;
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(inUse, form); }));
+    EXPECT_EQ(block, inUse.data);
+    EXPECT_EQ(before, streamOf(inUse, esm_IO_BINARY));
+  }
+}
+
+TEST_F(FloatVecArr, RefusedReadsLeaveTheTensorArraysAsTheyWere) {
+  {
+    SCOPED_TRACE("ets_FloatVecArr");
+    expectRefusedReadsKeep<ets_FloatVecArr>([](int32 iA) { return vec({1, static_cast<float>(iA)}); });
+  }
+  {
+    SCOPED_TRACE("ets_DoubleVecArr");
+    expectRefusedReadsKeep<ets_DoubleVecArr>([](int32 iA) {
+      ets_DoubleVec v;
+      v.append(0.5 * iA);
+      return v;
+    });
+  }
+  {
+    SCOPED_TRACE("ets_Float2DVecArr");
+    expectRefusedReadsKeep<ets_Float2DVecArr>([](int32 iA) { return ets_Float2DVec(1.5f * iA, -1); });
+  }
+  {
+    SCOPED_TRACE("ets_Float3DVecArr");
+    expectRefusedReadsKeep<ets_Float3DVecArr>([](int32 iA) { return ets_Float3DVec(1.5f * iA, -1, 2); });
+  }
+  {
+    SCOPED_TRACE("ets_Int2DVecArr");
+    expectRefusedReadsKeep<ets_Int2DVecArr>([](int32 iA) { return ets_Int2DVec(iA + 1, -1); });
+  }
+  {
+    SCOPED_TRACE("ets_Int3DVecArr");
+    expectRefusedReadsKeep<ets_Int3DVecArr>([](int32 iA) { return ets_Int3DVec(iA + 1, -1, 2); });
+  }
+  {
+    SCOPED_TRACE("ets_Float3DMatArr");
+    expectRefusedReadsKeep<ets_Float3DMatArr>(
+        [](int32 iA) { return ets_Float3DMat(static_cast<float>(iA + 1), 0, 0, 0, 1, 0, 0, 0, 1); });
+  }
 }
 
 }  // namespace

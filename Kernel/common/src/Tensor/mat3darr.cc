@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tensor/mat3darr.h"
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -47,7 +48,12 @@ esm_InStream& ets_Float3DMatArr::read(esm_InStream& inA) {
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, kMatrixBytes, "esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )");
-  size(count);
-  for (int32 i = 0; i < count; ++i) data[i].read(inA);
+  // Into a fresh array, taken once every matrix is read: read in place, a
+  // refused matrix left the array at the stored count with the matrices not
+  // reached as they were.
+  ebs_readArrFresh(static_cast<ert_TmplArr<ets_Float3DMat>&>(*this), [&](ert_TmplArr<ets_Float3DMat>& freshA) {
+    freshA.size(count);
+    for (int32 i = 0; i < count; ++i) freshA.data[i].read(inA);
+  });
   return inA;
 }

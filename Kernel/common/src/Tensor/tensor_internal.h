@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
@@ -139,20 +140,26 @@ void writeVecArrBody(const Arr& arrA, esm_OutStream& outA, const char* endA) {
 // count is checked against the bytes left before the array is sized.
 // openA and separatorA are the text literals around the elements: the
 // float point arrays take "(" and ",", the integer arrays "( " and ", ".
+// The vectors go into a fresh array that arrA takes once all are read
+// (ebs_readArrFresh): read in place, a refused one left the array at the
+// stored count with the vectors not reached as they were.
 template <class Arr>
 void readVecArrBody(Arr& arrA, esm_InStream& inA, int32 elementBytesA, const char* sigA, const char* openA = "(",
                     const char* separatorA = ",") {
+  using Vec = std::remove_reference_t<decltype(arrA.data[0])>;
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, elementBytesA, sigA);
-  arrA.size(count);
-  if (text) inA.expect(openA);
-  for (int32 i = 0; i < count; ++i) {
-    if (text && i > 0) inA.expect(separatorA);
-    arrA.data[i].read(inA);
-  }
-  if (text) inA.expect(")");
+  ebs_readArrFresh(static_cast<ert_TmplArr<Vec>&>(arrA), [&](ert_TmplArr<Vec>& freshA) {
+    freshA.size(count);
+    if (text) inA.expect(openA);
+    for (int32 i = 0; i < count; ++i) {
+      if (text && i > 0) inA.expect(separatorA);
+      freshA.data[i].read(inA);
+    }
+    if (text) inA.expect(")");
+  });
 }
 
 // Stream forms of the small vectors: "( x, y )" / "( x, y, z )" in text
