@@ -70,11 +70,16 @@ for args, line in [
     ([build, "abc"], "abc parallel jobs: give a whole number from 1"),
     ([build, "-2"], "-2 parallel jobs: give a whole number from 1"),
     ([a_file], "the build folder " + a_file + " is a file"),
+    # '' (an unset variable) was taken as the working folder, and a build
+    # configured there.
+    ([""], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
+    (["", "2", "--libs"], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
 ]:
     status, out, err = run([unity] + args)
     check(status == 2 and err == "unity-check: " + line + "\n" + UNITY_USAGE and out == "",
           f"unity-check {' '.join(args)}: exit {status}, {err!r}")
-check(not os.path.exists(build), "unity-check configured nothing on a refused command line")
+check(not os.path.exists(build) and not os.path.exists(os.path.join(WORK, "CMakeCache.txt")),
+      "unity-check configured nothing on a refused command line")
 
 # The stand-ins: apt-get download of a package hands over the one made here
 # in $DEBS, if any (of python3-skimage, a package without rocket.png), and
