@@ -12,7 +12,9 @@ replaced, not written through; a copy or an unpacking that fails (a stand-in
 cp that fills the disk, the file size limit) fails the script with one line
 and leaves nothing at the name; a file cut short since it was fetched is
 fetched again, a rerun after a full disk downloads and copies only what is
-missing, and a folder holding every file whole downloads nothing. It takes
+missing, and a folder holding every file whole downloads nothing. A
+download that the file size limit stops fails the script with one line
+that says so (apt-get's stand-in words it as apt does). It takes
 one folder ('', a second one or an unknown option is refused, --help gives
 the usage) and refuses a link at its images or haarcascades folder; an
 ending signal (sent by a stand-in cp) removes its unfinished copy and its
@@ -120,8 +122,15 @@ for deb in (skimage, opencv):
     shutil.copy(deb, both)
 downloads = os.path.join(WORK, "downloads.log")
 with open(os.path.join(tools, "apt-get"), "w") as f:
+    # A download that cannot be written fails as apt's does (the file size
+    # limit: "Error writing to file - write (27: File too large)").
     f.write('#!/bin/sh\n[ "$1" = download ] && [ -f "$DEBS/$2.deb" ] || exit 100\n'
-            'echo "$2" >> "$DOWNLOADS"\nexec /bin/cp "$DEBS/$2.deb" "./$2_1_all.deb"\n')
+            'echo "$2" >> "$DOWNLOADS"\n'
+            'if ! why=$(/bin/cp "$DEBS/$2.deb" "./$2_1_all.deb" 2>&1); then\n'
+            '  echo "E: Failed to fetch http://deb.debian.org/debian/pool/main/$2_1_all.deb  Error writing to file - '
+            'write (27: ${why##*: }) [IP: 192.0.2.1 80]" >&2\n'
+            '  exit 100\n'
+            'fi\n')
 with open(os.path.join(tools, "cp"), "w") as f:
     f.write('#!/bin/sh\nfor a; do src=$dest; dest=$a; done\n'
             'if [ -n "$FAIL_COPY" ] && [ "${src##*/}" = "$FAIL_COPY" ]; then\n'
@@ -154,7 +163,7 @@ check(status == 2 and err == "fetch-face-data: " + a_file + " is a file, not a f
 # unknown option is refused with one line and the usage (each was taken as a
 # folder, or ignored: '' fetched into build/face-data, a second folder was
 # left aside, --help made a folder of that name).
-FETCH_USAGE = "usage: scripts/fetch-face-data [folder]   (default build/face-data)\n"
+FETCH_USAGE = "usage: scripts/fetch-face-data [--] [folder]   (default build/face-data)\n"
 one, two = os.path.join(WORK, "one"), os.path.join(WORK, "two")
 for args, code, line in [
     (["--help"], 0, None),
@@ -289,6 +298,14 @@ target, status, err = fetch_into("limited", limit=50000)
 check(status == 2 and err.startswith("fetch-face-data: cannot unpack python3-skimage (dpkg-deb -x): ") and
       err.count("\n") == 1 and not os.path.lexists(os.path.join(target, "images", "astronaut.png")) and
       not stray_files(target), f"an unpacking cut short: exit {status}, {err!r}")
+
+# A download that the file size limit cuts short fails alike, saying so: it
+# was told as a package that cannot be downloaded (no network), exit 0.
+target, status, err = fetch_into("limited-download", limit=200)
+check(status == 2 and err == "fetch-face-data: cannot write the package opencv-data as it is downloaded (apt-get "
+      "download): File too large (the file size limit, ulimit -f)\n" and
+      not os.listdir(os.path.join(target, "images")) and not stray_files(target),
+      f"a download cut short by the file size limit: exit {status}, {err!r}")
 
 # A file cut short since it was fetched is fetched again (it was taken as
 # present); a folder holding every file whole downloads nothing.
