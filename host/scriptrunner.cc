@@ -65,18 +65,31 @@ bool ParseCount(const std::string& text, int64_t* out) {
   return true;
 }
 
-// `text` with each NUL byte shown as \0, for a line on a terminal.
+// `text` with each NUL byte shown as \0 and each line feed as \n, for a
+// line on a terminal.
 std::string Visible(const std::string& text) {
   std::string shown;
   for (const char c : text) {
     if (c == '\0') {
       shown += "\\0";
+    } else if (c == '\n') {
+      shown += "\\n";
     } else {
       shown += c;
     }
   }
   return shown;
 }
+
+// A reply in a failure's line: the module ends each with a line feed, which
+// broke the line in two ("reply {...}" and " is not exactly ..." below it).
+std::string ShownReply(const std::string& text) {
+  return Visible(!text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+}
+
+// Where a directive's name, or its first word, ends: a space or a tab
+// (`@quit<TAB>` was an unknown directive while `@quit ` quit).
+size_t WordEnd(const std::string& text) { return text.find_first_of(" \t"); }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -184,7 +197,7 @@ bool ScriptRunner::RunLine(const std::string& raw) {
     last_was_message_ = true;
     return true;
   }
-  size_t space = line.find(' ');
+  size_t space = WordEnd(line);
   std::string name = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
   std::string arg = space == std::string::npos ? "" : Trim(line.substr(space + 1));
   const bool ok = Directive(name, arg);  // @quit reads last_was_message_
@@ -223,7 +236,7 @@ bool ScriptRunner::WaitForFrames(const std::string& arg) {
   bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
   Collect();
   return ok || Fail("only " + std::to_string(host_->frames_put()) + " of " + std::to_string(target) +
-                    " frames were put");
+                    (target == 1 ? " frame was put" : " frames were put"));
 }
 
 bool ScriptRunner::RunFor(const std::string& arg) {
@@ -249,13 +262,13 @@ bool ScriptRunner::ExpectReply(const std::string& arg) {
   if (!TakeDirectiveJson("expect", arg, &want)) return false;
   std::string text;
   if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
-  return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
+  return (ParseJson(text, &got) && got == want) || Fail("reply " + ShownReply(text) + " differs from " + arg);
 }
 
 bool ScriptRunner::ExpectText(const std::string& arg) {
   std::string text;
   if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
-  return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
+  return text == arg + "\n" || Fail("reply " + ShownReply(text) + " is not exactly " + arg);
 }
 
 bool ScriptRunner::ExpectLog(const std::string& arg) {
@@ -298,13 +311,13 @@ bool ScriptRunner::ExpectNoReply(const std::string& arg) {
   host_->loop().RunReady();
   Collect();
   for (const std::string& m : queue_) {
-    if (MessageType(m) != "log") return Fail("unexpected reply " + m);
+    if (MessageType(m) != "log") return Fail("unexpected reply " + ShownReply(m));
   }
   return true;
 }
 
 bool ScriptRunner::SaveFrame(const std::string& arg) {
-  const size_t space = arg.find(' ');
+  const size_t space = WordEnd(arg);
   int64_t ssrc = 0;
   if (space == std::string::npos || !ParseCount(arg.substr(0, space), &ssrc) || ssrc > 0xFFFFFFFFll) {
     return UsageError("@save wants SSRC FILE: " + arg);
@@ -456,7 +469,7 @@ bool ScriptRunner::ExpectNotification(const std::string& arg) {
 }
 
 bool ScriptRunner::Voice(const std::string& arg) {
-  const size_t space = arg.find(' ');
+  const size_t space = WordEnd(arg);
   std::string in, out;
   if (space == std::string::npos) return UsageError("@voice wants IN OUT: " + arg);
   const std::string in_name = arg.substr(0, space), out_name = Trim(arg.substr(space + 1));
