@@ -22,6 +22,7 @@ temporary folder.
 
 Usage: scripts_test.py SCRIPTS_FOLDER WORK_FOLDER
 """
+import json
 import os
 import resource
 import re
@@ -32,7 +33,8 @@ import subprocess
 import sys
 
 SCRIPTS, WORK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-UNITY_USAGE = "usage: scripts/unity-check [build folder] [parallel jobs] [--libs]\n"
+UNITY_USAGE = ("usage: scripts/unity-check [build folder] [parallel jobs] [--libs] | --names [configured build "
+               "folder]\n")
 failures = []
 
 
@@ -76,12 +78,45 @@ for args, line in [
     # configured there.
     ([""], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
     (["", "2", "--libs"], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
+    (["--names", build, a_file], "--names takes one build folder at most, not also " + a_file),
+    (["--names", build], "the build folder " + build + " is not configured (no compile_commands.json); configure it "
+                         "first (cmake --preset check)"),
 ]:
     status, out, err = run([unity] + args)
     check(status == 2 and err == "unity-check: " + line + "\n" + UNITY_USAGE and out == "",
           f"unity-check {' '.join(args)}: exit {status}, {err!r}")
 check(not os.path.exists(build) and not os.path.exists(os.path.join(WORK, "CMakeCache.txt")),
       "unity-check configured nothing on a refused command line")
+
+# unity-check --names reads the library units of a configured build, each
+# library's taken together, and compiles nothing: a file-local constant or
+# class that another file of the library defines in the same namespace (a
+# redefinition once both share a unit, which the name check did not see),
+# and a file-local function another file defines, are named; the same name
+# in two named namespaces, or of external linkage, is not.
+names = os.path.join(WORK, "names")
+sources = {
+    "a.cc": "namespace {\nconst char kGreeting[] = \"a\";\nstruct Helper { int x; };\nbool isDigitOf(char c) { return c; }\n}\n"
+            "namespace one { constexpr int kLimit = 1; }\nconst char* kShared = \"a\";\n",
+    "b.cc": "namespace {\nconst char kGreeting[] = \"b\";\nstruct Helper {};\n}\nbool isDigitOf(char c) { return !c; }\n"
+            "namespace two { constexpr int kLimit = 2; }\nextern const char* kShared;\n",
+}
+entries = []
+for number, (name, text) in enumerate(sorted(sources.items())):
+    os.makedirs(os.path.join(names, "src"), exist_ok=True)
+    with open(os.path.join(names, "src", name), "w") as f:
+        f.write(text)
+    unit = os.path.join(names, "build", "lib", "CMakeFiles", "fa_x.dir", "Unity", f"unity_{number}_cxx.cxx")
+    os.makedirs(os.path.dirname(unit), exist_ok=True)
+    with open(unit, "w") as f:
+        f.write(f'#include "{os.path.join(names, "src", name)}"\n')
+    entries.append({"directory": os.path.join(names, "build"), "command": "c++ -c " + unit, "file": unit})
+with open(os.path.join(names, "build", "compile_commands.json"), "w") as f:
+    json.dump(entries, f)
+status, out, err = run([unity, "--names", os.path.join(names, "build")])
+found = sorted(set(re.findall(r"file-local (?:name|function) (\w+)", out)))
+check(status == 1 and found == ["Helper", "isDigitOf", "kGreeting"] and out.endswith("1 libraries, 1 failing\n")
+      and err == "", f"unity-check --names names the clashes of a library's units: exit {status}, {found}, {out!r}")
 
 # The stand-ins: apt-get download of a package hands over the one made here
 # in $DEBS, if any (of python3-skimage, a package without rocket.png), and
