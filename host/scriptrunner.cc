@@ -154,8 +154,8 @@ int ScriptRunner::Run(std::istream& script) {
       // cat), went to the module as part of the message.
       if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         ++line_number_;
-        UsageError(std::string("the line starts with a UTF-8 byte-order mark, which only the script's start may ") +
-                   "hold (once); it is not sent");
+        UsageError("the line starts with a UTF-8 byte-order mark, which only the script's start may hold (once); "
+                   "it is not sent");
         break;
       }
       if (!RunLine(line)) ok = false;
