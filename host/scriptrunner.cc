@@ -30,24 +30,29 @@ bool ParseJson(const std::string& text, Json::Value* value) {
 // The text after a message's JSON (`{"message_type":"register",...} x`),
 // which the module's lenient parser would drop without a word; empty when
 // the line is one JSON value, or no JSON at all (sent as it is, for the
-// module to refuse).
-std::string TextAfterJson(const std::string& text) {
+// module to refuse). `*value` is the line's JSON value when it is one (null
+// otherwise): the strict parse comes first, so that a message is parsed
+// once (a line of 100 MiB was parsed three times, each a copy of it).
+std::string TextAfterJson(const std::string& text, Json::Value* value) {
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> lenient(builder.newCharReader());
   builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> strict(builder.newCharReader());
-  Json::Value value;
   std::string errors;
   try {
-    if (!lenient->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
-    if (strict->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    if (strict->parse(text.data(), text.data() + text.size(), value, &errors)) {
       // The parser ends the text at a NUL byte outside a string, strict or
       // not ({"message_type":"get_info"}\0 x passed as one value): the NUL
       // and what follows it are text after the JSON all the same.
-      const size_t nul = text.find('\0', static_cast<size_t>(std::max<ptrdiff_t>(value.getOffsetLimit(), 0)));
+      const size_t nul = text.find('\0', static_cast<size_t>(std::max<ptrdiff_t>(value->getOffsetLimit(), 0)));
       return nul == std::string::npos ? "" : text.substr(nul);
     }
+    *value = Json::Value();
+    Json::Value unused;
+    std::string lenient_errors;
+    if (!lenient->parse(text.data(), text.data() + text.size(), &unused, &lenient_errors)) return "";
   } catch (const std::exception&) {
+    *value = Json::Value();
     return "";
   }
   // "* Line 1, Column 25\n  Extra non-whitespace after JSON value.\n"
@@ -158,7 +163,7 @@ int ScriptRunner::Run(std::istream& script) {
                    "it is not sent");
         break;
       }
-      if (!RunLine(line)) ok = false;
+      if (!RunLine(std::move(line))) ok = false;
     }
   } catch (const std::bad_alloc&) {
     line.clear();
@@ -182,16 +187,21 @@ void ScriptRunner::Settle() {
   Collect();
 }
 
-bool ScriptRunner::RunLine(const std::string& raw) {
+bool ScriptRunner::RunLine(std::string line) {
   ++line_number_;
-  std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (Trim(line).empty() || line[0] == '#') return true;
+  if (line.find_first_not_of(" \t\r\n") == std::string::npos || line[0] == '#') return true;
   if (line[0] != '@') {
-    const std::string extra = TextAfterJson(line);
-    if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
-    NoteRegister(line);
-    host_->SendPageMessage(pp::Var(line));
+    // The line is parsed once and then moved to the module, not copied: a
+    // line of 100 MiB (the most is 128 MiB) was copied four times and parsed
+    // three times here.
+    {
+      Json::Value value;
+      const std::string extra = TextAfterJson(line, &value);
+      if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
+      NoteRegister(value);
+    }
+    host_->SendPageMessage(pp::Var(std::move(line)));
     host_->loop().RunReady();
     Collect();
     last_was_message_ = true;
@@ -252,7 +262,8 @@ bool ScriptRunner::RunFor(const std::string& arg) {
 // been refused for: the same refusal, at its line.
 bool ScriptRunner::TakeDirectiveJson(const std::string& name, const std::string& arg, Json::Value* value) {
   if (!ParseJson(arg, value)) return UsageError("@" + name + " wants JSON: " + arg);
-  const std::string extra = TextAfterJson(arg);
+  Json::Value unused;
+  const std::string extra = TextAfterJson(arg, &unused);
   if (!extra.empty()) return UsageError("@" + name + " has text after its JSON: " + Visible(Trim(extra)));
   return true;
 }
@@ -506,9 +517,8 @@ bool ScriptRunner::Voice(const std::string& arg) {
   return ok || Error("@voice: " + error);
 }
 
-void ScriptRunner::NoteRegister(const std::string& text) {
-  Json::Value v;
-  if (!ParseJson(text, &v) || !v.isObject()) return;
+void ScriptRunner::NoteRegister(const Json::Value& v) {
+  if (!v.isObject()) return;
   if (v["message_type"] == "effect" && v["voice_ssrc"].isUInt()) {
     voice_ssrc_ = v["voice_ssrc"].asUInt();
     return;
