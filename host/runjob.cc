@@ -56,8 +56,8 @@ const char kRunUsage[] =
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "Every option takes its value as --opt VALUE or --opt=VALUE.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
-    "            '=' and its properties as a JSON object (default: sepia; copy\n"
-    "            passes the clip unchanged)\n"
+    "            '=' and its properties as a JSON object, each key once (default:\n"
+    "            sepia; copy passes the clip unchanged)\n"
     "--in        a YUV4MPEG2 (4:2:0) clip (frames of at most 33554432 pixels, as\n"
     "            8192 x 4096: the module's bound), gen:WxH for the generated clip,\n"
     "            or none (default gen:640x360, 150 frames); gen:WxH;scene=person is\n"
@@ -232,6 +232,9 @@ bool ParseProperties(const std::string& text, Json::Value* properties, std::stri
     builder["collectComments"] = false;
     // `{"size":0.3} junk` is a typo, not an object and a remark.
     builder["failIfExtra"] = true;
+    // So is a key given twice (`{"size":0.3,"size":0.6}`), of which the
+    // last was taken without a word.
+    builder["rejectDupKeys"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     ok = reader->parse(json.data(), json.data() + json.size(), &value, &report);
   } catch (const std::exception& e) {

@@ -198,7 +198,9 @@ bool ScriptRunner::RunLine(std::string line) {
     {
       Json::Value value;
       const std::string extra = TextAfterJson(line, &value);
-      if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
+      if (!extra.empty()) {
+        return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
+      }
       NoteRegister(value);
     }
     host_->SendPageMessage(pp::Var(std::move(line)));

@@ -96,7 +96,8 @@ check(not os.path.exists(build) and not os.path.exists(os.path.join(WORK, "CMake
 # in two named namespaces, or of external linkage, is not.
 names = os.path.join(WORK, "names")
 sources = {
-    "a.cc": "namespace {\nconst char kGreeting[] = \"a\";\nstruct Helper { int x; };\nbool isDigitOf(char c) { return c; }\n}\n"
+    "a.cc": "namespace {\nconst char kGreeting[] = \"a\";\nstruct Helper { int x; };\n"
+            "bool isDigitOf(char c) { return c; }\n}\n"
             "namespace one { constexpr int kLimit = 1; }\nconst char* kShared = \"a\";\n",
     "b.cc": "namespace {\nconst char kGreeting[] = \"b\";\nstruct Helper {};\n}\nbool isDigitOf(char c) { return !c; }\n"
             "namespace two { constexpr int kLimit = 2; }\nextern const char* kShared;\n",

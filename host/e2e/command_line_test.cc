@@ -333,6 +333,11 @@ TEST(CommandLine, EffectListsThatCannotRunAreNamedBeforeTheClip) {
       {"sepia={bad json", {"properties of sepia are not valid JSON", "Line 1, Column 2"}},
       {R"(sepia;vignetting={"size":0.35 "x":1})", {"properties of vignetting", "Line 1, Column 14"}},
       {"grain=[1]", {"properties of grain are not a JSON object: [1]"}},
+      // A key given twice: the last was taken without a word.
+      {R"(vignetting={"size":0.3,"size":0.6})",
+       {"properties of vignetting are not valid JSON", "Duplicate key: 'size'"}},
+      {"face_data", {"properties of --each-frame are not valid JSON", "Duplicate key: 'get_face_data'"},
+       R"({"get_face_data":true,"get_face_data":false})"},
       {"face_data", {"properties of --each-frame are not valid JSON", "Line 1, Column 18"},
        R"({"get_face_data":tru})"},
       {"face_data", {"properties of --each-frame are not a JSON object: [true]"}, "[true]"},
