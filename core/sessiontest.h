@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +25,16 @@
 
 namespace cv {
 
-// Joins the session prefix + pid with a registry file that started
-// processes share, and the session's window table. Ends the test on failure.
+// Joins a session of its own (prefix, pid, a random word) with a registry
+// file that started processes share, and the session's window table. Ends
+// the test on failure.
 inline bool JoinTestSession(const std::string& prefix) {
-  std::string session = prefix + std::to_string(getpid());
+  // The pid alone is not enough: pids wrap on a busy machine, and a process
+  // of an earlier session of that pid still running would remove the folder
+  // at its exit under the new test. The word is drawn once: a process joins
+  // one session however many of its tests join it.
+  static const std::string word = std::to_string(std::random_device{}());
+  std::string session = prefix + std::to_string(getpid()) + "-" + word;
   win::SetSessionName(session);
   ::setenv("PF_WIN_SESSION", session.c_str(), 1);
   std::string registry = win::SessionDir() + "/registry";

@@ -231,18 +231,20 @@ bool IsAsciiText(std::string_view text) {
   return true;
 }
 
+// The parts as given. Every part but the last went through the ANSI code
+// page, which lost what it lacks: a page's cookie "name=中文" reached a
+// standalone window as "name=??", and a login's id and password, an import's
+// columns and a host's labels lost the same. A caller that keeps 8-bit text
+// converts the whole text itself (the hot-key store does).
 void SplitWide(std::u16string_view text, std::vector<std::u16string>* list, char16_t sep) {
   size_t start = 0;
-  std::vector<std::u16string> parts;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == sep) {
       if (i == text.size() && i == start) break;  // no empty part at the very end
-      parts.emplace_back(text.substr(start, i - start));
+      list->emplace_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  for (size_t i = 0; i < parts.size(); ++i)
-    list->push_back(i + 1 < parts.size() ? AnsiToWide(WideToAnsi(parts[i])) : parts[i]);
 }
 
 void SplitAnsi(std::string_view text, std::vector<std::string>* list, char sep) {

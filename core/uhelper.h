@@ -44,6 +44,8 @@ bool IsWebUrl(std::u16string_view address);
 std::u16string ParentUrl(std::u16string_view address);
 std::u16string TruncateDisplayText(std::u16string_view text, size_t limit);
 bool IsAsciiText(std::string_view text);
+// Append the parts between separators, each as given; an empty part counts
+// but at the very end, and an empty text gives none.
 void SplitWide(std::u16string_view text, std::vector<std::u16string>* list, char16_t separator);
 void SplitAnsi(std::string_view text, std::vector<std::string>* list, char separator);
 std::u16string TextBetween(std::u16string_view text, std::u16string_view start_mark,

@@ -120,8 +120,10 @@ TEST(AddressTest, SplittingAndParameters) {
   SplitAnsi("", &a, ',');
   EXPECT_TRUE(a.empty());
   std::vector<std::u16string> w;
-  SplitWide(u"p\u4e2d,q\u4e2d", &w, u',');
-  EXPECT_EQ(w, (std::vector<std::u16string>{u"p?", u"q\u4e2d"}));
+  // Every part as given: the parts but the last went through the ANSI code
+  // page, and a cookie, a login or a host label lost what it lacks.
+  SplitWide(u"p\u4e2d,q\u4e2d,,r\u4e2d,", &w, u',');
+  EXPECT_EQ(w, (std::vector<std::u16string>{u"p\u4e2d", u"q\u4e2d", u"", u"r\u4e2d"}));
   std::u16string line = u"\"C:\\Program Files\\x.exe\" \"\" run  -mid \"1 2\"";
   EXPECT_EQ(ParamOf(line, 0), u"C:\\Program Files\\x.exe");
   EXPECT_EQ(ParamOf(line, 1), u"run");

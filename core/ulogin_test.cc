@@ -41,6 +41,18 @@ class LoginTest : public ::testing::Test {
   std::string root_;
 };
 
+// The login answer's fields as the page gave them: all but the last went
+// through the ANSI code page, and a user id or password outside it filled
+// the page with question marks.
+TEST(LoginAnswerTest, FieldsKeepTheirText) {
+  auto records = ParseLoginAnswer(u"T\u4e2d\t\u4f8b.test\tid\u4e2d\tpw\u4e2d\t1\nshort\tline");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->site, u"\u4f8b.test");
+  EXPECT_EQ(records[0]->id, u"id\u4e2d");
+  EXPECT_EQ(records[0]->password, u"pw\u4e2d");
+  EXPECT_TRUE(records[0]->last_used);
+}
+
 TEST_F(LoginTest, SaveAndLoadKeepListOrderWithFileReversed) {
   Tautologin s;
   Add(s, u"a.com", u"u1", u"p1");

@@ -425,6 +425,21 @@ TEST_F(OptionTest, LoginImportUpdatesKnownRowsAndCountsNewOnes) {
   EXPECT_EQ(ResetMessageBoxes(), 0u);
 }
 
+// The imported columns as the page gave them: all but the last went through
+// the ANSI code page.
+TEST_F(OptionTest, LoginImportKeepsTheColumnsText) {
+  Seed({});
+  auto d = Dialog();
+  ExpectMessageBox(u"add after remove all", IDNO);
+  ExpectMessageBox(u"There are 1 newly added.", IDOK);
+  d->HandleLoginDataAnswer(u"import_login_data", u"\u4f8b.test\t\u4e2d\tp\u4e2d\t1");
+  ASSERT_EQ(d->LoginRows.size(), 1u);
+  EXPECT_EQ(d->LoginRows[0].record.site, u"\u4f8b.test");
+  EXPECT_EQ(d->LoginRows[0].record.id, u"\u4e2d");
+  EXPECT_EQ(d->LoginRows[0].record.password, u"p\u4e2d");
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
 TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
   TSimpleConfig& c = Form().Config();
   c.c_hotkeydata = u"msg_back\u0001Ctrl+B\u0001\nmsg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_close\u0001F9\u0001";

@@ -132,6 +132,13 @@ bool RegDeleteTree(HKEY root, std::string_view path) {
   if (LastCharPos('\\', base) == 0) return false;
   std::vector<std::string> subs;
   RegEnumSubKeys(root, base, &subs);
+  // Each subkey is reached again by a path rebuilt from its name. A name no
+  // path can hold (a registry file may carry one) named another key: "" and
+  // "\" gave this key's own path, and the walk recursed until the stack was
+  // gone; "a\b" deleted the b of a sibling a. Such a tree is not deleted,
+  // and nothing at this level is.
+  for (const auto& s : subs)
+    if (s.empty() || s.find('\\') != std::string::npos) return false;
   for (const auto& s : subs) RegDeleteTree(root, base + "\\" + s + "\\");
   return RegDeleteSubKey(root, base);
 }

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,73 @@ TEST_F(RegPathTest, DeleteTreeRemovesChildrenFirst) {
     EXPECT_FALSE(RegDeleteTree(HKEY_CURRENT_USER, path));
     DWORD v = 0;
     EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, "P\\S\\v", &v));
+  }
+}
+
+// A registry file's key of the given name, its values named by the strings
+// of values (each a DWORD 1) and its subkeys, in the file's own form.
+struct FileKey {
+  std::u16string name;
+  std::vector<std::u16string> values;
+  std::vector<FileKey> subkeys;
+};
+
+void PutFileU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void PutFileText(std::string& out, const std::u16string& s) {
+  PutFileU32(out, static_cast<uint32_t>(s.size()));
+  for (char16_t c : s) out.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+}
+
+void PutFileKey(std::string& out, const FileKey& k) {
+  PutFileText(out, k.name);
+  PutFileU32(out, static_cast<uint32_t>(k.values.size()));
+  for (const auto& v : k.values) {
+    PutFileText(out, v);
+    PutFileU32(out, REG_DWORD);
+    PutFileU32(out, 4);
+    PutFileU32(out, 1);
+  }
+  PutFileU32(out, static_cast<uint32_t>(k.subkeys.size()));
+  for (const auto& sub : k.subkeys) PutFileKey(out, sub);
+}
+
+// A subkey that no path can name (empty, or holding a backslash) came back
+// from the enumeration and was deleted by a path rebuilt from its name:
+// "" and "\" gave the parent's path again, and the walk recursed until the
+// stack was gone; "a\b" deleted the key b of the sibling a. Such a tree is
+// not deleted, and nothing is deleted at the level that holds the key. Each
+// row runs in a child process: undone, the walk overflows the stack.
+TEST(RegDeleteTreeTest, AKeyNoPathCanNameIsAFailureNotARecursion) {
+  for (const char16_t* odd : {u"", u"\\", u"\\\\", u"x\\", u"a\\b"}) {
+    SCOPED_TRACE(WideToUtf8(odd));
+    const std::string file = "/tmp/cv_regtree_" + std::to_string(getpid());
+    FileKey tree{u"", {}, {{u"P", {}, {{u"T", {}, {
+        {u"a", {u"v"}, {{u"b", {u"v"}, {}}}},
+        {odd, {u"inside"}, {{u"deeper", {u"inside"}, {}}}},
+    }}}}}};
+    std::string bytes("PFWINREG1", 10);
+    PutFileKey(bytes, tree);
+    PutFileKey(bytes, FileKey{});
+    {
+      std::ofstream f(file, std::ios::binary);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EXIT(
+        {
+          UseFileRegistry(file);
+          bool deleted = RegDeleteTree(HKEY_CURRENT_USER, "P\\T");
+          DWORD v = 0;
+          bool sibling = RegReadDword(HKEY_CURRENT_USER, "P\\T\\a\\b\\v", &v);
+          std::ifstream f(file, std::ios::binary);
+          std::string now((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+          std::exit(!deleted && sibling && now == bytes ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::remove(file.c_str());
+    std::remove((file + ".lock").c_str());
   }
 }
 

@@ -33,6 +33,7 @@ TEST(CookieDomainTest, RegistrablePartByTheLabelRule) {
       {u"http://10.0.0.1:81/", u"10.0.0.1"},
       {u"http://u:pw@example.com/", u"example.com"},
       {u"ftp://me@news.bbc.co.uk:21/", u"bbc.co.uk"},
+      {u"http://shop.\u4f8b\u3048.com/", u"\u4f8b\u3048.com"},  // a label as given
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(WideToUtf8(r.url));
@@ -59,6 +60,13 @@ TEST(CookieDomainTest, SyncLinesMarkOnlyTheHttpOnlyCookies) {
   SetCookieFromServer(u"http://10.0.0.1/", u"a=1");
   EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=10.0.0.1;\r\n") << "numeric: no dot";
   EXPECT_EQ(GetCookiesForSync(u"http://nothing.test/"), u"");
+  // A cookie's text as the page gave it, wherever it stands in the answer.
+  ClearCookieJar();
+  SetCookieFromServer(u"http://www.shop.example.com/", u"name=\u4e2d\u6587");
+  SetCookieFromServer(u"http://www.shop.example.com/", u"last=\u4e2d");
+  EXPECT_EQ(GetCookiesForSync(u"http://www.shop.example.com/"),
+            u"name=\u4e2d\u6587; path=/; domain=.example.com;\r\n"
+            u"last=\u4e2d; path=/; domain=.example.com;\r\n");
   // A page on another port: the lines name the host's domain, so the jar of
   // the started window takes them for that page again.
   ClearCookieJar();

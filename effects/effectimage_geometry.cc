@@ -18,20 +18,64 @@ namespace {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Where a composite of a over background g into destination d reads its
+// pixels: the foreground premultiplied, the background as it is. Premultiplied
+// in place, a foreground that was also the background or the destination
+// changed the pixels the composite still read (a over itself gave other bytes
+// than a over its copy: the background read premultiplied, the destination
+// left premultiplied outside the drawn area and marked so, the scaled and
+// turned forms read back rows they had drawn). So a foreground that is the
+// destination is premultiplied into its own temporary buffer and keeps its
+// state; when it needs no premultiplying it is copied there only for a caller
+// that samples it itself (`samples_rows`: ARGBBlend takes a source that
+// overlaps its output in another order aside on its own). One that is only
+// the background is premultiplied in place, as any foreground is, and the
+// background is read from a straight copy in that buffer. False when the
+// foreground was never sized (logged by the premultiplication).
+bool CompositeSources(EffectImage* a, const EffectImage* g, const EffectImage* d, bool samples_rows,
+                      const uint8_t** foreground, const uint8_t** background) {
+  *background = g->data();
+  const bool straight = a->alpha_state() == ALPHA_STRAIGHT;
+  const bool copy_foreground = a == d && (straight || samples_rows);
+  const bool copy_background = a == g && a != d && straight;
+  if (copy_foreground || copy_background) {
+    ImageBuffer* copy = a->temp();
+    if (!a->CreateImpl(a->width(), a->height(), copy)) return false;
+    const int pixels = a->width() * a->height();
+    if (copy_foreground && straight) {
+      (void)yuv::ARGBAttenuate(a->data(), 0, copy->data, 0, pixels, 1);
+    } else {
+      std::memcpy(copy->data, a->data(), static_cast<size_t>(pixels) * 4);
+    }
+    if (copy_foreground) {
+      *foreground = copy->data;
+      return true;
+    }
+    *background = copy->data;
+  }
+  a->Preattenuate();  // logs for a foreground that was never sized
+  *foreground = a->data();
+  return a->initialized();
+}
+
 // The checks shared by the scaled and affine composites: both images given
-// and the destination sized (else a log line), then the foreground
-// premultiplied. True when there is a foreground to draw.
-bool PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
+// and the destination sized (else a log line), then the foreground's
+// premultiplied pixels, b being background and destination. Null when there
+// is no foreground to draw.
+const uint32_t* PrepareTransformedComposite(EffectImage* a, EffectImage* b) {
   if (a == nullptr) {
     IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
-    return false;
+    return nullptr;
   }
   if (b == nullptr || !b->initialized()) {
     IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
-    return false;
+    return nullptr;
   }
-  a->Preattenuate();  // logs for a foreground that was never sized
-  return a->initialized() && a->width() >= 1 && a->height() >= 1;
+  const uint8_t* foreground = nullptr;
+  const uint8_t* background = nullptr;
+  if (!CompositeSources(a, b, b, true, &foreground, &background)) return nullptr;
+  if (a->width() < 1 || a->height() < 1) return nullptr;
+  return reinterpret_cast<const uint32_t*>(foreground);
 }
 
 }  // namespace
@@ -298,7 +342,9 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
     IMAGE_LOG(LS_ERROR) << "Cannot CompositeAOverB to an uninitialized image.";
     return;
   }
-  a->Preattenuate();
+  const uint8_t* foreground = nullptr;
+  const uint8_t* background = nullptr;
+  if (!CompositeSources(a, g, d, false, &foreground, &background)) return;
   int ox = TruncateToInt(offset[0]);
   int oy = TruncateToInt(offset[1]);
   int sx = 0, w = a->width(), sy = 0, h = a->height();
@@ -317,9 +363,9 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
   h = std::min(h, d->height() - oy);
   h = std::min(h, g->height() - oy);
   if (w <= 0 || h <= 0) return;
-  (void)yuv::ARGBBlend(a->data() + (static_cast<size_t>(sy) * a->width() + sx) * 4,
+  (void)yuv::ARGBBlend(foreground + (static_cast<size_t>(sy) * a->width() + sx) * 4,
                        a->width() * 4,
-                       g->data() + (static_cast<size_t>(oy) * g->width() + ox) * 4,
+                       background + (static_cast<size_t>(oy) * g->width() + ox) * 4,
                        g->width() * 4,
                        d->data() + (static_cast<size_t>(oy) * d->width() + ox) * 4,
                        d->width() * 4, w, h);
@@ -327,7 +373,8 @@ void EffectImage::CompositeAOverB(EffectImage* a, EffectImage* g, EffectImage* d
 
 void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const float offset[2],
                                         float s) {
-  if (!PrepareTransformedComposite(a, b)) return;
+  const uint32_t* src = PrepareTransformedComposite(a, b);
+  if (src == nullptr) return;
   int ox = TruncateToInt(offset[0]);
   int oy = TruncateToInt(offset[1]);
   int sw = TruncateToInt(s * static_cast<float>(a->width()) + 0.5f);
@@ -357,7 +404,6 @@ void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const fl
   uint32_t row[kRowPixels];
   int64_t sampled = -1;
   const yuv::ARGBBlendRowFn blend = yuv::GetARGBBlend();
-  const uint32_t* src = reinterpret_cast<const uint32_t*>(a->data());
   for (int j = 0; j < sh; ++j, y += dy) {
     // Rounding can step one past the last row or column: reads stay inside.
     const int64_t sy = std::min<int64_t>(y >> 16, a->height() - 1);
@@ -375,7 +421,8 @@ void EffectImage::CompositeAOverBScaled(EffectImage* a, EffectImage* b, const fl
 
 void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
                                         const CompositeTransform* t) {
-  if (!PrepareTransformedComposite(a, b) || t == nullptr) return;
+  const uint32_t* src = PrepareTransformedComposite(a, b);
+  if (src == nullptr || t == nullptr) return;
   const float s = t->scale;
   const float values[] = {t->x, t->y, t->m00, t->m01, t->m10, t->m11, s};
   for (float v : values) {
@@ -417,7 +464,6 @@ void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
   const float du = t->m00 / s, dv = -t->m10 / s;
   const bool blend = a->alpha_state() != ALPHA_UNSPECIFIED;
   const yuv::ARGBBlendRowFn blend_row = yuv::GetARGBBlend();
-  const uint32_t* src = reinterpret_cast<const uint32_t*>(a->data());
   const int sw = a->width();
   constexpr int kRowPixels = 2560;
   uint32_t row[kRowPixels];

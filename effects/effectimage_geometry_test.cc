@@ -314,6 +314,105 @@ TEST(EffectImageGeometry, CompositeDispatcherChoosesTheForm) {
   }
 }
 
+// A translucent straight picture whose every byte differs from its
+// neighbours' (alpha 40..240), so any premultiplied or shifted read shows.
+void FillTranslucent(EffectImage* image, int seed) {
+  for (int i = 0; i < image->width() * image->height(); ++i) {
+    uint8_t* p = image->data() + i * 4;
+    p[0] = static_cast<uint8_t>(37 * i + seed);
+    p[1] = static_cast<uint8_t>(91 * i + 3 * seed);
+    p[2] = static_cast<uint8_t>(53 * i + 7);
+    p[3] = static_cast<uint8_t>(40 + (29 * i + seed) % 201);
+  }
+  image->set_alpha_state(ALPHA_STRAIGHT);
+}
+
+void ExpectSamePicture(const EffectImage& want, const EffectImage& got) {
+  ASSERT_EQ(want.width(), got.width());
+  ASSERT_EQ(want.height(), got.height());
+  EXPECT_EQ(want.alpha_state(), got.alpha_state());
+  int differing = 0;
+  for (int i = 0; i < want.width() * want.height() * 4; ++i) differing += want.data()[i] != got.data()[i];
+  EXPECT_EQ(0, differing);
+}
+
+// A picture composited over itself, into itself or both, gives what the same
+// call gives on copies of it: the foreground is not premultiplied under the
+// background or the destination that it also is.
+TEST(EffectImageGeometry, CompositeOfAPictureOverItselfActsOnACopy) {
+  using Roles = void (*)(EffectImage* a, EffectImage* g, EffectImage* d);
+  static const float kOrigin[2] = {0, 0}, kShift[2] = {3, 2}, kBack[2] = {-3, -2};
+  struct Case {
+    const char* name;
+    bool background_is_a;
+    bool destination_is_a;
+    Roles call;
+    AlphaState state = ALPHA_STRAIGHT;
+  };
+  const Case cases[] = {
+      {"a over a into a", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d); }},
+      {"a over a into a at (3, 2)", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kShift); }},
+      {"a over a into a at (-3, -2)", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kBack); }},
+      {"a over b into a", false, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kShift); }},
+      {"a over a into b", true, false,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kShift); }},
+      {"a over a, no transform", true, true,
+       [](EffectImage* a, EffectImage*, EffectImage* d) {
+         EffectImage::CompositeAOverB(a, d, static_cast<const EffectImage::CompositeTransform*>(nullptr));
+       }},
+      {"a over a at an offset", true, true,
+       [](EffectImage* a, EffectImage*, EffectImage* d) { EffectImage::CompositeAOverB(a, d, kOrigin); }},
+      {"a scaled twice over a", true, true,
+       [](EffectImage* a, EffectImage*, EffectImage* d) {
+         EffectImage::CompositeAOverBScaled(a, d, kBack, 2.0f);
+       }},
+      // Premultiplied already, a over itself needs no copy of its own: at
+      // (0, 0) each pixel is read where it is written, shifted the blend
+      // takes the overlapping foreground aside.
+      {"premultiplied a over a into a", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d); },
+       ALPHA_PREMULTIPLIED},
+      {"premultiplied a over a into a at (3, 2)", true, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kShift); },
+       ALPHA_PREMULTIPLIED},
+      {"unspecified a over b into a at (-3, -2)", false, true,
+       [](EffectImage* a, EffectImage* g, EffectImage* d) { EffectImage::CompositeAOverB(a, g, d, kBack); },
+       ALPHA_UNSPECIFIED},
+      {"a turned over a", true, true,
+       [](EffectImage* a, EffectImage*, EffectImage* d) {
+         const EffectImage::CompositeTransform quarter = {12, 1, 1.5707964f, 0, -1, 1, 0, 1.5f};
+         EffectImage::CompositeAOverBAffine(a, d, &quarter);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectImage a(17, 9), other(17, 9);
+    FillTranslucent(&a, 1);
+    a.set_alpha_state(c.state);
+    FillTranslucent(&other, 5);
+    other.set_alpha_state(ALPHA_PREMULTIPLIED);
+    // The same call on copies: the foreground, background and destination
+    // each a picture of its own.
+    EffectImage fg, bg, dst;
+    fg.CopyFrom(&a);
+    bg.CopyFrom(c.background_is_a ? &a : &other);
+    dst.CopyFrom(c.destination_is_a ? &a : &other);
+    c.call(&fg, &bg, &dst);
+
+    EffectImage* g = c.background_is_a ? &a : &other;
+    EffectImage* d = c.destination_is_a ? &a : &other;
+    c.call(&a, g, d);
+    ExpectSamePicture(dst, *d);
+    // A foreground that is not the destination is left premultiplied, as
+    // every foreground is.
+    if (!c.destination_is_a) ExpectSamePicture(fg, a);
+  }
+}
+
 TEST(EffectImageGeometry, AffineCompositeRotatesExactlyAndClips) {
   TestLog log;
   EffectImage fg(3, 2), bg(8, 8);

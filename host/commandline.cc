@@ -81,8 +81,9 @@ const char kScriptUsage[] =
     "A sink, @save or @voice that would write a file the session reads or writes\n"
     "(the script, named or on standard input from a file, an open y4m source or\n"
     "sink, a @voice input) is refused and the file left as it was: a sink fails\n"
-    "to open, a directive ends the script; so is a session whose standard output,\n"
-    "where the replies go, is such a file.\n"
+    "to open, a directive ends the script; so is one onto the file standard output\n"
+    "or error went to, and a session whose standard output, where the replies go,\n"
+    "is such a file.\n"
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
     "meanwhile, one whose folder was moved, or once standard output could not be\n"
@@ -312,6 +313,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   std::istream& script = options.file != "-" ? in_file : in;
 
   BrowserHost browser(options.root);
+  browser.files().set_note_listener(
+      [&err](const std::string& note) { err << "media_effects_host script: warning: " << note << "\n"; });
   browser.set_failed_load_listener([&err](const UrlLoad& load) {
     err << "media_effects_host script: URL load of " << load.path << " ("
         << (load.status != 0 ? std::to_string(load.status) + ": " : "") << load.reason << ")\n";

@@ -144,10 +144,12 @@ extern "C" void OnSignal(int signal) {
 }
 
 // For the program's life: the signals of the one list that run and script
-// take (signalactionscope.h).
+// take (signalactionscope.h), never put back (a scope held in a static went
+// back to the defaults as the program exited, and a signal then ended it
+// with no line).
 void HandleSignals() {
   host::SetHeldSignalAction(EndOnSignal);
-  static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
+  host::KeepSignalAction(host::EndingSignals(), OnSignal, SA_RESTART);
 }
 
 // "-" is standard output, as for media_effects_host (it made a file named
@@ -318,6 +320,12 @@ class TruthWriter {
   int error_ = 0;
 };
 
+// What the table tells of the outputs it enters, a warning line each.
+void NoteOnStandardError(host::JobFileTable* table) {
+  table->set_note_listener(
+      [](const std::string& note) { std::cerr << "media_effects_faceclip: warning: " << note << "\n"; });
+}
+
 // A file written whole (null: none), and its name in a failure's line.
 using WrittenFile = std::pair<host::OutputFile*, std::string>;
 
@@ -341,6 +349,7 @@ int PutFilesInPlace(std::initializer_list<WrittenFile> files) {
 // beside it, so the table holds the marker alone.
 int WriteMarker(const FaceClipOptions& options) {
   host::JobFileTable table;
+  NoteOnStandardError(&table);
   std::string why;
   const host::JobFileTable::Id id =
       table.AddOutput("the marker", PathOf(options.marker), true, &why, ShownOf(options.marker));
@@ -361,8 +370,9 @@ namespace host {
 
 int FaceClipMain(int argc, char** argv) {
   // Writes that fail instead of ending the program, from the first: a usage
-  // error's line past the file size limit ended it with SIGXFSZ.
-  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
+  // error's line past the file size limit ended it with SIGXFSZ. Until it
+  // exits: standard output is flushed after the statics are destroyed.
+  host::KeepSignalAction(host::WriteSignals(), SIG_IGN, 0);
   FaceClipOptions options;
   const int status = ReadOptions(argc, argv, &options);
   if (status >= 0) return status;
@@ -372,6 +382,7 @@ int FaceClipMain(int argc, char** argv) {
   // The photograph, then the outputs, in one table: the clip written over
   // its own photograph used to replace it, in place.
   host::JobFileTable table;
+  NoteOnStandardError(&table);
   std::string why;
   (void)table.AddInput("the photograph", options.photo);
   const host::JobFileTable::Id out_id =

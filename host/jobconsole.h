@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <ostream>
+#include <sstream>
+#include <utility>
 
 namespace host {
 
@@ -31,6 +33,18 @@ class JobConsole {
   }
   // A line of the job's own: Line() with kErrorPrefix.
   std::ostream& Error() { return Line() << kErrorPrefix; }
+  // Lines from here on wait, in order, until ReleaseLines writes them: the
+  // summary's line goes out in two parts around the files being put in
+  // place, and a line between them (on the same terminal) would split it.
+  void HoldLines() {
+    if (held_from_ == nullptr) held_from_ = std::exchange(stream_, &held_);
+  }
+  void ReleaseLines() {
+    if (held_from_ == nullptr) return;
+    stream_ = std::exchange(held_from_, nullptr);
+    *stream_ << held_.str();
+    held_.str("");
+  }
   bool shows_progress() const { return show_progress_; }
   // A write to the stream failed (a pipe whose reader has gone): the job
   // ends as for any output that cannot be written.
@@ -49,6 +63,8 @@ class JobConsole {
 
  private:
   std::ostream* stream_;
+  std::ostream* held_from_ = nullptr;  // while lines are held
+  std::ostringstream held_;
   bool show_progress_;
   bool terminal_;
   bool progress_open_ = false;

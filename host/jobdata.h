@@ -88,10 +88,16 @@ struct RunOptions {
   // loop runs until then. Tests read the pacing's schedule here instead of
   // waiting it out.
   std::function<void(double seconds)> pace_wait;
-  // Writes the summary of a job that ended with `status`, before any of its
-  // files is put in place; false when it could not be written, and the job
-  // then puts none in place and fails (status 2). Null: no summary.
-  std::function<bool(const RunSummary& summary, int status)> write_summary;
+  // The summary's line in two parts: what ran, written before any of the
+  // job's files is put in place, and what was saved (and what failed),
+  // once they are, naming only those that are.
+  enum class SummaryPart { kRan, kSaved };
+  // Writes `part` of the summary of a job that ended with `status` (its
+  // status before the files were put in place, for both parts); false when
+  // it could not be written: after kRan the job then puts none of its files
+  // in place and fails (status 2), after kSaved it fails with its files in
+  // place. Null: no summary.
+  std::function<bool(const RunSummary& summary, int status, SummaryPart part)> write_summary;
   // The summary goes to the program's standard output (no output of the
   // job writes it): standard output joins the job's file table, so that a
   // summary is never appended to a file the job reads.

@@ -308,6 +308,8 @@ bool ServedFile(const std::string& root, const std::string& url_path, std::strin
 }
 
 bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* console) {
+  files->table.set_note_listener(
+      [console](const std::string& note) { console->Error() << "warning: " << note << "\n"; });
   if (!AddInputs(options, &files->table, console)) return false;
   AddServedFiles(options, &files->table);
   const int64_t frame_limit = FrameLimit(options);

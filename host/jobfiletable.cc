@@ -26,6 +26,10 @@ struct FileId {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string resolved;  // the absolute path, links followed as far as they lead
+  // Its folder's place and its name there: one file by either path to one
+  // folder (a bind mount, a link to the mount), made or not.
+  FolderPlace folder;
+  std::string name;
 };
 
 FileId IdOf(const PathTarget& target) {
@@ -35,17 +39,25 @@ FileId IdOf(const PathTarget& target) {
   id.dev = target.dev;
   id.ino = target.ino;
   id.resolved = target.target;
+  id.folder = target.folder_place;
+  id.name = FileNameOf(target.target);
   return id;
 }
+
+// One name in one folder, however the folder was reached.
+bool SamePlace(const FileId& a, const FileId& b) { return a.folder.Same(b.folder) && a.name == b.name; }
 
 std::string Resolve(const std::string& path) { return IdentifyPath(path).target; }
 
 // One resolved path is one file whether or not it existed when each was
 // entered (an output made in place since); a file reached by other paths
-// (a hard link) is one by device and inode.
+// (a hard link) is one by device and inode; a name not made yet, in a
+// folder reached by two paths (bA and its bind mount bB), by its folder's
+// device and inode and its name: `--out bA/z.y4m --contact bB/z.y4m` wrote
+// the sheet over the clip, both said saved.
 bool Same(const FileId& a, const FileId& b) {
   if (!a.counts || !b.counts) return false;
-  if (a.resolved == b.resolved) return true;
+  if (a.resolved == b.resolved || SamePlace(a, b)) return true;
   return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
@@ -140,8 +152,10 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   const Pattern p = Split(frames.path);
   if (!plain.counts) return "";
   const std::string folder = Resolve(p.folder);
+  const FolderPlace place = PlaceOfFolder(folder);
   int64_t n = 0;
-  if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
+  if ((FolderOf(plain.resolved) == folder || plain.folder.Same(place)) &&
+      MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
     return FrameFile(frames.path, n);
   }
   for (const auto& [frame, named] : NamesPresent(p, frames)) {
@@ -152,7 +166,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
       // A name the folder lists that leads to nothing (or has gone since).
       case PathTarget::kLinkToNothing:
       case PathTarget::kMissing:
-        same = !plain.exists && named.target == plain.resolved;
+        same = !plain.exists && (named.target == plain.resolved || SamePlace(IdOf(named), plain));
         break;
       default:
         same = plain.exists && named.dev == plain.dev && named.ino == plain.ino;
@@ -172,10 +186,11 @@ bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_
   const std::vector<std::pair<int64_t, PathTarget>> names = NamesPresent(p, frames);
   if (names.empty()) return false;
   const std::string folder = Resolve(p.folder);
+  const FolderPlace place = PlaceOfFolder(folder);
   // A name that is no link leads to itself, and so to its own frame.
   for (const auto& [frame, named] : names) {
-    if (FolderOf(named.target) == folder && MakesName(p, frames, FileNameOf(named.target), target) &&
-        *target != frame) {
+    if ((FolderOf(named.target) == folder || named.folder_place.Same(place)) &&
+        MakesName(p, frames, FileNameOf(named.target), target) && *target != frame) {
       *link = frame;
       return true;
     }
@@ -192,6 +207,20 @@ void FindFrames(JobFileTable::Entry* frames) {
   frames->frames_found = NamesPresent(p, *frames);
   std::sort(frames->frames_found.begin(), frames->frames_found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// False with `*why` when `target`, an output of `entry` (its file, or one
+// of its pattern's frames), is the file standard output or error went to,
+// named otherwise than by the stream's own names.
+bool StreamFileRefusal(const JobFileTable::Entry& entry, const PathTarget& target, std::string* why) {
+  if (target.kind != PathTarget::kFile || !(target.standard_output || target.standard_error)) return true;
+  const bool out = target.standard_output;
+  if (NamesStandardStream(target.path, out ? STDOUT_FILENO : STDERR_FILENO)) return true;
+  const std::string stream = std::string("standard ") + (out ? "output" : "error");
+  *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + target.path + ": it is also " + stream + " (" +
+         Describe(IdOf(target)) + "); name another file" +
+         (entry.frames ? "" : std::string(", or ") + (out ? "-" : "/dev/stderr") + " to write " + stream);
+  return false;
 }
 
 std::string PlainPath(const JobFileTable::Entry& entry) {
@@ -364,6 +393,8 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_onl
   const bool entry_plain = !entry.frames;
   const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
   const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
+  const std::string entry_folder = entry_plain ? std::string() : Resolve(entry_pattern.folder);
+  const FolderPlace entry_place = entry_plain ? FolderPlace() : PlaceOfFolder(entry_folder);
   int64_t link = 0, target = 0;
   if (!entry_plain && FramesSharingAFile(entry, &link, &target)) {
     clash.own_name = FrameFile(entry.path, link);
@@ -403,12 +434,16 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_onl
       // folder (f%d.png and f1%d.png both make f10.png). Every frame of
       // each counts: patterns meet only in sinks, which write on as long as
       // their streams run.
+      // By the folders' places too: png:bA/f%d.png and png:bB/f%d.png, bB
+      // a bind mount of bA.
       const Pattern b = Split(other.path);
+      const std::string other_folder = Resolve(b.folder);
       std::string shared;
-      if (Resolve(entry_pattern.folder) == Resolve(b.folder) &&
+      if ((entry_folder == other_folder || entry_place.Same(PlaceOfFolder(other_folder))) &&
           SharedFrameName(entry_pattern.base, b.base, &shared)) {
         clash.identity = Resolve(entry_pattern.prefix + shared);
-        clash.own_name = clash.name = entry_pattern.prefix + shared;
+        clash.own_name = entry_pattern.prefix + shared;
+        clash.name = b.prefix + shared;
         clash.other = &other;
         return clash;
       }
@@ -457,23 +492,18 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
            ", which names a folder; name a file";
     return -1;
   }
+  if (entry.frames) FindFrames(&entry);
   // A file that standard output (or error) was sent to, named by its own
   // path or another (`--out x.y4m >> x.y4m`, a hard link of it), was
   // written in place through the stream: the clip after what the file held
   // (or over its start, `1<>`), said saved, and grown under a signal that
-  // said every file was kept. The stream's own names (-, /dev/stdout) are
-  // the stream.
-  if (entry.output && !entry.frames && entry.target.kind == PathTarget::kFile &&
-      (entry.target.standard_output || entry.target.standard_error)) {
-    const bool out = entry.target.standard_output;
-    if (!NamesStandardStream(entry.path, out ? STDOUT_FILENO : STDERR_FILENO)) {
-      *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is also standard " +
-             (out ? "output" : "error") + " (" + Describe(IdOf(entry.target)) + "); name another file, or " +
-             (out ? "-" : "/dev/stderr") + " to write standard " + (out ? "output" : "error");
-      return -1;
-    }
+  // said every file was kept. A frame of a pattern alike (`--png p%03d.png
+  // 2>> p000.png`, a png: sink's). The stream's own names (-, /dev/stdout)
+  // are the stream.
+  if (entry.output && !entry.frames && !StreamFileRefusal(entry, entry.target, why)) return -1;
+  for (const auto& [frame, named] : entry.frames_found) {
+    if (entry.output && !StreamFileRefusal(entry, named, why)) return -1;
   }
-  if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);
     if (clash.other != nullptr) {
@@ -481,10 +511,20 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
       return -1;
     }
     HoldFolders(&entry);
+    if (!entry.frames) NoteOldBytesLeft(entry.target);
+    for (const auto& [frame, named] : entry.frames_found) NoteOldBytesLeft(named);
   }
   entry.id = next_id_++;
   entries_.push_back(std::move(entry));
   return entries_.back().id;
+}
+
+void JobFileTable::NoteOldBytesLeft(const PathTarget& target) const {
+  if (!note_listener_) return;
+  for (const std::string& old : OldBytesLeftBeside(target)) {
+    note_listener_(target.path + " was being written in place when its job was killed: the old bytes it held then "
+                   "are kept in " + old + " (this job leaves that file as it is)");
+  }
 }
 
 bool JobFileTable::Recheck(Id id, std::string* why) const {
@@ -591,6 +631,7 @@ JobFileTable::Id JobFileTable::AddFrames(const std::string& what, const std::str
 bool JobFileTable::CheckOutput(const std::string& what, const std::string& path, bool prefixed,
                                std::string* why) const {
   JobFileTable copy = *this;
+  copy.note_listener_ = nullptr;
   return copy.AddOutput(what, path, prefixed, why) >= 0;
 }
 

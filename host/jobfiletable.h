@@ -5,9 +5,11 @@
 // says (Target, FrameTarget): in the folder held open since it was entered
 // (HeldFolder, outputfile.h), by its name there. Two entries are one file
 // when both resolve to one path, whether or not it existed when each was
-// entered (a link to nothing by the path it leads to), or when both exist
+// entered (a link to nothing by the path it leads to), when both exist
 // and share device and inode (however they are spelt: another path, a
-// link, a hard link). Devices (a terminal, /dev/null) are written in place
+// link, a hard link), or when their folders are one (by device and inode,
+// however reached: a bind mount, a link to the mount) and their last names
+// are one, made or not (FolderPlace, outputfile.h). Devices (a terminal, /dev/null) are written in place
 // and never clash. A PNG frame pattern stands for every name it will make
 // for the frames the job writes (only the file name is a pattern, not its
 // folder); one whose names hold a link to another of them clashes with
@@ -22,6 +24,7 @@
 #define HOST_JOBFILETABLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +81,10 @@ class JobFileTable {
   // at once); false with `*why` as AddOutput.
   [[nodiscard]] bool CheckOutput(const std::string& what, const std::string& path, bool prefixed,
                                  std::string* why) const;
+  // Told, as each output is entered, of what a job killed while it wrote
+  // that file in place left beside it (OldBytesLeftBeside, outputfile.h):
+  // one line's text each, without its program's prefix. None by default.
+  void set_note_listener(std::function<void(const std::string&)> listener) { note_listener_ = std::move(listener); }
   // The entry leaves the table (its file was closed); unknown ids are ignored.
   void Remove(Id id);
   // Output `id` checked again against every other entry, those entered since
@@ -131,8 +138,12 @@ class JobFileTable {
   static std::string Refusal(const Entry& entry, const Clash& clash);
   [[nodiscard]] Id Add(Entry entry, std::string* why);
 
+  // The old bytes a killed job left beside `target`, told to the listener.
+  void NoteOldBytesLeft(const PathTarget& target) const;
+
   std::vector<Entry> entries_;
   Id next_id_ = 0;
+  std::function<void(const std::string&)> note_listener_;
 };
 
 }  // namespace host

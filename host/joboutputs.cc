@@ -132,8 +132,6 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
         failed_ = true;
         return false;
       }
-      last_png_ = name;
-      if (png_files_.size() == 1) first_png_ = name;
     }
     if (!options_.contact.empty()) {
       if (!sheet_) sheet_ = std::make_unique<ContactSheet>(std::max(1, in.width / 2), std::max(1, in.height / 2));
@@ -242,19 +240,24 @@ std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> JobOutputs::Fi
 }
 
 void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
-  if (audio_file_) saved->push_back("the audio " + options_.Typed(options_.audio_out));
-  if (out_file_ && written_ > 0) {
+  auto placed = [this](const std::unique_ptr<OutputFile>& file) { return placed_.count(&file) > 0; };
+  if (placed(audio_file_)) saved->push_back("the audio " + options_.Typed(options_.audio_out));
+  if (placed(out_file_)) {
     saved->push_back("the clip " + options_.Typed(options_.out) + " (" + std::to_string(written_) +
                      (written_ == 1 ? " frame)" : " frames)"));
   }
-  if (png_files_.size() == 1) saved->push_back("the picture " + first_png_);
-  if (png_files_.size() > 1) {
-    saved->push_back(std::to_string(png_files_.size()) + " pictures " + first_png_ + " to " + last_png_);
+  std::vector<const std::string*> pictures;
+  for (size_t i = 0; i < png_files_.size(); ++i) {
+    if (placed(png_files_[i])) pictures.push_back(&png_names_[i]);
   }
-  if (sheet_file_) saved->push_back("the contact sheet " + options_.Typed(options_.contact));
-  if (log_file_.file) saved->push_back("the log " + options_.Typed(options_.log_file));
-  if (notification_file_.file) saved->push_back("the notifications " + options_.Typed(options_.notifications));
-  if (truth_file_.file) saved->push_back("the truth " + options_.Typed(options_.truth));
+  if (pictures.size() == 1) saved->push_back("the picture " + *pictures[0]);
+  if (pictures.size() > 1) {
+    saved->push_back(std::to_string(pictures.size()) + " pictures " + *pictures.front() + " to " + *pictures.back());
+  }
+  if (placed(sheet_file_)) saved->push_back("the contact sheet " + options_.Typed(options_.contact));
+  if (placed(log_file_.file)) saved->push_back("the log " + options_.Typed(options_.log_file));
+  if (placed(notification_file_.file)) saved->push_back("the notifications " + options_.Typed(options_.notifications));
+  if (placed(truth_file_.file)) saved->push_back("the truth " + options_.Typed(options_.truth));
 }
 
 bool JobOutputs::PutInPlace(bool keep) {
@@ -282,9 +285,13 @@ bool JobOutputs::PutInPlace(bool keep) {
         (*file)->Discard();
       } else if ((*file)->Commit()) {
         ++placed;
+        placed_.insert(file);
       } else {
-        // Checked before the summary (RecheckFiles); changed since.
-        console_->Error() << "cannot put " << name << " in place: " << (*file)->error() << "; it stays as it was\n";
+        // Checked before the summary (RecheckFiles); changed since. Where
+        // its old bytes could not be put back, the reason names the copy
+        // that keeps them, and the file is not as it was.
+        console_->Error() << "cannot put " << name << " in place: " << (*file)->error()
+                          << ((*file)->kept_old_bytes() ? "" : "; it stays as it was") << "\n";
         ok = false;
       }
       file->reset();

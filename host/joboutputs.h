@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,9 +87,9 @@ class JobOutputs {
   // why. Asked before the summary, so that it names only what can be put
   // in place.
   [[nodiscard]] bool RecheckFiles();
-  // Appends what PutInPlace(true) puts in place, in words: the sound, the
+  // Appends what PutInPlace(true) put in place, in words: the sound, the
   // clip with its frames, the PNG files, the contact sheet and the text
-  // files.
+  // files (none before it ran).
   void DescribeSaved(std::vector<std::string>* saved) const;
   // With `keep`, every file written replaces the file at its path (a clip
   // of no frame leaves it), with the signals that end a job (jobprocess.h)
@@ -141,7 +142,8 @@ class JobOutputs {
   std::unique_ptr<OutputFile> audio_file_;   // the sound, as it is written
   std::vector<std::unique_ptr<OutputFile>> png_files_;  // in frame order
   std::vector<std::string> png_names_;                  // their paths
-  std::string first_png_, last_png_;
+  // The members above whose files PutInPlace put in place.
+  std::set<const std::unique_ptr<OutputFile>*> placed_;
 };
 
 }  // namespace host

@@ -119,8 +119,11 @@ void KeepFrameBuffersInProcess() {
 // Calls the signal cuts short go on.
 JobSignalScope::JobSignalScope(bool script) {
   if (g_keep_until_exit.load() != 0) {
-    // Set once, never put back.
-    static const SignalActionScope kept(EndingSignals(), OnJobSignal, SA_RESTART);
+    // Never put back: a scope held in a static went back to the
+    // defaults as the statics were destroyed after main returned, and a
+    // signal right after the last rename then ended the program by its
+    // default action, with no line.
+    KeepSignalAction(EndingSignals(), OnJobSignal, SA_RESTART);
   } else {
     actions_.emplace(EndingSignals(), OnJobSignal, SA_RESTART);
   }

@@ -37,9 +37,9 @@ void KeepFrameBuffersInProcess();
 class JobSignalScope {
  public:
   explicit JobSignalScope(bool script = false);
-  // The job's summary is going out, naming the files it will put in place:
-  // a signal from now until the first of them is in place says that none of
-  // them was.
+  // The job's summary is going out (its first part, before the files it
+  // will put in place): a signal from now until the first of them is in
+  // place says that none of them was.
   static void NoteSummary();
   // For a program (main.cc): from the first scope on, its actions stay
   // until the program exits instead of going back to the defaults when the

@@ -10,6 +10,11 @@ bool ModuleReportedFailures(const RunSummary& summary) {
 }
 
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
+  PrintRunSummaryStart(options, summary, out);
+  PrintRunSummaryEnd(options, summary, out);
+}
+
+void PrintRunSummaryStart(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
   if (options.in != "none") {
     // The chain's own speed: the clip's pacing, its source (a generated
     // scene can cost more than the chain) and the outputs (PNG files) stand
@@ -31,6 +36,9 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
     out << "audio " << seconds << " s (" << summary.audio_frames
         << (summary.audio_frames == 1 ? " frame of 10 ms), " : " frames of 10 ms), ");
   }
+}
+
+void PrintRunSummaryEnd(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
   if (summary.saved.empty()) {
     out << "nothing saved";
   } else {

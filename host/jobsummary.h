@@ -18,6 +18,10 @@ bool ModuleReportedFailures(const RunSummary& summary);
 // --audio-in), the files saved, what failed and the host's property warnings,
 // and with --verbose the module's replies by kind, as one line.
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out);
+// The same line in its two parts: what ran (the frames and the audio, up to
+// the files saved), and the rest, from the files saved to the line's end.
+void PrintRunSummaryStart(const RunOptions& options, const RunSummary& summary, std::ostream& out);
+void PrintRunSummaryEnd(const RunOptions& options, const RunSummary& summary, std::ostream& out);
 
 }  // namespace host
 

@@ -10,8 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -462,7 +464,59 @@ PathTarget IdentifyPath(const std::string& path) {
                                                                          : PathTarget::kMissing;
   }
   id.target = FollowLinks(path, &id.last_link);
+  id.folder_place = PlaceOfFolder(FolderOf(id.target));
   return id;
+}
+
+std::string BesideTarget(const PathTarget& target, const std::string& name) {
+  const std::string& near = target.last_link.empty() ? target.path : target.target;
+  return near.substr(0, near.size() - FileNameOf(near).size()) + name;
+}
+
+std::vector<std::string> OldBytesLeftBeside(const PathTarget& target) {
+  std::vector<std::string> left;
+  if (target.kind != PathTarget::kFile) return left;
+  const std::string head = "." + FileNameOf(target.target) + ".";
+  DIR* dir = ::opendir(FolderOf(target.target).c_str());
+  if (dir == nullptr) return left;
+  while (const dirent* item = ::readdir(dir)) {
+    // .NAME.PID.N.old: the process id and the serial, digits each.
+    const std::string name = item->d_name;
+    if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0 || !name.ends_with(".old")) continue;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - 4);
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() || dot > 9 ||
+        middle.find_first_not_of("0123456789", 0) != dot ||
+        middle.find_first_not_of("0123456789", dot + 1) != std::string::npos) {
+      continue;
+    }
+    // One of a process still running is that job's own, in hand.
+    const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    left.push_back(BesideTarget(target, name));
+  }
+  ::closedir(dir);
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+FolderPlace PlaceOfFolder(const std::string& path) {
+  FolderPlace place;
+  std::string folder = path;
+  // Each step takes a name off the end; "/" and "." always exist.
+  for (size_t steps = 0; steps <= path.size(); ++steps) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+      place.dev = st.st_dev;
+      place.ino = st.st_ino;
+      return place;
+    }
+    if ((errno != ENOENT && errno != ENOTDIR) || folder == "/" || folder == ".") break;
+    place.below = FileNameOf(folder) + (place.below.empty() ? "" : "/" + place.below);
+    folder = FolderOf(folder);
+  }
+  place.below.clear();
+  return place;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -531,6 +585,7 @@ OutputFile::OutputFile(const PathTarget& target) {
   // link names: by the path the link leads to).
   if (target.kind != PathTarget::kMissing) target_ = target.target;
   write_path_ = target_.substr(0, target_.size() - FileNameOf(target_).size()) + part_name_;
+  beside_ = BesideTarget(target, "");
   replaces_ = true;
 }
 
@@ -655,7 +710,9 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
     ::close(to);
     return -1;
   }
-  const std::string shown = target_.substr(0, target_.size() - FileNameOf(target_).size()) + old_name;
+  // Named as the user named the output (it named the folder's absolute
+  // path, as resolved).
+  const std::string shown = beside_ + old_name;
   int code = CopyOver(to, side);
   if (code != 0) {
     ::close(side);
@@ -681,6 +738,7 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
   *why = std::strerror(code);
   if (CopyOver(side, put_back) != 0) {
     *why += "; its old bytes are kept in " + shown;
+    kept_old_bytes_ = true;
   } else {
     (void)::unlinkat(folder, old_name.c_str(), 0);
   }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -69,6 +70,24 @@ class HeldFolder {
   int error_ = 0;
 };
 
+// Where a folder is, whatever path reached it (a bind mount of it, a link
+// to the mount): the device and inode of the folder, or of its deepest
+// folder that exists, and the names below that one ("" when the folder
+// exists; "sub" for the one level a job makes). Unknown (ino 0) when no
+// folder on the way could be looked at.
+struct FolderPlace {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string below;
+  bool known() const { return ino != 0; }
+  // Both known and the same place.
+  bool Same(const FolderPlace& other) const {
+    return known() && dev == other.dev && ino == other.ino && below == other.below;
+  }
+};
+// The place of the folder at `path` (absolute, its links resolved).
+FolderPlace PlaceOfFolder(const std::string& path);
+
 // What a path names, as the file table decided it.
 struct PathTarget {
   enum Kind {
@@ -91,6 +110,10 @@ struct PathTarget {
   std::string last_link;
   dev_t dev = 0;  // of an existing file
   ino_t ino = 0;
+  // The folder of `target` when the path was identified: two names of a
+  // file not made yet are one file when their folders are one place and
+  // their last names are one.
+  FolderPlace folder_place;
   unsigned mode = 0;
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).
@@ -125,6 +148,16 @@ std::string FolderOf(const std::string& path);
 // The name of the file at `path` in its folder: the text after the last
 // slash (all of a bare name).
 std::string FileNameOf(const std::string& path);
+
+// The file `name` in the folder of `target`, as lines name it: beside the
+// path as the user gave it, or, where its last name is a link, beside the
+// file the link leads to.
+std::string BesideTarget(const PathTarget& target, const std::string& name);
+// The copies of `target`'s old bytes (".NAME.PID.N.old", OutputFile::Commit)
+// that a process no longer running left beside it, each as BesideTarget
+// names it: a job killed (SIGKILL) while it wrote the file in place leaves
+// its only copy of the old bytes there.
+std::vector<std::string> OldBytesLeftBeside(const PathTarget& target);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
@@ -268,6 +301,10 @@ class OutputFile {
   // Removes the new file, if OpenNew made one; the target stays as it was.
   void Discard();
   const std::string& error() const { return error_; }
+  // After a Commit that failed: the target's old bytes could not be written
+  // back, and are kept in the copy error() names (the target holds part of
+  // the new bytes).
+  bool kept_old_bytes() const { return kept_old_bytes_; }
 
  private:
   std::string target_;
@@ -275,6 +312,7 @@ class OutputFile {
   std::shared_ptr<HeldFolder> folder_;
   std::string name_, part_name_;  // in the held folder: the target's, the new file's
   std::string check_path_;         // the target as named, for MayReplace
+  std::string beside_;             // a file beside the target, as lines name it: this, then its name
   PartialName partial_;            // the new file, as RemovePartialFiles reads it
   bool replaces_ = false;  // write_path_ is a new file beside target_
   bool created_ = false;   // OpenNew made that file (it may be removed)
@@ -294,6 +332,7 @@ class OutputFile {
   unsigned mode_ = 0666;
   int slot_ = -1;  // the new file's entry in RemovePartialFiles' table
   std::string error_;
+  bool kept_old_bytes_ = false;
 };
 
 }  // namespace host

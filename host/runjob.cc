@@ -147,7 +147,8 @@ const char kRunUsage[] =
     "cannot be written (a pipe whose reader has gone too) or is one of the inputs\n"
     "(standard output too, where the summary goes: run --in clip.y4m >> clip.y4m),\n"
     "or is the file standard output or error went to, named otherwise than -,\n"
-    "/dev/stdout or /dev/stderr (run --out clip.y4m >> clip.y4m),\n"
+    "/dev/stdout or /dev/stderr (run --out clip.y4m >> clip.y4m; a --png frame too,\n"
+    "for either stream: --png 'f%03d.png' 2>> f000.png),\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
     "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
     "program at once, removing the job's partial files and the folders it made\n"
@@ -721,18 +722,24 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
 // summary's text): looked at before the job replaces any file. Says nothing
 // of a job that failed before its first frame. False, with the reason on
 // `err`, when standard output could not be written.
-std::function<bool(const RunSummary&, int)> SummaryWriter(const RunOptions& options, std::ostream& out,
-                                                          std::ostream& err) {
+std::function<bool(const RunSummary&, int, RunOptions::SummaryPart)> SummaryWriter(const RunOptions& options,
+                                                                                   std::ostream& out,
+                                                                                   std::ostream& err) {
   std::ostream* const summary_out = &out == &std::cout && WritesStandardOutput(options) ? &err : &out;
   std::ostream* const error_out = &err;
   const RunOptions* const job = &options;
-  return [job, summary_out, error_out](const RunSummary& summary, int status) {
+  return [job, summary_out, error_out](const RunSummary& summary, int status, RunOptions::SummaryPart part) {
     if (status == 2 && summary.frames == 0 && summary.audio_frames == 0) return true;
     // std::cout writes through C's stdout, whose buffer reaches the pipe or
     // file only when flushed; the reason is said here, while errno holds it
     // (the program's own last check then finds the stream clear).
     errno = 0;
-    PrintRunSummary(*job, summary, *summary_out);
+    const bool ran = part == RunOptions::SummaryPart::kRan;
+    if (ran) {
+      PrintRunSummaryStart(*job, summary, *summary_out);
+    } else {
+      PrintRunSummaryEnd(*job, summary, *summary_out);
+    }
     summary_out->flush();
     if (summary_out != &std::cout) return summary_out->good();
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out->good()) return true;
@@ -741,7 +748,8 @@ std::function<bool(const RunSummary&, int)> SummaryWriter(const RunOptions& opti
     const auto* buffer = dynamic_cast<const DescriptorBuffer*>(summary_out->rdbuf());
     const int why = buffer != nullptr && buffer->error() != 0 ? buffer->error() : errno;
     *error_out << "media_effects_host: cannot write to standard output: "
-               << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
+               << (why != 0 ? std::strerror(why) : "the write failed")
+               << (!ran && !summary.saved.empty() ? "; the files the job saved were put in place" : "") << "\n";
     std::clearerr(stdout);
     summary_out->clear();
     return false;
@@ -923,20 +931,32 @@ int EndJob(const RunOptions& options, int status, bool damaged, JobOutputs* outp
     keep = false;
     status = 2;
   }
-  if (keep) outputs->DescribeSaved(&summary->saved);
   if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
   if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;
-  // The summary goes out before any file is put in place: a summary that
-  // cannot be written (a reader that has gone) fails the job, which then
-  // leaves every file as it was.
-  // From here a signal finds a summary that names files not yet in place.
+  // The summary's first part goes out before any file is put in place: a
+  // summary that cannot be written (a reader that has gone) fails the job,
+  // which then leaves every file as it was.
+  // From here a signal finds a summary about files not yet in place.
   if (options.write_summary && keep) JobSignalScope::NoteSummary();
-  if (options.write_summary && !options.write_summary(*summary, status)) {
+  const int ended = status;
+  const bool ran_written =
+      !options.write_summary || options.write_summary(*summary, status, RunOptions::SummaryPart::kRan);
+  if (!ran_written) {
     keep = false;
-    summary->saved.clear();
     status = 2;
   }
+  // What was saved is said once it is in place: a file whose rename or
+  // in-place copy then failed (EBUSY on a full disk) had been named saved
+  // before the line saying it was not. The lines of putting the files in
+  // place follow the summary's line, which they would split.
+  console->HoldLines();
   if (!outputs->PutInPlace(keep)) status = 2;
+  if (keep) outputs->DescribeSaved(&summary->saved);
+  if (ran_written && options.write_summary &&
+      !options.write_summary(*summary, ended, RunOptions::SummaryPart::kSaved)) {
+    status = 2;
+  }
+  console->ReleaseLines();
   return status;
 }
 

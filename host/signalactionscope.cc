@@ -16,12 +16,26 @@ std::vector<int> EndingSignals() {
 
 std::vector<int> WriteSignals() { return {SIGPIPE, SIGXFSZ}; }
 
-SignalActionScope::SignalActionScope(const std::vector<int>& signals, void (*handler)(int), int flags) {
+namespace {
+
+struct sigaction ActionFor(const std::vector<int>& signals, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   for (const int signal : signals) sigaddset(&action.sa_mask, signal);
+  return action;
+}
+
+}  // namespace
+
+void KeepSignalAction(const std::vector<int>& signals, void (*handler)(int), int flags) {
+  const struct sigaction action = ActionFor(signals, handler, flags);
+  for (const int signal : signals) (void)::sigaction(signal, &action, nullptr);
+}
+
+SignalActionScope::SignalActionScope(const std::vector<int>& signals, void (*handler)(int), int flags) {
+  const struct sigaction action = ActionFor(signals, handler, flags);
   for (const int signal : signals) {
     Previous previous;
     previous.signal = signal;

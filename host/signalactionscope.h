@@ -30,6 +30,13 @@ std::vector<int> EndingSignals();
 // other: SIGPIPE and SIGXFSZ.
 std::vector<int> WriteSignals();
 
+// One action for some signals for the rest of the program's life (each
+// blocked while the action runs), never put back: a scope held in a static
+// went back to the defaults as the statics were destroyed after main
+// returned, and a signal then ended the program by its default action with
+// no line.
+void KeepSignalAction(const std::vector<int>& signals, void (*handler)(int), int flags);
+
 // One action for some signals while it lives (each blocked while the
 // action runs); the previous actions come back at its end.
 class SignalActionScope {

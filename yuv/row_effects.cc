@@ -265,16 +265,18 @@ inline uint8_t Magnitude(int s) {
 
 }  // namespace
 
+// Indexed wide, as the mirror rows are: in int, i + 2 overflowed on the
+// last pixels of a row of INT_MAX pixels.
 void SobelXRow(const uint8_t* y0, const uint8_t* y1, const uint8_t* y2,
                uint8_t* dst, int width) {
-  for (int i = 0; i < width; ++i) {
+  for (ptrdiff_t i = 0; i < width; ++i) {
     dst[i] = Magnitude((y0[i] - y0[i + 2]) + 2 * (y1[i] - y1[i + 2]) +
                        (y2[i] - y2[i + 2]));
   }
 }
 
 void SobelYRow(const uint8_t* y0, const uint8_t* y1, uint8_t* dst, int width) {
-  for (int i = 0; i < width; ++i) {
+  for (ptrdiff_t i = 0; i < width; ++i) {
     dst[i] = Magnitude((y0[i] - y1[i]) + 2 * (y0[i + 1] - y1[i + 1]) +
                        (y0[i + 2] - y1[i + 2]));
   }

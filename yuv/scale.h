@@ -3,8 +3,9 @@
 // negative source width mirrors, a negative source height reads bottom-up.
 // The status functions return 0, or -1 with nothing written for null
 // pointers, zero sizes, or ratios whose 16.16 steps would not fit 32 bits
-// (shrinking one axis 32768 times or more). Reentrant; no shared state but
-// the processor flag word.
+// (shrinking one axis 32768 times or more). A filter value outside the four
+// modes samples points. Reentrant; no shared state but the processor flag
+// word.
 #ifndef YUV_SCALE_H_
 #define YUV_SCALE_H_
 

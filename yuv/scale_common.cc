@@ -15,6 +15,10 @@ namespace yuv {
 
 FilterMode ScaleFilterReduce(int src_width, int src_height, int dst_width, int dst_height,
                              FilterMode filtering) {
+  // A value outside the four modes is point sampling, as the stepping takes
+  // it: passed on, the paths that test for any filtering at all ran their
+  // filters from point-sampling positions and read a pixel past the row.
+  if (filtering < kFilterNone || filtering > kFilterBox) return kFilterNone;
   const int64_t sw = std::abs(static_cast<int64_t>(src_width));
   const int64_t sh = std::abs(static_cast<int64_t>(src_height));
   const int64_t dw = dst_width;

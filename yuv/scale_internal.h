@@ -14,7 +14,8 @@
 namespace yuv {
 
 // Lowers a requested filter to the cheapest one that gives the same result for
-// these sizes (comparisons on the absolute source sizes).
+// these sizes (comparisons on the absolute source sizes); a value outside the
+// four modes becomes kFilterNone. Every scaler reduces its filter first.
 FilterMode ScaleFilterReduce(int src_width, int src_height, int dst_width, int dst_height,
                              FilterMode filtering);
 

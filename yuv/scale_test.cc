@@ -667,6 +667,50 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 6, true));
 }
 
+// A filter value outside the four modes is point sampling, the mode the
+// stepping already took it for, in every scaler: the filtering paths it
+// passed to with point-sampling positions read a pixel past the row.
+TEST(ScaleArgumentsTest, AnUnknownFilterValueSamplesPoints) {
+  const int32_t unknown[] = {4, 7, -1, std::numeric_limits<int32_t>::min()};
+  struct Geometry {
+    int sw, sh, dw, dh;
+  } geometries[] = {{13, 7, 29, 17}, {29, 17, 13, 7}, {30, 18, 10, 6}, {13, 7, 29, 7}, {-13, 7, 5, 3}};
+  for (const Geometry& g : geometries) {
+    const int aw = std::abs(g.sw);
+    // Each source is its own block, so a read past its last row is caught.
+    const std::vector<uint8_t> plane = RandomBytes(static_cast<size_t>(aw) * g.sh, 3);
+    const std::vector<uint8_t> argb = RandomBytes(static_cast<size_t>(aw) * g.sh * 4, 5);
+    const int chroma_w = (aw + 1) / 2, chroma_h = (g.sh + 1) / 2;
+    const std::vector<uint8_t> u = RandomBytes(static_cast<size_t>(chroma_w) * chroma_h, 7);
+    const std::vector<uint8_t> v = RandomBytes(static_cast<size_t>(chroma_w) * chroma_h, 9);
+    const int dcw = (g.dw + 1) / 2, dch = (g.dh + 1) / 2;
+    auto scale = [&](FilterMode f) {
+      std::vector<uint8_t> out(static_cast<size_t>(g.dw) * g.dh * 10 + 2 * dcw * dch, 0x5A);
+      uint8_t* p = out.data();
+      ScalePlane(plane.data(), aw, g.sw, g.sh, p, g.dw, g.dw, g.dh, f);
+      p += g.dw * g.dh;
+      uint8_t* y = p;
+      uint8_t* du = y + g.dw * g.dh;
+      uint8_t* dv = du + dcw * dch;
+      const int i420 = I420Scale(plane.data(), aw, u.data(), chroma_w, v.data(), chroma_w, g.sw, g.sh, y, g.dw,
+                                 du, dcw, dv, dcw, g.dw, g.dh, f);
+      p = dv + dcw * dch;
+      const int whole = ARGBScale(argb.data(), aw * 4, g.sw, g.sh, p, g.dw * 4, g.dw, g.dh, f);
+      p += g.dw * g.dh * 4;
+      const int clip = ARGBScaleClip(argb.data(), aw * 4, g.sw, g.sh, p, g.dw * 4, g.dw, g.dh, 1, 1, g.dw - 1,
+                                     g.dh - 1, f);
+      return std::make_pair(std::vector<int>{i420, whole, clip}, out);
+    };
+    const auto want = scale(kFilterNone);
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), want.first);
+    for (int32_t f : unknown) {
+      SCOPED_TRACE(testing::Message() << g.sw << "x" << g.sh << "->" << g.dw << "x" << g.dh << " filter " << f);
+      EXPECT_EQ(kFilterNone, ScaleFilterReduce(g.sw, g.sh, g.dw, g.dh, static_cast<FilterMode>(f)));
+      EXPECT_EQ(want, scale(static_cast<FilterMode>(f)));
+    }
+  }
+}
+
 // The plane scaler leaves a plane it cannot step through as it was: a
 // mirrored source of INT_MIN columns was negated, and a side of 0 divided by
 // zero.

@@ -1570,7 +1570,8 @@ void MakeAFolderAtFrame0(void* context, int64_t index, const HostFrame&, const H
 // summary went out (before the first rename: every rename is looked at
 // again there), puts no file in place. The log, the last file put in place,
 // turned into a folder after the summary failed its rename alone, after the
-// clip and the PNG files had replaced theirs.
+// clip and the PNG files had replaced theirs. The summary, whose files
+// saved are said once they are in place, names none.
 TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
   const struct {
     const char* name;
@@ -1589,11 +1590,11 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
     options.png = Path("f_%d.png");
     options.png_every = 1;
     options.log_file = Path("log.txt");
-    std::vector<std::string> saved;
+    std::vector<std::string> saved = {"not written"};
     const std::filesystem::path folder = dir_ / row.folder;
-    options.write_summary = [&saved, &row, &folder](const RunSummary& summary, int) {
-      saved = summary.saved;
-      if (row.after_summary) std::filesystem::create_directory(folder);
+    options.write_summary = [&saved, &row, &folder](const RunSummary& summary, int, RunOptions::SummaryPart part) {
+      if (part == RunOptions::SummaryPart::kSaved) saved = summary.saved;
+      if (part == RunOptions::SummaryPart::kRan && row.after_summary) std::filesystem::create_directory(folder);
       return true;
     };
     RunSummary summary;
@@ -1602,7 +1603,7 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
     EXPECT_TRUE(HasErrorLine(err.str(), "cannot put " + folder.string() + " in place: it is a folder now; no file "
                                         "was put in place\n"))
         << err.str();
-    EXPECT_EQ(row.after_summary, !saved.empty());
+    EXPECT_TRUE(saved.empty()) << saved[0];
     const std::vector<std::string> left =
         row.after_summary ? std::vector<std::string>{"clip.y4m", "log.txt"} : std::vector<std::string>{"clip.y4m"};
     EXPECT_EQ(left, Names());
@@ -1740,8 +1741,8 @@ TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
     const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
     RunOptions options = SepiaJob(2, Path("clip.y4m"));
-    options.write_summary = [](const RunSummary&, int) {
-      raise(SIGTERM);
+    options.write_summary = [](const RunSummary&, int, RunOptions::SummaryPart part) {
+      if (part == RunOptions::SummaryPart::kRan) raise(SIGTERM);
       return true;
     };
     RunSummary summary;
@@ -1762,11 +1763,18 @@ TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
   EXPECT_EQ(left, Names());
 }
 
+// The signal raised as the child exits, once its statics are destroyed.
+int g_exit_signal = 0;
+
 // A signal after the last file was put in place, before the program
 // exits, still ends it with its line and 128 + its number: the job's
 // handlers went back to the defaults as its scope ended (no line, "killed
 // by SIGUSR1"). The program keeps them until it exits (main.cc); so does the
-// child here.
+// child here. One that comes as the program exits, after main returned,
+// too: the handlers, kept in a static, went back to the defaults as the
+// statics were destroyed (strace: the last rename, the defaults, exit),
+// and a signal then ended it with no line. The child raises it from an
+// exit handler set before the job's handlers, which runs after them.
 TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
   const std::string script =
       R"({"message_type":"register","src_url":"gen:16x8;frames=2","dest_url":"y4m:s.y4m","ssrc":1})" "\n"
@@ -1775,6 +1783,7 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
     bool script;
     int signal;
     const char* line;
+    bool as_it_exits = false;
   } rows[] = {
       {false, SIGUSR1,
        "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
@@ -1784,15 +1793,24 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
                       "in place"},
       {true, SIGINT, "media_effects_host script: stopped by a signal once the files of the sinks that closed were put "
                      "in place"},
+      {false, SIGTERM, "media_effects_host run: stopped by a signal once the job's files were put in place", true},
+      {true, SIGUSR1,
+       "media_effects_host script: stopped by a signal once the files of the sinks that closed were put in place",
+       true},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.script ? "script" : "run") + ", signal " + std::to_string(row.signal));
+    SCOPED_TRACE(std::string(row.script ? "script" : "run") + ", signal " + std::to_string(row.signal) +
+                 (row.as_it_exits ? ", as it exits" : ""));
     Put("clip.y4m", "old clip");
     Put("s.y4m", "old clip");
     const pid_t child = fork();
     if (child == 0) {
       const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+      if (row.as_it_exits) {
+        g_exit_signal = row.signal;
+        if (atexit([] { raise(g_exit_signal); }) != 0) _exit(96);
+      }
       JobSignalScope::KeepUntilExit();
       int status = 0;
       if (row.script) {
@@ -1808,14 +1826,15 @@ TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
         status = RunJob(options, &summary, &progress);
       }
       if (status != 0) _exit(97);
+      if (row.as_it_exits) exit(0);
       raise(row.signal);
       _exit(99);  // the signal did not end the program
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     const std::string err = ReadFile(Path("signal.err"));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
-    EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << err;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
+    EXPECT_EQ(128 + row.signal, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << err;
     EXPECT_EQ(0u, err.rfind(row.line, 0)) << err;
     EXPECT_EQ(0u, ReadFile(Path(row.script ? "s.y4m" : "clip.y4m")).rfind("YUV4MPEG2", 0));
   }

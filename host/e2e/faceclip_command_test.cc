@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,8 +39,10 @@ struct ClipRun {
   std::string out, err;
 };
 
-// The signal the program raises as a file is put in place.
+// The signal the program raises as a file is put in place, and the one it
+// raises as it exits.
 int g_rename_signal = 0;
+int g_exit_signal = 0;
 
 // The program with `args` in `dir`, standard output and error through
 // files; `file_limit` > 0 sets the file size limit; `signal` > 0 is sent once
@@ -47,10 +50,12 @@ int g_rename_signal = 0;
 // (`>&-`), `output_full` sends it to /dev/full; `rename_signal` > 0 runs the
 // program in this process's child instead, which raises that signal itself
 // right after each file is put in place; `input_closed` closes standard
-// input (`<&-`).
+// input (`<&-`); `exit_signal` > 0 runs it in this process's child too,
+// which raises that signal as it exits, once the program returned and its
+// statics were destroyed (an exit handler set before the program's own).
 ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
              int signal = 0, bool output_closed = false, bool output_full = false, int rename_signal = 0,
-             bool input_closed = false) {
+             bool input_closed = false, int exit_signal = 0) {
   ClipRun run;
   const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
   const pid_t child = fork();
@@ -77,6 +82,11 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
       g_rename_signal = rename_signal;
       SetPutInPlaceHookForTesting([](const std::string&) { raise(g_rename_signal); });
       _exit(FaceClipMain(static_cast<int>(words.size()), argv.data()));
+    }
+    if (exit_signal > 0) {
+      g_exit_signal = exit_signal;
+      if (atexit([] { raise(g_exit_signal); }) != 0) _exit(122);
+      exit(FaceClipMain(static_cast<int>(words.size()), argv.data()));
     }
     execv(ME_FACECLIP_PROGRAM, argv.data());
     _exit(121);
@@ -372,6 +382,17 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
         EXPECT_NE(".part", entry.path().extension()) << entry.path();
       }
     }
+  }
+
+  // A signal as the program exits, once its files are in place, says so
+  // too: the handlers, kept in a static, went back to the defaults as the
+  // statics were destroyed, and the signal ended it with no line.
+  for (const auto& row : placed) {
+    SCOPED_TRACE(std::string(row.name) + ", a signal as it exits");
+    const ClipRun run = FaceClip(dir, row.args, 0, 0, false, false, 0, false, SIGUSR1);
+    EXPECT_EQ(128 + SIGUSR1, run.status) << run.err;
+    EXPECT_EQ("media_effects_faceclip: stopped by a signal once its files were put in place\n", run.err);
+    for (const auto& [name, start] : row.files) EXPECT_EQ(0u, ReadFile(dir / name).rfind(start, 0)) << name;
   }
 
   // The refusals of a value say what is wrong with it (1e9 was "SIDE > 0").

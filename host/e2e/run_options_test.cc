@@ -542,10 +542,14 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
 // its own path, a hard link or another output's option, is refused at entry
 // with both names, every file as it was: it was written in place through
 // the stream, after what the file held (`>>`) or over its start (`1<>`),
-// and said saved. The stream's own names write it, as - does.
+// and said saved. The stream's own names write it, as - does. A --png
+// frame too, the job's first or a later one, or a hard link of the file (a
+// png: sink's frame alike): standard error's file was written in place
+// through standard error, "ORIG" and then the picture, said saved.
 TEST_F(RunOptionsTest, AnOutputOntoTheFileOfStandardOutputIsRefused) {
   std::ofstream(Path("x.y4m")) << "ORIG\n";
   std::filesystem::create_hard_link(Path("x.y4m"), Path("xh.y4m"));
+  std::filesystem::create_hard_link(Path("x.y4m"), Path("hp000.png"));
   WaveData voice;
   voice.sample_rate = 16000;
   voice.channels = 1;
@@ -557,11 +561,19 @@ TEST_F(RunOptionsTest, AnOutputOntoTheFileOfStandardOutputIsRefused) {
     return more;
   };
   const std::string out = "media_effects_host run: cannot write ";
+  const std::vector<std::string> frames = {"run", "--in", "gen:16x8", "--frames", "6", "--fast", "--quiet", "--png",
+                                           Path("p%03d.png")};
+  auto every = [&frames](const char* n) {
+    std::vector<std::string> args = frames;
+    args.insert(args.end(), {"--png-every", n});
+    return args;
+  };
   const struct {
     std::vector<std::string> args;
     int flags;   // standard output's, onto x.y4m
     bool error;  // standard error onto x.y4m instead (`2>>`)
     std::string text;
+    std::string file = "x.y4m";  // the file the stream goes to, instead of x.y4m
   } rows[] = {
       {with({"--out", Path("x.y4m")}), O_WRONLY | O_APPEND, false,
        out + Path("x.y4m") + ": it is also standard output (device "},
@@ -584,20 +596,39 @@ TEST_F(RunOptionsTest, AnOutputOntoTheFileOfStandardOutputIsRefused) {
        out + "the log file " + Path("x.y4m") + ": it is also standard output"},
       {with({"--out", Path("x.y4m")}), O_WRONLY | O_APPEND, true,
        out + Path("x.y4m") + ": it is also standard error (device "},
+      {every("1"), O_WRONLY | O_APPEND, true, out + Path("p000.png") + ": it is also standard error (device ",
+       "p000.png"},
+      {every("5"), O_WRONLY | O_APPEND, true, out + Path("p005.png") + ": it is also standard error", "p005.png"},
+      {{"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet", "--png", Path("hp%03d.png"), "--png-every",
+        "1"},
+       O_WRONLY | O_APPEND, true, out + Path("hp000.png") + ": it is also standard error"},
+      {every("1"), O_WRONLY | O_APPEND, false, out + Path("p000.png") + ": it is also standard output", "p000.png"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    const Outcome o = row.error ? Redirected(row.args, "/dev/null", O_WRONLY, Path("x.y4m"))
-                                : Redirected(row.args, Path("x.y4m"), row.flags, Path("job.err"));
+    // In place: hp000.png stays a hard link of x.y4m.
+    for (const char* file : {"x.y4m", "p000.png", "p005.png"}) std::ofstream(Path(file)) << "ORIG\n";
+    const Outcome o = row.error ? Redirected(row.args, "/dev/null", O_WRONLY, Path(row.file))
+                                : Redirected(row.args, Path(row.file), row.flags, Path("job.err"));
     EXPECT_EQ(2, o.status) << o.err;
     EXPECT_TRUE(Has(o.err, row.text)) << o.err;
-    const std::string now = ReadFile(Path("x.y4m"));
+    const std::string now = ReadFile(Path(row.file));
     EXPECT_EQ(0u, now.rfind("ORIG\n", 0)) << now;
     EXPECT_EQ(std::string::npos, now.find("YUV4MPEG2")) << now;
+    EXPECT_EQ(std::string::npos, now.find("PNG")) << now;
     EXPECT_FALSE(e2e::HoldsPartialFile(dir_));
-    std::ofstream(Path("x.y4m")) << "ORIG\n";
     std::filesystem::remove(Path("job.err"));
   }
+  // A script's png: sink onto standard error's file fails to open, as
+  // every other sink onto a file of the session does.
+  std::ofstream(Path("sink.script"))
+      << R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:p%03d.png","ssrc":1})" "\n"
+      << R"(@expect {"message_type":"error","error_type":"stream_dest_failed","ssrc":1,"result":-4})" "\n";
+  const Outcome sink =
+      Redirected({"script", Path("sink.script"), "--root", dir_.string()}, "/dev/null", O_WRONLY, Path("p000.png"));
+  EXPECT_TRUE(Has(sink.err, "line 1: cannot write " + Path("p000.png") + ": it is also standard error")) << sink.err;
+  EXPECT_EQ(0u, sink.err.rfind("ORIG\n", 0)) << sink.err;
+  EXPECT_EQ(std::string::npos, sink.err.find("PNG")) << sink.err;
   // Named as standard output, it is written there, as - is.
   for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
     SCOPED_TRACE(name);

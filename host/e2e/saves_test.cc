@@ -84,9 +84,11 @@ Outcome InChild(const std::string& dir, bool unprivileged, bool mounts, const st
   return outcome;
 }
 
-// The host's command in the child: its lines on standard error.
-int HostIn(const std::vector<std::string>& args) {
+// The host's command in the child: its lines on standard error, after its
+// summary with `summary`.
+int HostIn(const std::vector<std::string>& args, bool summary = false) {
   const Outcome o = Host(args);
+  if (summary) (void)!write(2, o.out.data(), o.out.size());
   (void)!write(2, o.err.data(), o.err.size());
   return o.status;
 }
@@ -303,9 +305,12 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
        }},
       // The mounted file on a file system of 64 KiB, and a clip of more: the
       // copy over it fails part-way.
+      // The summary says what was saved once it is in place: it said "saved
+      // the clip" before the copy failed.
       {"run --out onto a mounted file of a full small file system",
-       "renamed: exit 2, the rename's EBUSY; in place, not put back: exit 102, not the old bytes, files left",
-       "exit 2, the line, the old bytes, nothing beside",
+       "renamed: exit 2, the rename's EBUSY; in place, not put back: exit 102, not the old bytes, files left; "
+       "said saved",
+       "exit 2, the line, the old bytes, nothing beside, not said saved",
        [&]() -> std::string {
          const std::string path = dir + "/small.y4m", mnt = dir + "/small.fs";
          Put(path, kOld);
@@ -322,7 +327,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
              dprintf(2, "skipped: no bind mount: %s", std::strerror(errno));
              return 0;
            }
-           const int status = HostIn({"run", "--in", "gen:256x128", "--frames", "4", "--fast", "--out", path});
+           const int status =
+               HostIn({"run", "--in", "gen:256x128", "--frames", "4", "--fast", "--out", path}, true);
            // Read while the mount stands: the child's own namespace.
            return status == 2 && Bytes(path) == kOld ? 2 : 100 + status;
          });
@@ -330,7 +336,40 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
          const bool line = o.err.find(path + " in place: No space left on device") != std::string::npos;
          return "exit " + std::to_string(o.status) + (line ? ", the line" : ", no line: " + o.err) +
                 (o.status == 2 ? ", the old bytes" : ", not the old bytes") +
-                (Names(dir) == before ? ", nothing beside" : ", files left");
+                (Names(dir) == before ? ", nothing beside" : ", files left") +
+                (o.err.find("saved the clip") != std::string::npos ? ", said saved" : ", not said saved");
+       }},
+      // A hard-linked file in a full folder: its old bytes cannot be kept
+      // aside, and the line names that copy as the output was typed (it
+      // named the absolute path), under a summary that says nothing saved.
+      {"run --out tiny/x.y4m, hard-linked, in a full small folder",
+       "exit 2, the copy named by its absolute path, the old bytes, said saved",
+       "exit 2, the copy named as typed, the old bytes, not said saved",
+       [&]() -> std::string {
+         const std::string tiny = dir + "/tiny";
+         const std::string old(40000, 'o');
+         std::filesystem::create_directory(tiny);
+         const Outcome o = InChild(dir, false, true, [&] {
+           if (mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             dprintf(2, "skipped: no tmpfs: %s", std::strerror(errno));
+             return 0;
+           }
+           Put(tiny + "/x.y4m", old);
+           if (link((tiny + "/x.y4m").c_str(), (tiny + "/x2.y4m").c_str()) != 0 || chdir(dir.c_str()) != 0) return 120;
+           const int status =
+               HostIn({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", "tiny/x.y4m"}, true);
+           const std::set<std::string> both = {"x.y4m", "x2.y4m"};
+           return status == 2 && Bytes(tiny + "/x2.y4m") == old && Names(tiny) == both ? 2 : 100 + status;
+         });
+         if (o.err.rfind("skipped:", 0) == 0) return o.err;
+         const std::string named = "cannot put tiny/x.y4m in place: its old bytes cannot be kept aside in tiny/.x.y4m.";
+         const std::string absolute = "its old bytes cannot be kept aside in " + tiny + "/.x.y4m.";
+         return "exit " + std::to_string(o.status) +
+                (o.err.find(named) != std::string::npos      ? ", the copy named as typed"
+                 : o.err.find(absolute) != std::string::npos ? ", the copy named by its absolute path"
+                                                             : ", no line: " + o.err) +
+                (o.status == 2 ? ", the old bytes" : ", not the old bytes") +
+                (o.err.find("saved the clip") != std::string::npos ? ", said saved" : ", not said saved");
        }},
   };
   for (const Row& row : rows) {
@@ -341,6 +380,174 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
       continue;
     }
     EXPECT_EQ(row.now, outcome);
+  }
+}
+
+// Two outputs that do not exist yet, in one folder reached by two paths (a
+// bind mount of it, a link to the mount), are one file, as two names of a
+// file that exists are by device and inode: `run --out bA/z.y4m --contact
+// bB/z.y4m` said both were saved and left the contact sheet in bA/z.y4m,
+// the clip lost; so for --png against --contact, --out against --log
+// through a link to the mount, two script sinks and the face-clip tool's
+// --out and --truth. Each mounting row runs in a child of its own mount
+// namespace; a folder reached through a link was one already.
+TEST(Saves, OutputsInOneFolderByTwoPathsAreOneFile) {
+  const e2e::TestFolder folder("me_two_paths");
+  const std::string dir = folder.path().string();
+  for (const char* sub : {"bA", "bB", "real"}) std::filesystem::create_directory(dir + "/" + sub);
+  ASSERT_EQ(0, symlink((dir + "/bB").c_str(), (dir + "/toB").c_str()));
+  ASSERT_EQ(0, symlink((dir + "/real").c_str(), (dir + "/lnk").c_str()));
+  HostFrame photo;
+  photo.width = photo.height = 32;
+  photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
+  ASSERT_TRUE(WritePngFile(dir + "/face.png", photo));
+  const std::vector<std::string> clip = {"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet"};
+  auto run = [&clip](const std::vector<std::string>& more) {
+    std::vector<std::string> args = clip;
+    args.insert(args.end(), more.begin(), more.end());
+    return HostIn(args);
+  };
+  auto script = [&dir](const std::string& first, const std::string& second) {
+    Put(dir + "/two.script",
+        "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"" + first + "\",\"ssrc\":1}\n"
+        "@expect {\"message_type\":\"register_success\",\"ssrc\":1}\n"
+        "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"" + second + "\",\"ssrc\":2}\n"
+        "@expect {\"message_type\":\"error\",\"error_type\":\"stream_dest_failed\",\"ssrc\":2,\"result\":-4}\n"
+        "@frames 2\n@quit\n");
+    return HostIn({"script", dir + "/two.script", "--root", dir, "--timeout", "100000"});
+  };
+  const std::string a = dir + "/bA/", b = dir + "/bB/";
+  const struct {
+    const char* name;
+    bool mounts;  // bB is bA, bind-mounted
+    std::function<int()> command;
+    int status;        // once refused
+    std::string line;  // once refused
+    std::set<std::string> left;  // in bA (or real), once refused
+  } rows[] = {
+      {"--out and --contact", true, [&] { return run({"--out", a + "z.y4m", "--contact", b + "z.y4m"}); }, 2,
+       "cannot write the contact sheet " + b + "z.y4m: it is also the clip " + a + "z.y4m, which the job writes", {}},
+      {"--png and --contact", true,
+       [&] { return run({"--png", a + "p%d.png", "--png-every", "1", "--contact", b + "p1.png"}); }, 2,
+       "cannot write the contact sheet " + b + "p1.png: it is also the PNG file " + a + "p1.png", {}},
+      {"--out and --log through a link to the mount", true,
+       [&] { return run({"--out", a + "o.y4m", "--log", dir + "/toB/o.y4m"}); }, 2,
+       "cannot write the log file " + dir + "/toB/o.y4m: it is also the clip " + a + "o.y4m", {}},
+      {"two y4m: sinks", true, [&] { return script("y4m:bA/s.y4m", "y4m:bB/s.y4m"); }, 0,
+       "it is also the sink " + a + "s.y4m", {"s.y4m"}},
+      {"two png: sinks", true, [&] { return script("png:bA/f%d.png", "png:bB/f%d.png"); }, 0,
+       "cannot write " + b + "f0.png: it is also the PNG sink " + a + "f0.png", {"f0.png", "f1.png"}},
+      {"the face-clip tool's --out and --truth", true,
+       [&] {
+         return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", a + "c.y4m", "--truth",
+                            b + "c.y4m"});
+       },
+       2, "media_effects_faceclip: cannot write the truth file " + b + "c.y4m: it is also the clip " + a + "c.y4m", {}},
+      {"a folder through a link (so already)", false,
+       [&] { return run({"--out", dir + "/real/z.y4m", "--contact", dir + "/lnk/z.y4m"}); }, 2,
+       "cannot write the contact sheet " + dir + "/lnk/z.y4m: it is also the clip " + dir + "/real/z.y4m", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* sub : {"/bA", "/real"}) {
+      std::filesystem::remove_all(dir + sub);
+      std::filesystem::create_directory(dir + sub);
+    }
+    const Outcome o = InChild(dir, false, row.mounts, [&] {
+      if (row.mounts && mount((dir + "/bA").c_str(), (dir + "/bB").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        dprintf(2, "skipped: no bind mount: %s", std::strerror(errno));
+        return 0;
+      }
+      return row.command();
+    });
+    if (o.err.rfind("skipped:", 0) == 0) {
+      std::printf("[  SKIP    ] %s: %s\n", row.name, o.err.c_str());
+      continue;
+    }
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(row.line)) << o.err;
+    EXPECT_EQ(row.left, Names(dir + (row.mounts ? "/bA" : "/real")));
+    EXPECT_TRUE(Names(dir + "/bB").empty());
+  }
+}
+
+// A job killed (SIGKILL) while it wrote a hard-linked output in place left
+// the old bytes only in the hidden .NAME.PID.N.old beside it, which the
+// next job neither named nor restored: the next job that writes that output
+// (run's, a frame of its --png, a script's sink, the face-clip tool's)
+// names it in a warning line and leaves it; one of a process still running
+// is its own. The kill is stood in for by the file it leaves.
+TEST(Saves, TheOldBytesAKilledJobLeftAreNamed) {
+  const e2e::TestFolder folder("me_old_bytes");
+  const std::string dir = folder.path().string();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+  HostFrame photo;
+  photo.width = photo.height = 32;
+  photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
+  ASSERT_TRUE(WritePngFile(dir + "/face.png", photo));
+  const std::string old = "the old bytes of a job that was killed\n";
+  const std::vector<std::string> clip = {"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet"};
+  const struct {
+    const char* name;
+    std::string file;  // the output, which the killed job wrote in place
+    std::function<Outcome()> command;
+    std::string warning;  // before the file's path
+  } rows[] = {
+      {"run --out", "x.y4m",
+       [&] {
+         std::vector<std::string> args = clip;
+         args.insert(args.end(), {"--out", dir + "/x.y4m"});
+         return InChild(dir, false, false, [&] { return HostIn(args); });
+       },
+       "media_effects_host run: warning: "},
+      {"run --png, frame 1", "f1.png",
+       [&] {
+         std::vector<std::string> args = clip;
+         args.insert(args.end(), {"--png", dir + "/f%d.png", "--png-every", "1"});
+         return InChild(dir, false, false, [&] { return HostIn(args); });
+       },
+       "media_effects_host run: warning: "},
+      {"a script's y4m: sink", "s.y4m",
+       [&] {
+         Put(dir + "/sink.script",
+             "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"y4m:s.y4m\",\"ssrc\":1}\n"
+             "@frames 2\n@quit\n");
+         return InChild(dir, false, false, [&] {
+           return HostIn({"script", dir + "/sink.script", "--root", dir, "--timeout", "100000"});
+         });
+       },
+       "media_effects_host script: warning: "},
+      {"the face-clip tool's --truth", "t.txt",
+       [&] {
+         return InChild(dir, false, false, [&] {
+           return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", dir + "/c.y4m",
+                              "--truth", dir + "/t.txt"});
+         });
+       },
+       "media_effects_faceclip: warning: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir + "/" + row.file;
+    const std::string left = dir + "/." + row.file + "." + std::to_string(gone) + ".3.old";
+    const std::string own = dir + "/." + row.file + "." + std::to_string(getpid()) + ".0.old";
+    Put(path, "cut");
+    ASSERT_EQ(0, link(path.c_str(), (path + ".link").c_str()));
+    Put(left, old);
+    Put(own, old);
+    const Outcome o = row.command();
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_TRUE(HasLine(o.err, row.warning + path + " was being written in place when its job was killed: the old "
+                                             "bytes it held then are kept in " + left +
+                                             " (this job leaves that file as it is)"))
+        << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find(own)) << o.err;
+    EXPECT_EQ(old, Bytes(left));
+    EXPECT_NE("cut", Bytes(path));
+    EXPECT_EQ(Bytes(path), Bytes(path + ".link"));
   }
 }
 

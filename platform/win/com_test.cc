@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,10 @@ std::u16string Text(const VARIANT& v) {
 class ComTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "pfwincom" + std::to_string(getpid());
+    // pid and a random word drawn once per process (a process keeps its one
+    // session across its tests): a wrapped pid must not meet an earlier one.
+    static const std::string word = std::to_string(std::random_device{}());
+    std::string session = "pfwincom" + std::to_string(getpid()) + "-" + word;
     SetSessionName(session);
     ::setenv("PF_WIN_SESSION", session.c_str(), 1);
     registry_ = SessionDir() + "/registry";

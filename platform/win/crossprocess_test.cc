@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,10 @@ uint32_t Fnv(const std::string& s) {
 class CrossProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string session = "pfwinx" + std::to_string(getpid());
+    // pid and a random word drawn once per process (a process keeps its one
+    // session across its tests): a wrapped pid must not meet an earlier one.
+    static const std::string word = std::to_string(std::random_device{}());
+    std::string session = "pfwinx" + std::to_string(getpid()) + "-" + word;
     SetSessionName(session);
     ::setenv("PF_WIN_SESSION", session.c_str(), 1);
     ::setenv("PF_WIN_HUNG_MS", "300", 1);

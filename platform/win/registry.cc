@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/text.h"
@@ -286,6 +287,21 @@ HKEY NewHandle(const Handle& h) {
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
+// The index-th of the keys' items (subkeys or values, itemsOf) whose name
+// (nameOf) differs, without regard to case, from every one before it; null
+// past the last. Each name was compared with every one before it: a key of
+// n items, as a registry file may hold, cost n^2 a call and n^3 to list
+// (1000 subkeys: 12 s under the sanitizers, a tree delete at unload among
+// the callers).
+template <class Item, class ItemsOf, class NameOf>
+const Item* NthDistinct(const std::vector<Key*>& keys, DWORD index, ItemsOf itemsOf, NameOf nameOf) {
+  std::unordered_set<std::u16string> seen;
+  for (const Key* k : keys)
+    for (const Item& item : itemsOf(*k))
+      if (seen.insert(WideUpper(nameOf(item))).second && index-- == 0) return &item;
+  return nullptr;
+}
+
 LONG OpenOrCreate(HKEY root, std::u16string_view sub_key, DWORD access, HKEY* result,
                   DWORD* disposition, bool create) {
   if (!result) return ERROR_INVALID_PARAMETER;
@@ -465,31 +481,21 @@ LONG RegDeleteKeyW(HKEY key, std::u16string_view sub_key) {
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, std::u16string* name) {
   return OnKey(key, false, [&](std::vector<Key*>& keys, bool&) -> LONG {
-    std::vector<std::u16string> names;
-    for (Key* k : keys)
-      for (auto& s : k->subkeys) {
-        bool seen = false;
-        for (auto& n : names) seen = seen || SameTextW(n, s->name);
-        if (!seen) names.push_back(s->name);
-      }
-    if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
-    if (name) *name = names[index];
+    const auto* sub = NthDistinct<std::unique_ptr<Key>>(keys, index, [](const Key& k) -> auto& { return k.subkeys; },
+                                  [](const std::unique_ptr<Key>& s) -> auto& { return s->name; });
+    if (!sub) return ERROR_NO_MORE_ITEMS;
+    if (name) *name = (*sub)->name;
     return ERROR_SUCCESS;
   });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, std::u16string* name, DWORD* type) {
   return OnKey(key, false, [&](std::vector<Key*>& keys, bool&) -> LONG {
-    std::vector<const Value*> vals;
-    for (Key* k : keys)
-      for (auto& v : k->values) {
-        bool seen = false;
-        for (auto* n : vals) seen = seen || SameTextW(n->name, v.name);
-        if (!seen) vals.push_back(&v);
-      }
-    if (index >= vals.size()) return ERROR_NO_MORE_ITEMS;
-    if (name) *name = vals[index]->name;
-    if (type) *type = vals[index]->type;
+    const auto* val = NthDistinct<Value>(keys, index, [](const Key& k) -> auto& { return k.values; },
+                                  [](const Value& v) -> auto& { return v.name; });
+    if (!val) return ERROR_NO_MORE_ITEMS;
+    if (name) *name = val->name;
+    if (type) *type = val->type;
     return ERROR_SUCCESS;
   });
 }

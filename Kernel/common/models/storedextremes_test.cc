@@ -27,9 +27,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
+#include "Kernel/common/models/testing/case_budget.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 #include "Kernel/common/src/API/module.h"
@@ -105,8 +107,10 @@
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/DetectionFramework/refdistance.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
-#include "Kernel/common/models/testing/carrier_seed.h"
-#include "Kernel/common/models/testing/registered_classes.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Image/camera.h"
+#include "Kernel/common/src/Tensor/triangle.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -221,6 +225,48 @@ std::vector<Field> numberFields(const std::string& textA) {
   return fields;
 }
 
+// Every quoted text of the text form (a string member, list element or
+// table text), at its first character, with the key of its line.
+std::vector<Field> stringFields(const std::string& textA) {
+  std::vector<Field> fields;
+  std::string key;
+  int32 element = 0;
+  size_t lineStart = 0;
+  while (lineStart < textA.size()) {
+    size_t lineEnd = textA.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = textA.size();
+    const std::string line = textA.substr(lineStart, lineEnd - lineStart);
+    const size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line.find('"') > eq) {
+      key = trimmed(line.substr(0, eq));
+      element = 0;
+    }
+    for (size_t open = line.find('"'); open != std::string::npos;) {
+      const size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      fields.push_back({lineStart + open + 1, close - open - 1, key + "[" + std::to_string(element) + "]"});
+      ++element;
+      open = line.find('"', close + 1);
+    }
+    lineStart = lineEnd + 1;
+  }
+  return fields;
+}
+
+// The texts every string field is set to.
+const std::vector<std::pair<const char*, std::string>>& storedTexts() {
+  static const std::vector<std::pair<const char*, std::string>> texts = [] {
+    std::string large;
+    while (large.size() < (size_t{64} << 10)) large += "a stored text of 64 KiB ";
+    large.resize(size_t{64} << 10);
+    return std::vector<std::pair<const char*, std::string>>{
+        {"empty", ""},          {"a backslash", "\\"},         {"a lone CR", "\r"},
+        {"a lone LF", "\n"},     {"CR LF", "\r\n"},               {"a zero byte", std::string(1, '\0')},
+        {"a quote", "\""},       {"64 KiB", large}};
+  }();
+  return texts;
+}
+
 // ---------------------------------------------------------------------------
 // Reading.
 
@@ -252,6 +298,9 @@ enum class Width { kNone, kFloat, kDouble, kInt8, kInt16, kInt32, kInt64 };
 struct Place {
   size_t at = 0;
   Width width = Width::kNone;
+  // The binary form the place is in, where it is not the object's own: the
+  // form with every size that must match the field's one element longer.
+  std::string base;
 };
 
 size_t bytesOf(Width wA) {
@@ -337,7 +386,7 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
       if (last - first >= n) continue;
       for (size_t at = last + 1 >= n ? last + 1 - n : 0; at <= first; ++at) {
         if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, value)) {
-          found.push_back({at, w});
+          found.push_back({at, w, {}});
           break;
         }
       }
@@ -375,10 +424,187 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
       if (!decodesAs(binaryA, at, w, original)) continue;
       bool all = true;
       for (const auto& [value, changed] : probes) all = all && decodesAs(changed, at, w, value);
-      if (all) return {at, w};
+      if (all) return {at, w, {}};
     }
   }
   return {};
+}
+
+// ---------------------------------------------------------------------------
+// The binary place of a field whose every probe value the text reader
+// refuses (a size its elements must match, a version). The binary reader
+// sizes its allocation from the same field, so such a field gets its binary
+// case all the same: an array's size is placed by the form with one element
+// more (the size and the elements changed together, which reads), and
+// another such field where its value is written once in the binary form, in
+// one width (a version of 1.00 as the integer 100).
+
+// The text with the array whose size fieldA is one element longer (its last
+// element once more, or a 0 in an empty one), or "" where the field is no
+// array's size or its elements nest without one to repeat.
+std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
+  const std::string token = textA.substr(fieldA.at, fieldA.length);
+  char* end = nullptr;
+  const long long size = strtoll(token.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || size < 0 || size >= INT32_MAX) return "";
+  size_t open = fieldA.at + fieldA.length;
+  while (open < textA.size() && textA[open] == ' ') ++open;
+  if (open >= textA.size() || textA[open] != '(') return "";
+  int32 depth = 0;
+  size_t close = open;
+  size_t lastStart = std::string::npos;  // the last element, from after its separator
+  for (; close < textA.size(); ++close) {
+    const char c = textA[close];
+    if (c == '(') {
+      if (depth == 1 && lastStart == std::string::npos) lastStart = close;
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) break;
+    } else if (depth == 1 && c == ',') {
+      lastStart = close + 1;
+    } else if (depth == 1 && lastStart == std::string::npos && c != ' ') {
+      lastStart = close;
+    }
+  }
+  if (close >= textA.size()) return "";
+  std::string inner = textA.substr(open + 1, close - open - 1);
+  if (size == 0) {
+    if (trimmed(inner) != "") return "";
+    // An element of the array's class: a number, or a vector of 2 or 3.
+    const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
+    const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
+    inner = before.find("2DVec") != std::string::npos   ? " ( 0, 0 ) "
+            : before.find("3DVec") != std::string::npos ? " ( 0, 0, 0 ) "
+                                                        : " 0 ";
+  } else {
+    if (lastStart == std::string::npos) return "";
+    const std::string last = trimmed(textA.substr(lastStart, close - lastStart));
+    if (last.empty()) return "";
+    inner = " " + trimmed(inner) + ", " + last + " ";
+  }
+  std::string text = textA;
+  text.replace(open + 1, close - open - 1, inner);
+  text.replace(fieldA.at, fieldA.length, std::to_string(size + 1));
+  return text;
+}
+
+Place placeOfRefused(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
+  for (const char* probe : {"77", "3", "1", "2", "0", "-2"}) {
+    // A value that reads: not refused at every one.
+    if (strtod(probe, nullptr) != original && !binaryWith(textA, fieldA, probe).empty()) return {};
+  }
+  const std::string longer = withOneElementMore(textA, fieldA);
+  ebs_ObjectPtr object;
+  if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
+    std::string changed;
+    try {
+      changed = stored_forms::Written(*object);
+    } catch (const ert_Error&) {
+    }
+    if (changed.size() > binaryA.size()) {
+      size_t first = 0;
+      while (first < binaryA.size() && changed[first] == binaryA[first]) ++first;
+      for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+        const size_t n = bytesOf(w);
+        for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
+          if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, original + 1)) return {at, w, {}};
+        }
+      }
+    }
+  }
+  // Sizes that must match each other (an array's and a count's): all those
+  // of the field's value one longer (a count one more), and then the
+  // field's once more; the two forms first differ at its place in the
+  // first, which is its binary case's form.
+  // (In a form of up to 64 KiB: it probes every field of the value.)
+  if (original >= 0 && original == std::floor(original) && original < 1e6 && textA.size() <= (size_t{1} << 16)) {
+    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA) {
+      std::string text = textB;
+      const std::vector<Field> all = numberFields(text);
+      for (size_t i = all.size(); i-- > 0;) {
+        const Field& f = all[i];
+        if (keysA.count(f.key) == 0) continue;
+        const std::string longer = withOneElementMore(text, f);
+        if (!longer.empty()) {
+          text = longer;
+        } else {
+          text.replace(f.at, f.length, std::to_string(static_cast<long long>(original) + 1));
+        }
+      }
+      return text;
+    };
+    std::set<std::string> keys;
+    for (const Field& f : numberFields(textA)) {
+      if (strtod(textA.substr(f.at, f.length).c_str(), nullptr) != original) continue;
+      bool refused = true;
+      for (const char* probe : {"77", "3", "1"}) {
+        if (strtod(probe, nullptr) != original && !binaryWith(textA, f, probe).empty()) refused = false;
+      }
+      if (refused) keys.insert(f.key);
+    }
+    const std::string all = together(textA, keys);
+    ebs_ObjectPtr first;
+    if (keys.size() > 1 && readObject(all, esm_IO_ASCII, first)) {
+      std::string allBinary;
+      try {
+        allBinary = stored_forms::Written(*first);
+      } catch (const ert_Error&) {
+      }
+      Field moved;
+      bool found = false;
+      for (const Field& f : numberFields(all)) {
+        if (f.key == fieldA.key) {
+          moved = f;
+          found = true;
+        }
+      }
+      const std::string more = found ? withOneElementMore(all, moved) : "";
+      ebs_ObjectPtr second;
+      if (!allBinary.empty() && !more.empty() && readObject(more, esm_IO_ASCII, second)) {
+        std::string moreBinary;
+        try {
+          moreBinary = stored_forms::Written(*second);
+        } catch (const ert_Error&) {
+        }
+        if (moreBinary.size() > allBinary.size()) {
+          size_t at0 = 0;
+          while (at0 < allBinary.size() && moreBinary[at0] == allBinary[at0]) ++at0;
+          for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+            const size_t n = bytesOf(w);
+            for (size_t at = at0 + 1 >= n ? at0 + 1 - n : 0; at <= at0; ++at) {
+              if (decodesAs(allBinary, at, w, original + 1) && decodesAs(moreBinary, at, w, original + 2)) {
+                return {at, w, allBinary};
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // Written once: the one place and width that hold the value (a version in
+  // hundredths).
+  const bool version = textA.substr(fieldA.at, fieldA.length).find('.') != std::string::npos;
+  const double value = version ? std::round(original * 100) : original;
+  if (value == 0 || value != std::floor(value)) return {};
+  std::vector<Place> found;
+  for (Width w : {Width::kInt32, Width::kInt16}) {
+    for (size_t at = 0; at + bytesOf(w) <= binaryA.size(); ++at) {
+      if (decodesAs(binaryA, at, w, value)) found.push_back({at, w, {}});
+    }
+  }
+  // A version is a 16-bit integer: its int32 reading takes the next bytes.
+  if (found.size() == 2 && found[0].at == found[1].at) return found[0].width == Width::kInt16 ? found[0] : found[1];
+  if (found.size() == 1 && !version) return found[0];
+  if (found.size() == 1 && found[0].width == Width::kInt16) return found[0];
+  return {};
+}
+
+// Where a field's bytes are in the binary form: placeOf, or for a field
+// every probe value of which the text refuses, placeOfRefused.
+Place placeOfField(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const Place place = placeOf(textA, binaryA, fieldA);
+  return place.width != Width::kNone ? place : placeOfRefused(textA, binaryA, fieldA);
 }
 
 // Why a field has no binary place, from what its probe values do to the
@@ -394,7 +620,10 @@ std::string noPlaceReason(const std::string& textA, const std::string& binaryA, 
     if (bytes.size() != binaryA.size()) resized = true;
     if (bytes != binaryA) changed = true;
   }
-  if (!read) return "refused at every probe value (a size its elements must match, a bound)";
+  if (!read) {
+    return "refused at every probe value, and no form with its elements one longer reads (a count whose elements "
+           "follow elsewhere in the form, a bound)";
+  }
   if (resized) return "sets the length of the binary form";
   if (!changed) return "not in the binary form";
   return "stored in the binary form in another encoding";
@@ -484,14 +713,15 @@ void checkGraph(const egp_SpatialGraph& graphA, const char* whatA, Findings& fin
   }
 }
 
-// A detector scans a 48 x 36 picture: more than one scale of a 24 x 20
+// A detector scans a 48 x 36 picture (then one pixel, a picture of no
+// columns and one of one row): more than one scale of a 24 x 20
 // patch and, where a stored distance asks for it, every scale down to a
 // fifth (a 240 x 180 work image). The scan is nearly all of the sweep's
 // time, most of it at the cases that upscale; the scanners' 64 x 48
 // picture doubled it.
 void driveDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vde_Detector&>(objectA);
-  for (const eim_ByteImage& image : {picture(48, 36), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(48, 36), picture(1, 1), picture(0, 36)}) {
     vde_DetInfoArr info;
     try {
       detector.process(image, info);
@@ -529,7 +759,7 @@ egp_SpatialGraph smallGraph() {
 
 void driveLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vde_LocalDetector&>(objectA);
-  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1), picture(0, 48), picture(64, 1)}) {
     const egp_SpatialGraph in = smallGraph();
     egp_SpatialGraph out;
     try {
@@ -748,12 +978,17 @@ void driveModule(const ebs_Object& objectA, Findings&) {
 }
 
 // A scanner assigned the 64 x 48 picture, stepped through every scale.
+// Then the same on a picture of no columns and one of one row.
 template <class Scanner, class... Place>
 void driveScanner(const ebs_Object& objectA, Findings&) {
   const auto& scanner = static_cast<const Scanner&>(objectA);
-  const eim_ByteImage image = picture(64, 48);
-  scanner.assign(image, Place()...);
-  while (scanner.nextScale()) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(0, 48), picture(64, 1)}) {
+    try {
+      scanner.assign(image, Place()...);
+      while (scanner.nextScale()) {
+      }
+    } catch (const ert_Error&) {
+    }
   }
 }
 
@@ -1351,7 +1586,7 @@ void driveImage3C(const ebs_Object& objectA, Findings&) {
 // picture, as the pose local detector does.
 void driveBitLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
   const auto& detector = static_cast<const vbf_LocalDetector&>(objectA);
-  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1), picture(0, 48), picture(64, 1)}) {
     egp_SpatialGraph out;
     try {
       if (!finite(detector.process(image, smallGraph(), out))) findingsA.add("process gives a non-finite confidence");
@@ -1559,6 +1794,90 @@ void driveAngleMap(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Drives of the value classes that compute in one call from their stored
+// fields: a camera's sides, centre and angle and its maps both ways, a
+// triangle's box, its map onto another and its inside test, and a
+// cluster's radius, scatter, box, hull and fit onto itself moved.
+
+bool finite2(const ets_Float2DVec& vA) { return finite(vA.x) && finite(vA.y); }
+
+void driveCamera(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& camera = static_cast<eim_Camera&>(*copy);
+  try {
+    const double width = camera.imageWidth(), height = camera.imageHeight();
+    const double angle = camera.horizontalVisualAngle();
+    const ets_Double2DVec center = camera.imageCenter();
+    const ets_Double2DVec image = camera.imageCoord(ets_Double3DVec(0.25, -0.5, -2.0));
+    const ets_Double3DVec back = camera.cameraCoord(ets_Double2DVec(10, 20), 2.0);
+    const bool allFiniteValues = std::isfinite(width) && std::isfinite(height) && std::isfinite(angle) &&
+                                 std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(image.x) &&
+                                 std::isfinite(image.y) && std::isfinite(back.x) && std::isfinite(back.y) &&
+                                 std::isfinite(back.z);
+    if (!allFiniteValues && !storesHuge(objectA)) findingsA.add("its sides, angle or maps are not finite");
+    camera.computeProjectionMatrix(width, height, angle);
+  } catch (const ert_Error&) {
+  }
+}
+
+void driveTriangle(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& triangle = static_cast<const ets_Triangle3D&>(objectA);
+  ets_Triangle3D other;
+  other.p1E = ets_Float3DVec(1, 2, 0);
+  other.p2E = ets_Float3DVec(9, 3, 0);
+  other.p3E = ets_Float3DVec(4, 8, 0);
+  try {
+    triangle.boundingBox();
+    const ets_Float2DAlt alt = triangle.alt(other);
+    ets_Float2DVec out;
+    alt.map(ets_Float2DVec(1, 1), out);
+    if (!finite2(out) && !storesHuge(objectA)) findingsA.add("its map onto another triangle is not finite");
+    const int32 corner = triangle.rightAngleCorner();
+    if (corner < 0 || corner > 2) findingsA.add("its right-angle corner is not one of its three");
+    for (const ets_Float2DVec& p : {ets_Float2DVec(0, 0), ets_Float2DVec(3, 3), ets_Float2DVec(-1e3f, 5)}) {
+      triangle.inside(p);
+    }
+    // Its box and map from a mesh's point array, as the renderer sets it.
+    ets_Triangle3D set;
+    ert_TmplArr<ets_Float3DVec> points;
+    points.size(3);
+    points[0] = triangle.p1E;
+    points[1] = triangle.p2E;
+    points[2] = triangle.p3E;
+    set.set(ets_Int3DVec(2, 1, 0), points);
+    other.alt(set);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A cluster is fitted onto itself moved by a point, by each kind of map.
+template <class Cluster>
+void driveCluster(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& cluster = static_cast<const Cluster&>(objectA);
+  try {
+    const float radius = cluster.rmsRadius();
+    cluster.scatterMat();
+    cluster.boundingBox();
+    if (!finite(radius) && !storesHuge(objectA)) findingsA.add("its radius is not finite");
+    Cluster moved(cluster);
+    moved.translateX(1.0f);
+    for (ets_AltType type : {ets_TRANS, ets_TRANS_SCALE, ets_RIGID, ets_LINEAR}) {
+      try {
+        cluster.alt(moved, type);
+      } catch (const ert_Error&) {
+      }
+    }
+    if constexpr (std::is_same_v<Cluster, ege_Cluster2D>) {
+      cluster.convexHull();
+      cluster.insideIndexArr(ets_FloatRect(0, 0, 16, 16));
+    } else {
+      cluster.aboveZ(0.0f);
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -1631,6 +1950,10 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vde_classIdOf(vde_CID_RefDistance), driveRefDistance},
       {&vlf_classIdOf(vlf_CID_AngleMap), driveAngleMap<vlf_AngleMap>},
       {&vcf_classIdOf(vcf_CID_AngleMap), driveAngleMap<vcf_AngleMap>},
+      {&eim_classIdOf(eim_CID_Camera), driveCamera},
+      {&ets_classIdOf(ets_CID_Triangle3D), driveTriangle},
+      {&ege_classIdOf(ege_CID_Cluster2D), driveCluster<ege_Cluster2D>},
+      {&ege_classIdOf(ege_CID_Cluster3D), driveCluster<ege_Cluster3D>},
   };
   return table;
 }
@@ -1869,6 +2192,11 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
+    // Open: a quantized relator's largest group fraction that keeps every
+    // word is 2^-54 (1 - f rounds to 1 in double only up to it); its text
+    // form writes it in six digits, which read as a fraction just above it,
+    // where grouping begins and a relator of another quantum is refused.
+    {"vqc_Relator", "group fraction", "5.55111512e-17", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
@@ -1887,23 +2215,533 @@ size_t g_casesRead = 0;
 size_t g_fields = 0;
 size_t g_fieldsPlaced = 0;
 
-void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
+// The object of the form being swept, read from the form as stored, and
+// what it writes in text and in binary. Every case a new object refuses is
+// read into it too, of every class (values, arrays, images and records
+// included, drive or none): a refused read leaves the object as it was, so
+// it writes both forms after as before. One that changed is set anew.
+struct SetFromForm {
+  std::string form;  // the binary form as stored
+  ebs_ObjectPtr object;
+  std::string written;
+};
+SetFromForm g_set;
+// Refused cases read into the object set from its form, in all.
+size_t g_refusedInUse = 0;
+
+std::string writtenBoth(const ebs_Object& objectA) {
+  try {
+    return textOf(objectA) + stored_forms::Written(objectA);
+  } catch (const ert_Error& e) {
+    return std::string("(does not write: ") + e.message + ")";
+  }
+}
+
+// Of a form whose text is larger than kLargeText (a model's detector,
+// each check writing it whole twice), no object is set: its classes are
+// those of the default and built objects.
+void setFromForm(const std::string& formA, size_t textSizeA) {
+  g_set.form = formA;
+  g_set.object = ebs_ObjectPtr();
+  g_set.written.clear();
+  if (textSizeA > kLargeText) return;
+  static const std::set<std::string> kOpen = {
+#include "Kernel/common/models/storedinuse_open.inc"
+  };
+  if (!readObject(formA, esm_IO_BINARY, g_set.object)) return;
+  if (kOpen.count(g_set.object->classId().name) > 0) {
+    g_set.object = ebs_ObjectPtr();
+    return;
+  }
+  g_set.written = writtenBoth(*g_set.object);
+}
+
+void refusedLeavesTheObjectSet(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  if (g_set.object.isNull()) return;
+  ++g_refusedInUse;
+  static const uint8 kNothing = 0;
+  try {
+    esm_InMemStream in(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
+                       static_cast<int64>(bytesA.size()) + (typeA == esm_IO_ASCII ? 1 : 0), typeA);
+    g_set.object->read(in);
+    // Read though a new object refuses it (a check after the read): the
+    // object is another one now.
+    setFromForm(g_set.form, 0);
+    return;
+  } catch (const ert_Error&) {
+  } catch (const std::bad_alloc&) {
+    // Past the case's budget: the finding is the budget's.
+    setFromForm(g_set.form, 0);
+    throw;
+  }
+  if (writtenBoth(*g_set.object) == g_set.written) return;
+  findingsA.add(std::string("set from its form as stored, a refused read changes the ") +
+                g_set.object->classId().name);
+  setFromForm(g_set.form, 0);
+}
+
+// True when the form read.
+bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
   driveAfterUse(bytesA, typeA, findingsA);
   ebs_ObjectPtr object;
-  if (!readObject(bytesA, typeA, object)) return;
+  if (!readObject(bytesA, typeA, object)) {
+    refusedLeavesTheObjectSet(bytesA, typeA, findingsA);
+    return false;
+  }
   ++g_casesRead;
   try {
     std::string binary, text;
     bool binaryWritten = false;
-    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return;
+    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return true;
     if (!g_checked.add(typeA, binary, binaryWritten, text)) {
       ++g_repeats;
-      return;
+      return true;
     }
     checkForms(*object, binary, binaryWritten, text, findingsA);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("raises past its checks: ") + e.message);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// What a case may cost. One stored value may not make a read or a run take
+// more than the input it serves calls for, beyond a fixed budget: every case
+// (a read and what follows it, a read into an object in use, a probe of the
+// bound search below) runs armed with caps on the allocations it makes
+// (testing/case_budget.h, this binary's operator new): the bytes it holds at
+// once, its requests and the bytes it asks in all, each at most twice what
+// the form as stored costs on the same fixtures plus a fixed budget. The
+// held bytes are the memory cap; the requests and the bytes asked are the
+// work cap, since every walk the stored sizes set (a scale, a level, a
+// stage, a work image) allocates as it goes. A request past a cap is
+// refused with std::bad_alloc, so the case ends there, and it is a finding
+// naming the class, the field and the value.
+
+const size_t kBudgetHeldBytes = size_t{64} << 20;
+const size_t kBudgetAllocations = size_t{1} << 20;
+const size_t kBudgetAskedBytes = size_t{512} << 20;
+
+// The cost of the form being swept, as stored, and the key of the field
+// being swept.
+case_budget::Cost g_baseline;
+std::string g_fieldKey;
+
+// Fields whose cases past the budget are open, each with why: the case
+// runs all the same (and is refused where the cap is passed); only its
+// budget finding is not counted.
+struct OverBudget {
+  const char* classPrefix;
+  const char* keyPrefix;
+  const char* why;
+};
+const OverBudget kOverBudget[] = {
+    // Open: an image of no rows and a side of 2^24 forms integral images of
+    // 4 (side + 1) ints in its one row (256 MiB).
+    {"vcf_Image3C", "width", "open: an image of no rows may be of any width"},
+    {"vcf_Image3C", "height", "open: an image of no columns may be of any height"},
+    // Open: a stored order of the state prediction sizes its coefficient
+    // table by itself (8.4 M read 33 MB and more).
+    {"est_KalmanSRIF", "state pred coeff order", "open: the prediction order sizes a table by itself"},
+    // Open: a work size of 4096 builds Gabor work images of 64 MiB and more
+    // for a 32 x 32 picture.
+    {"vgc_LogLossGaborFeature", "work size", "open: the work size is not bounded by the picture it serves"},
+};
+
+// Cases and probes past the budget (the open ones too).
+size_t g_pastBudget = 0;
+
+bool overBudgetIsOpen(const std::string& classA) {
+  for (const OverBudget& o : kOverBudget) {
+    if (classA.rfind(o.classPrefix, 0) == 0 && g_fieldKey.rfind(o.keyPrefix, 0) == 0) return true;
+  }
+  return false;
+}
+const bool g_costTrace = getenv("STORED_EXTREMES_COST") != nullptr;
+
+case_budget::Caps capsOver(const case_budget::Cost& baseA) {
+  case_budget::Caps caps;
+  caps.heldBytes = 2 * baseA.heldBytes + kBudgetHeldBytes;
+  caps.allocations = 2 * baseA.allocations + kBudgetAllocations;
+  caps.askedBytes = 2 * baseA.askedBytes + kBudgetAskedBytes;
+  return caps;
+}
+
+void traceCost(const char* whatA, const case_budget::Cost& costA) {
+  if (!g_costTrace) return;
+  fprintf(stderr, "cost %s | %s | held %zu requests %zu asked %zu | as stored held %zu requests %zu asked %zu\n",
+          whatA, g_case.c_str(), costA.heldBytes, costA.allocations, costA.askedBytes, g_baseline.heldBytes,
+          g_baseline.allocations, g_baseline.askedBytes);
+}
+
+// Runs whatA armed with the caps; a case past them is a finding of classA.
+// True when whatA says so (and the case was within the caps).
+bool withinBudget(const std::string& classA, Findings& findingsA, const std::function<bool()>& whatA) {
+  bool result = false;
+  bool past = false;
+  std::string why;
+  case_budget::Cost cost;
+  {
+    case_budget::Case budget(capsOver(g_baseline));
+    try {
+      result = whatA();
+    } catch (const std::bad_alloc&) {
+    }
+    past = budget.past();
+    cost = budget.cost();
+    if (past) why = budget.what();
+  }
+  traceCost(past ? "past" : "case", cost);
+  if (past) {
+    ++g_pastBudget;
+    if (!overBudgetIsOpen(classA)) {
+      // The first request past a cap goes with the value, so that the
+      // values of one field and cap share a line.
+      const std::string value = findingsA.value;
+      const size_t cap = why.find(" past its ");
+      findingsA.value += ": " + why.substr(0, cap);
+      findingsA.add("a " + classA + " costs more than its budget (" +
+                    (cap == std::string::npos ? why : why.substr(cap + 10, why.find(" (") - cap - 10)) + ")");
+      findingsA.value = value;
+    }
+    return false;
+  }
+  return result;
+}
+
+// The cost of the form as stored: its text read, written in both forms and
+// checked as a case is (its findings are the as-stored case's).
+case_budget::Cost baselineOf(const std::string& textA, Findings& findingsA) {
+  case_budget::Cost cost;
+  {
+    case_budget::Case budget{case_budget::Caps()};
+    ebs_ObjectPtr object;
+    if (readObject(textA, esm_IO_ASCII, object)) {
+      try {
+        std::string binary, text;
+        bool binaryWritten = false;
+        if (writeForms(*object, findingsA, false, binary, binaryWritten, text)) {
+          checkForms(*object, binary, binaryWritten, text, findingsA);
+        }
+      } catch (const ert_Error& e) {
+        findingsA.add(std::string("raises past its checks: ") + e.message);
+      }
+    }
+    cost = budget.cost();
+  }
+  return cost;
+}
+
+// ---------------------------------------------------------------------------
+// The bounds of a field: the largest and the smallest value its reader
+// accepts, in text and in binary, found by bisection between the extremes
+// (the largest extreme that reads and the smallest above it that does not,
+// and the same downwards), and each run as a case of its own. A bound
+// between the extremes is where a stored size costs most (a work width of
+// 23169, whose square still fits an int32, a border fraction a little past
+// 100): the extremes above it are refused, and those below it cost little.
+
+// The order bisection walks: integers as they are, floats and doubles by
+// their bits (a key that grows with the value).
+enum class Domain { kInteger, kFloat, kDouble };
+
+int64_t keyOf(double vA, Domain dA) {
+  if (dA == Domain::kInteger) return static_cast<int64_t>(vA);
+  if (dA == Domain::kFloat) {
+    const float f = static_cast<float>(vA);
+    int32_t bits;
+    memcpy(&bits, &f, 4);
+    return bits >= 0 ? bits : -static_cast<int64_t>(bits & 0x7fffffff);
+  }
+  int64_t bits;
+  memcpy(&bits, &vA, 8);
+  return bits >= 0 ? bits : -(bits & INT64_MAX);
+}
+
+double valueOfKey(int64_t kA, Domain dA) {
+  if (dA == Domain::kInteger) return static_cast<double>(kA);
+  if (dA == Domain::kFloat) {
+    const int32_t bits = kA >= 0 ? static_cast<int32_t>(kA) : static_cast<int32_t>((-kA) | INT32_MIN);
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+  }
+  const int64_t bits = kA >= 0 ? kA : ((-kA) | INT64_MIN);
+  double d;
+  memcpy(&d, &bits, 8);
+  return d;
+}
+
+// Whether a value has a key: finite in the domain's range (an integer field
+// takes no fraction, and its keys stop at the largest int64).
+bool keyed(double vA, Domain dA) {
+  if (std::isnan(vA)) return false;
+  if (dA == Domain::kInteger) return std::isfinite(vA) && vA == std::floor(vA) && std::fabs(vA) < 9.2e18;
+  return true;
+}
+
+// The integer key of a field's bytes: the bytes read as a signed integer of
+// their width (an unsigned field's largest values come below 0: the walk
+// finds a bound in that order all the same).
+int64_t signedOf(const std::string& bytesA) {
+  int64_t v = 0;
+  memcpy(&v, bytesA.data(), bytesA.size());
+  const int shift = 64 - 8 * static_cast<int>(bytesA.size());
+  return shift == 0 ? v : static_cast<int64_t>(static_cast<uint64_t>(v) << shift) >> shift;
+}
+
+std::string bytesOfKey(int64_t kA, Width wA) {
+  std::string bytes(bytesOf(wA), '\0');
+  if (wA == Width::kFloat) {
+    const float f = static_cast<float>(valueOfKey(kA, Domain::kFloat));
+    memcpy(&bytes[0], &f, 4);
+  } else if (wA == Width::kDouble) {
+    const double d = valueOfKey(kA, Domain::kDouble);
+    memcpy(&bytes[0], &d, 8);
+  } else {
+    memcpy(&bytes[0], &kA, bytes.size());
+  }
+  return bytes;
+}
+
+std::string textOfKey(int64_t kA, Domain dA) {
+  char text[40];
+  if (dA == Domain::kInteger) {
+    snprintf(text, sizeof text, "%lld", static_cast<long long>(kA));
+  } else {
+    snprintf(text, sizeof text, dA == Domain::kFloat ? "%.9g" : "%.17g", valueOfKey(kA, dA));
+  }
+  return text;
+}
+
+// What the extremes of one field did in one form: the key of each that
+// read, and of each that did not.
+struct Outcomes {
+  std::set<int64_t> read, refused;
+};
+
+// Probes of the bound search, and the bounds found between the extremes.
+size_t g_probes = 0;
+size_t g_bounds = 0;
+
+// From the extremes' outcomes, the bisection of one direction (up: the
+// largest value that reads): the bound, or false where it is an extreme
+// already tried (or no extreme beyond it was refused). readsA probes a key.
+bool bisect(const Outcomes& outcomesA, bool upA, const std::function<bool(int64_t)>& readsA, int64_t& boundA) {
+  if (outcomesA.read.empty()) return false;
+  int64_t in = upA ? *outcomesA.read.rbegin() : *outcomesA.read.begin();
+  int64_t out = 0;
+  if (upA) {
+    const auto above = outcomesA.refused.upper_bound(in);
+    if (above == outcomesA.refused.end()) return false;
+    out = *above;
+  } else {
+    const auto below = outcomesA.refused.lower_bound(in);
+    if (below == outcomesA.refused.begin()) return false;
+    out = *std::prev(below);
+  }
+  const int64_t start = in;
+  // The value next to the last that read first: most bounds are a value
+  // stored as it must be (a size its elements match), whose neighbour is
+  // refused.
+  bool first = true;
+  while ((upA ? out - in : in - out) > 1) {
+    const int64_t mid = first ? (upA ? in + 1 : in - 1) : in + (out - in) / 2;
+    first = false;
+    ++g_probes;
+    (readsA(mid) ? in : out) = mid;
+  }
+  boundA = in;
+  return in != start;
+}
+
+// The search of one field in one form, and the case at each bound found.
+// caseA runs the case of a key (its value's words given), probeA reads it.
+void searchBounds(const Outcomes& outcomesA, const std::function<bool(int64_t)>& probeA,
+                  const std::function<void(int64_t, const char*)>& caseA) {
+  for (bool up : {true, false}) {
+    int64_t bound = 0;
+    if (!bisect(outcomesA, up, probeA, bound)) continue;
+    ++g_bounds;
+    caseA(bound, up ? "the largest that reads" : "the smallest that reads");
+  }
+}
+
+// The domain of a field in text: its binary width's where it has one, or
+// else a fraction where a fraction or a value that is not finite reads.
+Domain textDomain(const Place& placeA, const std::string& tokenA, const std::set<std::string>& readA) {
+  if (placeA.width == Width::kFloat) return Domain::kFloat;
+  if (placeA.width == Width::kDouble) return Domain::kDouble;
+  if (placeA.width != Width::kNone) return Domain::kInteger;
+  if (tokenA.find_first_of(".eEnNiI") != std::string::npos) return Domain::kFloat;
+  for (const char* fraction : {"nan", "inf", "-inf", "1e-30", "-1e-30", "1.0000001", "0.9999999"}) {
+    if (readA.count(fraction) > 0) return Domain::kFloat;
+  }
+  return Domain::kInteger;
+}
+
+// The bound search of one field of a form, in text and (where it has its
+// place) in binary, after its extremes: their outcomes are the search's
+// start.
+void searchFieldBounds(const std::string& formA, const std::string& classA, const std::string& textA,
+                       const std::string& binaryA, const Field& fieldA, const Place& placeA,
+                       const std::vector<std::pair<double, bool>>& textTriedA, const std::set<std::string>& textReadA,
+                       Outcomes binaryOutcomesA, Findings& findingsA) {
+  const std::string token = textA.substr(fieldA.at, fieldA.length);
+  const double original = strtod(token.c_str(), nullptr);
+  const std::string where = formA + " " + fieldA.key;
+  const auto probe = [&](const std::string& bytesA, esm_IOType typeA, const std::string& valueA) {
+    findingsA.where = where;
+    findingsA.value = valueA + " (probe)";
+    enterCase(where + " = " + findingsA.value);
+    return withinBudget(classA, findingsA, [&] {
+      ebs_ObjectPtr object;
+      return readObject(bytesA, typeA, object);
+    });
+  };
+  const auto run = [&](const std::string& bytesA, esm_IOType typeA, const std::string& valueA, const char* wordsA) {
+    findingsA.where = where;
+    findingsA.value = valueA + (typeA == esm_IO_ASCII ? " (text, " : " (binary, ") + wordsA + ")";
+    enterCase(where + " = " + findingsA.value);
+    const LeftOut leftOut = known(classA, fieldA, valueA.c_str());
+    if (leftOut == LeftOut::kCase) return;
+    withinBudget(classA, findingsA, [&] { return tryForm(bytesA, typeA, findingsA, leftOut); });
+  };
+
+  const Domain domain = textDomain(placeA, token, textReadA);
+  Outcomes textOutcomes;
+  if (keyed(original, domain)) textOutcomes.read.insert(keyOf(original, domain));
+  for (const auto& [value, read] : textTriedA) {
+    if (keyed(value, domain)) (read ? textOutcomes.read : textOutcomes.refused).insert(keyOf(value, domain));
+  }
+  searchBounds(
+      textOutcomes,
+      [&](int64_t keyA) {
+        const std::string value = textOfKey(keyA, domain);
+        return probe(withField(textA, fieldA, value.c_str()), esm_IO_ASCII, value);
+      },
+      [&](int64_t keyA, const char* wordsA) {
+        const std::string value = textOfKey(keyA, domain);
+        run(withField(textA, fieldA, value.c_str()), esm_IO_ASCII, value, wordsA);
+      });
+
+  if (placeA.width == Width::kNone) return;
+  const Domain binaryDomain = placeA.width == Width::kFloat    ? Domain::kFloat
+                              : placeA.width == Width::kDouble ? Domain::kDouble
+                                                               : Domain::kInteger;
+  binaryOutcomesA.read.insert(binaryDomain == Domain::kInteger
+                                  ? signedOf(binaryA.substr(placeA.at, bytesOf(placeA.width)))
+                                  : keyOf(original, binaryDomain));
+  const auto changed = [&](int64_t keyA) {
+    std::string bytes = binaryA;
+    bytes.replace(placeA.at, bytesOf(placeA.width), bytesOfKey(keyA, placeA.width));
+    return bytes;
+  };
+  searchBounds(
+      binaryOutcomesA,
+      [&](int64_t keyA) { return probe(changed(keyA), esm_IO_BINARY, textOfKey(keyA, binaryDomain)); },
+      [&](int64_t keyA, const char* wordsA) {
+        run(changed(keyA), esm_IO_BINARY, textOfKey(keyA, binaryDomain), wordsA);
+      });
+}
+
+// A stored text read: the object it gave reads back from each of its
+// written forms as the same object (or the case was refused whole).
+void readsBackAsWritten(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  ebs_ObjectPtr object;
+  if (!readObject(bytesA, typeA, object)) return;
+  const std::string written = writtenBoth(*object);
+  if (written.rfind("(does not write: ", 0) == 0) return;  // the case's own finding
+  const std::string forms[] = {textOf(*object), stored_forms::Written(*object)};
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    ebs_ObjectPtr back;
+    if (readObject(forms[type == esm_IO_ASCII ? 0 : 1], type, back) && writtenBoth(*back) != written) {
+      findingsA.add(std::string("reads back from its ") + (type == esm_IO_ASCII ? "text" : "binary") +
+                    " form as another object");
+    }
+  }
+}
+
+// Stored text fields swept, and their cases.
+size_t g_stringFields = 0;
+size_t g_stringCases = 0;
+
+// Every string field of the form (those of index partA modulo partsA) set
+// to each stored text, in text and in binary (where the field's bytes are
+// found: the form written with the field set to a mark), read, run, written
+// and read back as a number's case is, and read back as written.
+void sweepStrings(const std::string& formA, const std::string& classA, const std::string& textA, size_t partA,
+                  size_t partsA, Findings& findingsA) {
+  static const std::string kMark = "stored text mark 5f3a";
+  // A key's first text only (a graph's tags repeat in every node, each case
+  // of a model a scan).
+  std::vector<Field> fields;
+  std::set<std::string> keys;
+  for (const Field& f : stringFields(textA)) {
+    if (keys.insert(f.key.substr(0, f.key.find('['))).second) fields.push_back(f);
+  }
+  for (size_t k = partA; k < fields.size(); k += partsA) {
+    const Field& field = fields[k];
+    g_fieldKey = field.key;
+    ++g_stringFields;
+    const auto textWith = [&](const std::string& valueA) {
+      std::string text = textA;
+      text.replace(field.at, field.length, valueA);
+      return text;
+    };
+    // The binary form with the mark in the field, and where the mark is.
+    std::string marked;
+    size_t at = std::string::npos;
+    ebs_ObjectPtr object;
+    if (readObject(textWith(kMark), esm_IO_ASCII, object)) {
+      try {
+        marked = stored_forms::Written(*object);
+        at = marked.find(kMark + '\0');
+        if (at != std::string::npos && marked.find(kMark, at + 1) != std::string::npos) at = std::string::npos;
+      } catch (const ert_Error&) {
+      }
+    }
+    for (const auto& [name, value] : storedTexts()) {
+      for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+        std::string bytes;
+        if (type == esm_IO_ASCII) {
+          bytes = textWith(value);
+        } else {
+          if (at == std::string::npos) continue;
+          bytes = marked;
+          bytes.replace(at, kMark.size(), value);
+        }
+        ++g_stringCases;
+        findingsA.where = formA + " " + field.key;
+        findingsA.value = std::string(name) + (type == esm_IO_ASCII ? " (text)" : " (binary)");
+        enterCase(findingsA.where + " = " + findingsA.value);
+        // A quote read from binary: the text writers refuse it (their
+        // reader would end the text there), and the binary form is the
+        // object's; it writes and reads back in binary.
+        if (type == esm_IO_BINARY && value == "\"") {
+          withinBudget(classA, findingsA, [&] {
+            ebs_ObjectPtr read, back;
+            if (!readObject(bytes, type, read)) return false;
+            try {
+              const std::string written = stored_forms::Written(*read);
+              if (!readObject(written, type, back) || stored_forms::Written(*back) != written) {
+                findingsA.add("reads back from its binary form as another object");
+              }
+            } catch (const ert_Error& e) {
+              findingsA.add(std::string("reads but does not write: ") + e.message);
+            }
+            return true;
+          });
+          continue;
+        }
+        withinBudget(classA, findingsA, [&] {
+          if (!tryForm(bytes, type, findingsA, LeftOut::kNothing)) return false;
+          readsBackAsWritten(bytes, type, findingsA);
+          return true;
+        });
+      }
+    }
   }
 }
 
@@ -1931,37 +2769,55 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
   enterCase(formA.name);
   g_checked.clear();
   g_checked.add(esm_IO_BINARY, binary, true, text);
-  if (partA == 0) {
-    try {
-      checkForms(*object, binary, true, text, findingsA);
-    } catch (const ert_Error& e) {
-      findingsA.add(std::string("raises past its checks: ") + e.message);
-    }
+  {
+    // The as-stored case is checked (in part 0) and sets the budget of
+    // every case of the form.
+    Findings others;
+    g_baseline = baselineOf(text, partA == 0 ? findingsA : others);
+    g_checked.clear();
+    g_checked.add(esm_IO_BINARY, binary, true, text);
   }
+  setFromForm(binary, text.size());
   const std::vector<Field> fields = sweptFields(numberFields(text), text.size());
   for (size_t k = partA; k < fields.size(); k += partsA) {
     const Field& field = fields[k];
-    const Place place = placeOf(text, binary, field);
+    g_fieldKey = field.key;
+    const Place place = placeOfField(text, binary, field);
     ++g_fields;
     if (place.width != Width::kNone) ++g_fieldsPlaced;
     std::set<std::string> patterns;
+    // What each extreme did, for the bound search.
+    std::vector<std::pair<double, bool>> textTried;
+    std::set<std::string> textRead;
+    Outcomes binaryOutcomes;
     for (const char* value : kExtremes) {
       const LeftOut leftOut = known(cls, field, value);
       if (leftOut == LeftOut::kCase) continue;
       findingsA.where = formA.name + " " + field.key;
       findingsA.value = std::string(value) + " (text)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(withField(text, field, value), esm_IO_ASCII, findingsA, leftOut);
+      const bool read = withinBudget(
+          cls, findingsA, [&] { return tryForm(withField(text, field, value), esm_IO_ASCII, findingsA, leftOut); });
+      textTried.emplace_back(strtod(value, nullptr), read);
+      if (read) textRead.insert(value);
       if (place.width == Width::kNone) continue;
       const std::string bytes = encoded(value, place.width);
       if (bytes.empty() || !patterns.insert(bytes).second) continue;
-      std::string changed = binary;
+      std::string changed = place.base.empty() ? binary : place.base;
       changed.replace(place.at, bytes.size(), bytes);
       findingsA.value = std::string(value) + " (binary)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(changed, esm_IO_BINARY, findingsA, leftOut);
+      const bool binaryRead =
+          withinBudget(cls, findingsA, [&] { return tryForm(changed, esm_IO_BINARY, findingsA, leftOut); });
+      const int64_t key = place.width == Width::kFloat    ? keyOf(strtod(value, nullptr), Domain::kFloat)
+                          : place.width == Width::kDouble ? keyOf(strtod(value, nullptr), Domain::kDouble)
+                                                          : signedOf(bytes);
+      if (!std::isnan(strtod(value, nullptr))) (binaryRead ? binaryOutcomes.read : binaryOutcomes.refused).insert(key);
     }
+    searchFieldBounds(formA.name, cls, text, place.base.empty() ? binary : place.base, field, place, textTried,
+                      textRead, binaryOutcomes, findingsA);
   }
+  sweepStrings(formA.name, cls, text, partA, partsA, findingsA);
   enterCase("");
   return true;
 }
@@ -1971,6 +2827,23 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
 // learned-feature seeds a form each, the models' objects in kModelShards
 // parts (as many as the models the build makes hold, and room for the
 // translated ones).
+//
+// Which shard guards what. A class is swept (its extremes, bounds and
+// budget, and the read into an object in use) by the shards whose forms
+// hold it, and only by those:
+// - DefaultObjects_<library>: every class of the library whose default
+//   object's form reads back. A class whose default form does not read (a
+//   kernel of size 0, an empty filter, a detector without features, a
+//   relator without its data: stored_forms::BuiltObjects) sweeps nothing
+//   there, since no case of it reads.
+// - BuiltObjects_<class>: those classes, each from its built object, and so
+//   the only guard of their readers: a quantized relator (vqc_Relator) that
+//   read in place again would fail BuiltObjects_vqc_Relator, while
+//   DefaultObjects_vqc passes with it.
+// - PoseDetectorSeeds_*, QuantizedTemplateSeeds_*, ObjectsWithContent_*,
+//   FinderFixtures_*, LearnedFeatureSeeds_*, ModelObjects_*: the classes those
+//   objects hold (stages, weights, trained models), at fields the defaults
+//   leave empty.
 
 const int32 kModelShards = 8;
 
@@ -2039,6 +2912,8 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
     fuzz_seed::initObjectLibraries();
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback([] { fprintf(stderr, "stored extremes case: %s\n", g_case.c_str()); });
+    // With STORED_EXTREMES_COST set, where a case passes its budget.
+    if (g_costTrace) case_budget::internal::g_onPast = [] { __sanitizer_print_stack_trace(); };
 #endif
   }
   void SetUp() override { previousE = ert_setWarningHook([](const char*) {}); }
@@ -2050,13 +2925,18 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
-  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = 0;
+  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
+  g_refusedInUse = g_stringFields = g_stringCases = 0;
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
-         "read, %zu of those repeating an object already checked\n",
-         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats);
+         "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
+         "the extremes; %zu cases and probes past the budget; %zu refused cases read into the object set from its "
+         "form; %zu string fields, %zu cases of stored text\n",
+         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
+         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases);
+  g_set = SetFromForm();
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 
@@ -2101,7 +2981,7 @@ TEST(StoredExtremes, FieldsWithoutABinaryCaseAreListed) {
     }
     for (const Field& field : sweptFields(numberFields(text), text.size())) {
       ++fields;
-      if (placeOf(text, binary, field).width != Width::kNone) {
+      if (placeOfField(text, binary, field).width != Width::kNone) {
         ++placed;
         continue;
       }

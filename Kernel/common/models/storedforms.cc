@@ -11,9 +11,12 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+#include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/Statistics/kalmanfilters.h"
+#include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/learned_feature_seeds.h"
 #include "Kernel/common/models/testing/model_seeds.h"
@@ -120,8 +123,24 @@ std::vector<Form> QuantizedTemplateSeeds() {
 }
 
 std::vector<Form> ObjectsWithContent() {
+  // Clusters of a few points and a triangle with corners: their defaults
+  // hold none, and their drives compute from what they hold.
+  ege_Cluster2D cluster2D;
+  ege_Cluster3D cluster3D;
+  for (int32 i = 0; i < 5; ++i) {
+    const float x = static_cast<float>(3 * i % 7), y = static_cast<float>(i * i % 5);
+    cluster2D.add(ets_Float2DVec(x, y));
+    cluster3D.add(ets_Float3DVec(x, y, static_cast<float>(i) - 2.0f));
+  }
+  ets_Triangle3D triangle;
+  triangle.p1E = ets_Float3DVec(2, 1, 0);
+  triangle.p2E = ets_Float3DVec(12, 3, 1);
+  triangle.p3E = ets_Float3DVec(5, 9, -1);
   return {{"staged compact feature", Written(fuzz_seed::stagedCompactFeature()), Reader::kObject},
-          {"rated pyramid feature", Written(fuzz_seed::ratedPyramidFeature()), Reader::kObject}};
+          {"rated pyramid feature", Written(fuzz_seed::ratedPyramidFeature()), Reader::kObject},
+          {"cluster of five points", Written(cluster2D), Reader::kObject},
+          {"cluster of five points in space", Written(cluster3D), Reader::kObject},
+          {"triangle with corners", Written(triangle), Reader::kObject}};
 }
 
 std::vector<Form> FinderFixtures() {

@@ -31,6 +31,10 @@ struct Form {
   esm_IOType type = esm_IO_BINARY;  // the io type it is written in
   // kOwn: reads the stream into a new value and gives what that writes.
   std::function<std::string(esm_InStream&)> own = nullptr;
+  // kOwn: makes a value of its class kept across calls. Called with a stream,
+  // that value reads it (and raises where the reader refuses); called with
+  // none, it gives what the value writes in text and in binary.
+  std::function<std::function<std::string(esm_InStream*)>()> kept = nullptr;
 };
 
 std::string Written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY);

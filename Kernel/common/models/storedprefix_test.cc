@@ -17,6 +17,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,15 +77,39 @@ std::string WrittenValue(const Type& valueA, esm_IOType typeA) {
   return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
+// A value of Type kept across calls (Form::kept): readA reads a stream into
+// it, writtenA gives its forms.
+template <class Type>
+std::function<std::function<std::string(esm_InStream*)>()> Kept(
+    std::function<void(Type&, esm_InStream&)> readA, std::function<std::string(const Type&)> writtenA) {
+  return [readA, writtenA] {
+    auto value = std::make_shared<Type>();
+    return std::function<std::string(esm_InStream*)>([value, readA, writtenA](esm_InStream* inA) {
+      if (inA == nullptr) return writtenA(*value);
+      readA(*value, *inA);
+      return std::string();
+    });
+  };
+}
+
+template <class Type>
+void ReadValue(Type& valueA, esm_InStream& inA) {
+  valueA.read(inA);
+}
+
 // A value read back by a new value of its class; nameA is its registry
 // entry's.
 template <class Type>
 Form ValueForm(const char* nameA, const Type& valueA, esm_IOType typeA) {
-  return {nameA, WrittenValue(valueA, typeA), Reader::kOwn, typeA, [typeA](esm_InStream& inA) {
+  return {nameA, WrittenValue(valueA, typeA), Reader::kOwn, typeA,
+          [typeA](esm_InStream& inA) {
             Type fresh;
             fresh.read(inA);
             return WrittenValue(fresh, typeA);
-          }};
+          },
+          Kept<Type>(ReadValue<Type>, [](const Type& vA) {
+            return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, esm_IO_BINARY);
+          })};
 }
 
 // Whether the first sizeA bytes of the form read without an error; what
@@ -275,11 +300,15 @@ egr_Bitmap RampBitmap(egr_PixelType typeA) {
 // A bitmap through one of its io types: its own text and old binary forms,
 // or a picture codec's.
 Form BitmapForm(const char* nameA, egr_PixelType pixelA, esm_IOType typeA) {
-  return {nameA, WrittenValue(RampBitmap(pixelA), typeA), Reader::kOwn, typeA, [typeA](esm_InStream& inA) {
+  return {nameA, WrittenValue(RampBitmap(pixelA), typeA), Reader::kOwn, typeA,
+          [typeA](esm_InStream& inA) {
             egr_Bitmap fresh;
             fresh.read(inA);
             return WrittenValue(fresh, typeA);
-          }};
+          },
+          Kept<egr_Bitmap>(ReadValue<egr_Bitmap>, [typeA](const egr_Bitmap& vA) {
+            return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, typeA);
+          })};
 }
 
 // The text itself, as a string member or element is stored.
@@ -289,11 +318,22 @@ Form StringForm(const char* textA, esm_IOType typeA) {
     out << textA;
     return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
   };
-  return {"ebs_String", written(ebs_String(textA)), Reader::kOwn, typeA, [written](esm_InStream& inA) {
+  return {"ebs_String", written(ebs_String(textA)), Reader::kOwn, typeA,
+          [written](esm_InStream& inA) {
             ebs_String fresh;
             inA >> fresh;
             return written(fresh);
-          }};
+          },
+          Kept<ebs_String>([](ebs_String& sA, esm_InStream& inA) { inA >> sA; },
+                           [](const ebs_String& sA) {
+                             std::string both;
+                             for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+                               esm_OutMemStream out(type);
+                               out << sA;
+                               both.append(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
+                             }
+                             return both;
+                           })};
 }
 
 // One built object of each class whose default object's form does not read
@@ -402,6 +442,98 @@ bool WholeFormRefused(const std::string& nameA) {
   return kRefused.count(nameA) > 0;
 }
 
+// What a form was read into, set from the whole form first, into which
+// each refused prefix is read in turn: a refused read leaves what it reads
+// into as it was, so the object writes its text and binary forms after as
+// before. For a carrier, nothing (it is no object); for a form longer than
+// kEveryCut (the models, whose every class is cut as a default or built
+// object too), nothing, since each check writes it whole twice.
+const std::set<std::string>& OpenInUse() {
+  static const std::set<std::string> kOpen = {
+#include "Kernel/common/models/storedinuse_open.inc"
+  };
+  return kOpen;
+}
+
+class InUse {
+ public:
+  explicit InUse(const Form& formA) : formE(formA) { set(); }
+
+  // The prefix of sizeA bytes read into the object; false when it was
+  // refused there and the object changed (it is set anew then).
+  bool refusedLeavesIt(size_t sizeA) {
+    if (!setE) return true;
+    static const uint8 kNothing = 0;
+    const uint8* block = sizeA > 0 ? reinterpret_cast<const uint8*>(formE.bytes.data()) : &kNothing;
+    try {
+      esm_InMemStream in(block, static_cast<int64>(sizeA), formE.reader == Reader::kOwn ? formE.type : esm_IO_DETECT);
+      readInto(in);
+      // Read though a new object refuses it: said by the sweep's own check.
+      return true;
+    } catch (const ert_Error&) {
+    }
+    if (written() == beforeE) return true;
+    set();
+    return false;
+  }
+
+ private:
+  void set() {
+    setE = false;
+    if (formE.reader == Reader::kCarrier || (formE.reader == Reader::kOwn && formE.kept == nullptr) ||
+        formE.bytes.size() > kEveryCut || OpenInUse().count(formE.name) > 0) {
+      return;
+    }
+    try {
+      if (formE.reader == Reader::kOwn) valueE = formE.kept();
+      esm_InMemStream in(reinterpret_cast<const uint8*>(formE.bytes.data()), static_cast<int64>(formE.bytes.size()),
+                         formE.reader == Reader::kOwn ? formE.type : esm_IO_DETECT);
+      if (formE.reader == Reader::kObject) {
+        ebs_readObject(in, objectE);
+        if (objectE.isNull() || OpenInUse().count(objectE->classId().name) > 0) return;
+      } else {
+        readInto(in);
+        if (formE.reader == Reader::kReference &&
+            (referenceE.isNull() || OpenInUse().count(referenceE.get()->classId().name) > 0)) {
+          return;
+        }
+      }
+      beforeE = written();
+      setE = true;
+    } catch (const ert_Error&) {
+    }
+  }
+  void readInto(esm_InStream& inA) {
+    if (formE.reader == Reader::kOwn) {
+      valueE(&inA);
+    } else if (formE.reader == Reader::kReference) {
+      referenceE.read(inA);
+    } else {
+      objectE->read(inA);
+    }
+  }
+  std::string written() {
+    try {
+      if (formE.reader == Reader::kOwn) return valueE(nullptr);
+      if (formE.reader == Reader::kReference) {
+        return referenceE.isNull() ? "(none)"
+                                   : WrittenInReference(*referenceE.get(), esm_IO_ASCII) +
+                                         WrittenInReference(*referenceE.get(), esm_IO_BINARY);
+      }
+      return Written(*objectE, esm_IO_ASCII) + Written(*objectE, esm_IO_BINARY);
+    } catch (const ert_Error& error) {
+      return std::string("(does not write: ") + error.message + ")";
+    }
+  }
+
+  const Form& formE;
+  bool setE = false;
+  std::string beforeE;
+  ebs_ObjectPtr objectE;
+  ebs_ObjectRef referenceE;
+  std::function<std::string(esm_InStream*)> valueE;
+};
+
 TEST_P(StoredPrefixTest, EveryProperPrefixIsRefused) {
   const std::vector<Form> forms = GetParam().forms();
   ASSERT_FALSE(forms.empty());
@@ -412,16 +544,22 @@ TEST_P(StoredPrefixTest, EveryProperPrefixIsRefused) {
       continue;
     }
     const bool text = form.type == esm_IO_ASCII;
-    std::string reading;
+    std::string reading, changing;
+    InUse inUse(form);
     for (size_t k : Cuts(form.bytes)) {
       std::string again;
-      if (!Reads(form, k, &again)) continue;
+      if (!Reads(form, k, &again)) {
+        if (!inUse.refusedLeavesIt(k)) changing += " " + std::to_string(k);
+        continue;
+      }
       // A text cut the form cannot tell, or one that lost nothing (optional
       // keys at their defaults, the digits of a version that mean the same).
       if (text && (TextCannotTell(form.bytes, k) || again == whole)) continue;
       reading += " " + std::to_string(k);
     }
     EXPECT_EQ("", reading) << form.name << " (" << form.bytes.size() << " bytes) reads from the prefixes of";
+    EXPECT_EQ("", changing) << form.name << " (" << form.bytes.size()
+                            << " bytes), set from its whole form, is changed by the refused prefixes of";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/API/altcnv.h"
 
+#include <algorithm>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
@@ -19,6 +21,11 @@ namespace {
 
 const int32 kAltVersion = 100;
 const uint32 kAllGroups = 0xFFFFFFFFu;
+// The most pixels a warped image may have: the reference frame holds a face
+// (128 x 128 by default), and 2^24 pixels (4096 x 4096) is the output bound
+// of the crop-and-resize converter too. The stored size was taken up to
+// the image's own bound: 46340 x 46340 warped 2.1 GB on every run.
+const int64 kMaxWarpPixels = int64{1} << 24;
 
 // The object under idA as a shared pointer, null when the carrier holds none
 // (an entry without an object counts as absent).
@@ -223,6 +230,11 @@ void epi_AltCnv::inProcess() const {
     }
     const ebs_Object& o = *source;
     if (o.isA(eim_classIdOf(eim_CID_Image))) {
+      // A negative side is left to the image's own size error.
+      if (static_cast<int64>(std::max(widthE, 0)) * std::max(heightE, 0) > kMaxWarpPixels) {
+        throw ert_Error("inProcess(): warped image of %i x %i pixels has more than %lld pixels", widthE, heightE,
+                        static_cast<long long>(kMaxWarpPixels));
+      }
       static_cast<eim_Image&>(t).warp(static_cast<const eim_Image&>(o), xy, widthE, heightE);
     } else if (o.isA(egp_classIdOf(egp_CID_SpatialGraph))) {
       static_cast<egp_SpatialGraph&>(t).map(alt, static_cast<const egp_SpatialGraph&>(o), kAllGroups);

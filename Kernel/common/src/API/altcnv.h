@@ -5,10 +5,11 @@
 // (rectangle, spatial graph or point cluster), composes it with optional
 // fixed transforms before and after, stores the result in the carrier and
 // writes transformed copies of the listed carrier objects: images warped to a
-// fixed size, graphs and clusters mapped point by point, image infos with
-// their box and polygon mapped (or taken from a graph converted in the same
-// pass). Entries without an object count as absent; a pair whose destination
-// is its source converts from a copy. Processes every carrier by default.
+// fixed size (a stored size of more than 2^24 pixels is refused), graphs and
+// clusters mapped point by point, image infos with their box and polygon
+// mapped (or taken from a graph converted in the same pass). Entries without
+// an object count as absent; a pair whose destination is its source
+// converts from a copy. Processes every carrier by default.
 #ifndef KERNEL_COMMON_SRC_API_ALTCNV_H_
 #define KERNEL_COMMON_SRC_API_ALTCNV_H_
 

@@ -55,6 +55,18 @@ class AltCnv : public epi_test::ApiTest {
     info.boundingBoxE = ets_FloatRect(10, 10, 30, 20);
     return dcr;
   }
+  // Whether a converter warping the main image into widthA x heightA is
+  // refused with the size error naming sizeA, under an address space cap.
+  static bool warpRefusedUnderCap(int32 widthA, int32 heightA, const std::string& sizeA) {
+    if (!epi_test::capAddressSpace(256ull << 20)) return false;
+    epi_CommonDCR dcr = carrier();
+    epi_AltCnv warp;
+    warp.widthE = widthA;
+    warp.heightE = heightA;
+    warp.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+    return errorOf([&] { warp.in(dcr); }) == err(std::string(kAltCnvWrap) + "inProcess(): warped image of " + sizeA +
+                                                 " pixels has more than 16777216 pixels");
+  }
   static const ets_Float3DAlt& storedAlt(const epi_CommonDCR& dcrA) {
     return static_cast<const ets_Float3DAlt&>(*dcrA.objectPtr(epi_TEMP_ALT));
   }
@@ -250,8 +262,7 @@ TEST_F(AltCnv, Errors) {
     int32 width, height;
     const char* error;  // empty: the image is made
   };
-  for (const Size& z : {Size{0, 128, ""}, Size{128, 0, ""}, Size{-1, 128, "-1 x 128 pixels of 1 bytes do not fit"},
-                        Size{128, 2147483647, "128 x 2147483647 pixels of 1 bytes do not fit"}}) {
+  for (const Size& z : {Size{0, 128, ""}, Size{128, 0, ""}, Size{-1, 128, "-1 x 128 pixels of 1 bytes do not fit"}}) {
     SCOPED_TRACE(std::to_string(z.width) + " x " + std::to_string(z.height));
     epi_CommonDCR sized = carrier();
     epi_AltCnv warp;
@@ -266,6 +277,15 @@ TEST_F(AltCnv, Errors) {
     } else {
       EXPECT_NE(error.find(z.error), std::string::npos) << error;
     }
+  }
+  // A stored size up to the image's own bound was warped: 46340 x 46340
+  // made 2.1 GB on every run. Past 2^24 pixels it is refused before the
+  // image is sized; each row in a child whose address space may grow by
+  // 256 MB only, where an unrefused size fails at its allocation at once.
+  for (const Size& z : {Size{4097, 4096, "4097 x 4096"}, Size{46340, 46340, "46340 x 46340"},
+                        Size{128, 2147483647, "128 x 2147483647"}}) {
+    SCOPED_TRACE(z.error);
+    EXPECT_EXIT(exit(warpRefusedUnderCap(z.width, z.height, z.error) ? 0 : 1), ::testing::ExitedWithCode(0), "");
   }
   // The failing pair's destination exists, made of the source's class.
   epi_CommonDCR dcr = carrier();

@@ -159,16 +159,7 @@ esm_OutStream& epi_CopyCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_CopyCnv::read(esm_InStream& inA) {
-  // Read into a fresh module and taken whole: a refused or cut form left
-  // the module part and the actions read before the refusal. The
-  // assignment copies the actions only, so the module part read is taken
-  // here (the read sets all of it).
-  epi_CopyCnv stored;
-  stored.readInPlace(inA);
-  moduleIdE = stored.moduleIdE;
-  processApprovedOnlyE = stored.processApprovedOnlyE;
-  *this = stored;
-  return inA;
+  return epi_readWhole(*this, inA, &epi_CopyCnv::readInPlace);
 }
 
 esm_InStream& epi_CopyCnv::readInPlace(esm_InStream& inA) {

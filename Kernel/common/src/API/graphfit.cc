@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -10,6 +11,11 @@
 namespace {
 
 const int32 kGraphId = 2;
+
+// The most cells the fit matrix of epi_matchByFit may hold (64 MB of floats):
+// lists are a frame's detections and its annotated objects, and two lists of
+// 20 000 entries asked for 1.6 GB.
+const int64 kMaxFitCells = int64{1} << 24;
 
 // The entry's graph, or null when the entry does not take part.
 const egp_SpatialGraph* graphOf(const ebs_ObjectPtr& entryA) {
@@ -46,7 +52,12 @@ void epi_matchByFit(ebs_ObjectList& list1A, ebs_ObjectList& list2A, float minFit
     list2A.free();
     return;
   }
-  std::vector<float> fits(static_cast<size_t>(rows) * static_cast<size_t>(columns), -1.0f);
+  const int64 cells = static_cast<int64>(rows) * columns;
+  if (cells > kMaxFitCells) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    static_cast<long long>(cells), static_cast<int>(sizeof(float)));
+  }
+  std::vector<float> fits(static_cast<size_t>(cells), -1.0f);
   auto cell = [&](int32 rA, int32 cA) -> float& { return fits[static_cast<size_t>(rA) * columns + cA]; };
   for (int32 r = 0; r < rows; ++r) {
     const egp_SpatialGraph* g1 = graphOf(list1A.objectPtr(r));

@@ -14,7 +14,9 @@ class egp_SpatialGraph;
 int32 epi_bestFitIndex(const egp_SpatialGraph& graphA, const ebs_ObjectCollection& collectionA, float minFitA);
 // Pairs the two lists greedily by decreasing fit (fits below max( minFitA, 0 )
 // end the pairing); afterwards entry k of one list goes with entry k of the
-// other and unpaired entries are gone. An empty list empties both.
+// other and unpaired entries are gone. An empty list empties both. Lists of
+// more than 2^24 pairs raise the arrays' allocation error and stay as they
+// were.
 void epi_matchByFit(ebs_ObjectList& list1A, ebs_ObjectList& list2A, float minFitA);
 
 #endif  // KERNEL_COMMON_SRC_API_GRAPHFIT_H_

@@ -95,4 +95,20 @@ TEST_F(GraphFit, MatchPairsByDecreasingFit) {
   EXPECT_EQ(annotations.size(), 0);
 }
 
+// The fit matrix holds a float for every pair: lists whose pairs pass 2^24
+// (4097 x 4097 here; two of 20 000 asked for 1.6 GB) are refused with the
+// arrays' allocation error before anything is allocated or changed.
+TEST_F(GraphFit, MatchRefusesAMatrixPastItsBound) {
+  ebs_ObjectList ones;
+  ebs_ObjectList others;
+  for (int32 i = 0; i < 4097; ++i) {
+    ones.pushBack(ebs_IntObj(i));
+    others.pushBack(ebs_IntObj(i));
+  }
+  EXPECT_EQ(errorOf([&] { epi_matchByFit(ones, others, 0); }),
+            "ert_Error void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate 16785409 units of 4 bytes\n");
+  EXPECT_EQ(ones.size(), 4097);
+  EXPECT_EQ(others.size(), 4097);
+}
+
 }  // namespace

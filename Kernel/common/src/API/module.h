@@ -97,11 +97,17 @@ int32 epi_readModuleVersion(esm_InStream& inA, const ebs_ClassId& classIdA, int3
 // lacks, or a text form adds to, keeps the module's values), then assigned,
 // so that a refused or cut form leaves moduleA as it was. Read in place, a
 // refused form left the module part and the fields before the refusal
-// taken (a module in use then wrote, or ran, what was refused).
+// taken (a module in use then wrote, or ran, what was refused). The module
+// part goes both ways through its own assignment: a class whose copy starts
+// it afresh and whose typed assignment copies only its own fields (the copy
+// and status converters) still reads into the module's part and takes all
+// of it, not a list of its fields that one added later would miss.
 template <class Module>
 esm_InStream& epi_readWhole(Module& moduleA, esm_InStream& inA, esm_InStream& (Module::*readA)(esm_InStream&)) {
   Module stored(moduleA);
+  stored.epi_Module::operator=(moduleA);
   (stored.*readA)(inA);
+  moduleA.epi_Module::operator=(stored);
   moduleA = stored;
   return inA;
 }

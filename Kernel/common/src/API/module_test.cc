@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/moduleptr.h"
+#include "Kernel/common/src/API/statuscnv.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Graphics/testing/recording_graphics.h"
 #include "Kernel/common/src/Image/imagelib.h"
 
 namespace {
@@ -113,6 +116,54 @@ TEST_F(ModuleBase, AssignmentCopiesSettingsNeverCarrierOrParent) {
             err("ebs_Object& epi_Module::operator=( const ebs_Object& objectA ): cannot convert class 'ebs_IntObj&' "
                 "into 'epi_Module&'"));
   EXPECT_EQ(source.moduleIdE, 42);
+}
+
+// A module read whole takes every field its form stores, the module part
+// too, whatever the target held: the copy and status converters, whose
+// typed assignment leaves the module part, once took it field by field.
+// The target's graphics target, which no form stores, stays.
+TEST_F(ModuleBase, ReadWholeTakesEveryStoredField) {
+  epi_CopyCnv copy;
+  ebs_IntArr action;
+  action.size(3);
+  action[0] = 1, action[1] = epi_USER1, action[2] = epi_USER2;
+  copy.appendAction(action);
+  epi_StatusCnv status;
+  status.statusAndE.word = 0x7FFFFFFFu;
+  status.statusXorE.word = 0x80000000u;
+  struct Row {
+    const char* name;
+    epi_Module* stored;
+    epi_Module* (*fresh)();
+  } rows[] = {
+      {"copy converter", &copy, [] { return static_cast<epi_Module*>(new epi_CopyCnv()); }},
+      {"status converter", &status, [] { return static_cast<epi_Module*>(new epi_StatusCnv()); }},
+  };
+  for (const Row& row : rows) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(row.name) + (type == esm_IO_ASCII ? " text" : " binary"));
+      // Both module fields unlike the target's and the class default.
+      row.stored->moduleIdE = 7;
+      row.stored->processApprovedOnlyE = true;
+      const std::string form = formOf(*row.stored, type);
+      ebs_ObjectPtr made;
+      made.adopt(row.fresh());
+      epi_Module& target = static_cast<epi_Module&>(*made);
+      target.moduleIdE = -3;
+      target.processApprovedOnlyE = false;
+      egr_test::Recording recording;
+      ebs_ObjectPtr surface;
+      surface.adopt(new egr_test::RecordingGraphics(&recording));
+      egr_GraphicsPtr graphics;
+      graphics = surface;
+      target.graphicsPtr(graphics);
+      epi_test::readFrom(target, form, type);
+      EXPECT_EQ(form, formOf(target, type));
+      EXPECT_EQ(7, target.moduleIdE);
+      EXPECT_TRUE(target.processApprovedOnlyE);
+      EXPECT_EQ(graphics.get(), target.graphicsPtr().get());
+    }
+  }
 }
 
 TEST_F(ModuleBase, SectionTextBinaryAndOlderForms) {

@@ -18,10 +18,17 @@ const int32 kLandmarkerVersion = 103;
 const uint32 kAllNodes = 0xFFFFFFFFu;
 const char kInSig[] = "void epi_RFLandmarker::inProcess() const";
 
-// -1 (no work image) or a side whose square fits int32.
-bool usableWorkWidth(int32 widthA) {
-  return widthA == -1 || (widthA > 0 && static_cast<int64>(widthA) * widthA <= 2147483647);
-}
+// The widest work image. It holds one face, warped so that its eyes lie the
+// work eye distance apart and centred: a face spans about three eye
+// distances, the models' eyes lie tens of pixels apart, and 4096 holds a
+// face whose eyes are a thousand pixels apart, the side the library's other
+// face normalisers (the tracker's flow, the feature vector creators) take at
+// most. A side whose square fits int32 was taken before: 23169 made a
+// 0.5 GB work image and a 2.1 GB integral image on every run of any input.
+const int32 kMaxWorkWidth = 4096;
+
+// -1 (no work image) or a side of 1 .. kMaxWorkWidth.
+bool usableWorkWidth(int32 widthA) { return widthA == -1 || (widthA > 0 && widthA <= kMaxWorkWidth); }
 
 }  // namespace
 

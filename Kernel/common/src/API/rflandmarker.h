@@ -6,10 +6,11 @@
 // shape model, and writes the graph (or an out graph warped the same way)
 // to the carrier's main and toolkit graphs with a confidence; the carrier
 // is always approved. Optionally the search runs in a square work image in
-// which the eye nodes (ids 0 and 1) lie a set distance apart. Every input
-// (feature set, carrier entries, shape model, eye nodes) is checked for
-// class and size before use. Processes approved carriers only by default.
-// One thread at a time.
+// which the eye nodes (ids 0 and 1) lie a set distance apart, of a side
+// from 1 to 4096 (a stored width beyond is read back, refused by the run).
+// Every input (feature set, carrier entries, shape model, eye nodes) is
+// checked for class and size before use. Processes approved carriers only
+// by default. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_API_RFLANDMARKER_H_
 #define KERNEL_COMMON_SRC_API_RFLANDMARKER_H_
 

@@ -296,6 +296,38 @@ TEST_F(RFLandmarker, Refusals) {
   }
 }
 
+// A stored work width whose square fits int32 was taken: 23169 made a
+// 0.5 GB work image and a 2.1 GB integral image on every run. The work
+// image holds one face at the work eye distance, and no wider side than the
+// library's face normalisers take is refused before anything is sized. Each
+// row runs in a child whose address space may grow by 256 MB only, so that
+// an unmended run fails at its allocation at once.
+// Whether a landmarker of work width widthA is refused before it sizes
+// anything, with an address space that may grow by 256 MB only: a run that
+// allocates its work images fails there at once.
+bool refusesWorkWidthUnderCap(int32 widthA) {
+  if (!epi_test::capAddressSpace(256ull << 20)) return false;
+  epi_RFLandmarker marker = landmarker();
+  marker.workWidthE = widthA;
+  marker.workEyeDistanceE = 20;
+  epi_CommonDCR dcr = dotsCarrier();
+  return errorOf([&] { marker.in(dcr); }) ==
+         std::string(kRFLandmarkerWrap) + "void epi_RFLandmarker::inProcess() const: work width " +
+             std::to_string(widthA) + " is neither -1 nor a usable image side";
+}
+
+// A stored work width whose square fits int32 was taken: 23169 made a
+// 0.5 GB work image and a 2.1 GB integral image on every run. The work
+// image holds one face at the work eye distance; a side wider than the
+// library's face normalisers take is refused before anything is sized.
+// Each row in a child, under the cap above.
+TEST_F(RFLandmarker, WorkWidthBeyondAFaceImageIsRefusedBeforeItIsSized) {
+  for (int32 width : {4097, 23169, 46340}) {
+    SCOPED_TRACE(width);
+    EXPECT_EXIT(exit(refusesWorkWidthUnderCap(width) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(RFLandmarker, StoredFormsAndOlderLayouts) {
   epi_RFLandmarker fresh;
   std::string text = formOf(fresh);

@@ -62,15 +62,7 @@ esm_OutStream& epi_StatusCnv::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_StatusCnv::read(esm_InStream& inA) {
-  // Read into a fresh module and taken whole: a refused or cut form left
-  // the module part and a first mask taken. The assignment copies the masks
-  // only, so the module part read is taken here (the read sets all of it).
-  epi_StatusCnv stored;
-  stored.readInPlace(inA);
-  moduleIdE = stored.moduleIdE;
-  processApprovedOnlyE = stored.processApprovedOnlyE;
-  *this = stored;
-  return inA;
+  return epi_readWhole(*this, inA, &epi_StatusCnv::readInPlace);
 }
 
 esm_InStream& epi_StatusCnv::readInPlace(esm_InStream& inA) {

@@ -578,6 +578,14 @@ TEST_F(Arrays, ShortStatisticsWrapAndWarn) {
   ebs_ShortArr p = arrOf<ebs_ShortArr>({int16(5), int16(1), int16(4), int16(2)});
   EXPECT_EQ(4, p.percentile(0.5f));
   EXPECT_EQ(5, p[0]);
+  // The percentile of every typed array: with 2^24 + 2 elements the last
+  // position, 2^24 + 1, has no float and the single-precision product gave
+  // the second largest element.
+  ebs_ShortArr huge;
+  huge.size(16777218);
+  huge.fill(1);
+  huge[huge.size() - 1] = 200;
+  EXPECT_EQ(200, huge.percentile(1.0f));
   ebs_ShortArr empty;
   empty.sum();
   empty.sqrSum();

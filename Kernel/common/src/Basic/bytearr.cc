@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/typedarr_internal.h"
 
 namespace {
 
@@ -167,22 +168,7 @@ float ebs_ByteArr::variance() const {
 }
 
 uint8 ebs_ByteArr::percentile(float percentA) const {
-  if (sizeE <= 0) throw ert_Error("uint8 ebs_ByteArr::percentile( float percentA ) const: size %d is too small", sizeE);
-  if (!(percentA >= 0.0f && percentA <= 1.0f)) {
-    throw ert_RangeError("uint8 ebs_ByteArr::percentile( float percentA ) const: percentA ( %f ) is out of range [0, 1]",
-                         static_cast<double>(percentA));
-  }
-  ert_TmplArr<uint8> sorted;
-  sorted = *this;
-  if (sizeE > 1) ebs_heapSortAscend(sorted, 0, sizeE - 1);
-  int32 last = sizeE - 1;
-  float position = static_cast<float>(last) * percentA;
-  // Rounded in single precision the position may pass the last element (and,
-  // near 2^31, the int32 range): it is held at the last one.
-  if (position >= 2147483648.0f) return sorted[last];
-  int32 i = static_cast<int32>(position);
-  if (position > static_cast<float>(i)) ++i;
-  return sorted[i < last ? i : last];
+  return ebs_arr::percentile(*this, percentA, "uint8 ebs_ByteArr::percentile( float percentA ) const", "percentA");
 }
 
 const ebs_ClassId& ebs_ByteArr::classId() const { return ebs_basicClassId(ebs_CID_ByteArr); }

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/valuefile_internal.h"
 
+#include <cfloat>
 #include <cmath>
 
 ebs_Complex::ebs_Complex(const ebs_AbsPhase& valueA)
@@ -17,8 +18,21 @@ float ebs_magnitude(const ebs_Complex& valueA) {
 
 ebs_Complex operator/(const ebs_Complex& aA, const ebs_Complex& bA) {
   // Stored results depend on this order of single-precision operations.
-  float r = 1.0f / (bA.im * bA.im + bA.re * bA.re);
-  return ebs_Complex((bA.im * aA.im + bA.re * aA.re) * r, (bA.re * aA.im - bA.im * aA.re) * r);
+  const float sum = bA.im * bA.im + bA.re * bA.re;
+  float r = 1.0f / sum;
+  const ebs_Complex q((bA.im * aA.im + bA.re * aA.re) * r, (bA.re * aA.im - bA.im * aA.re) * r);
+  // Where a step of that order leaves the normal float range (the squares of
+  // a divisor past about 1e+-19 overflow or underflow, a numerator's products
+  // overflow) it gave inf or NaN, even for a number over itself. The same
+  // order is then taken in double, whose range holds every square and product
+  // of floats: the quotient to within a rounding, inf only where the quotient
+  // itself passes the float range. A zero divisor keeps the order's IEEE
+  // result.
+  const bool exact = sum >= FLT_MIN && r >= FLT_MIN && std::isfinite(q.re) && std::isfinite(q.im);
+  if (exact || (bA.re == 0.0f && bA.im == 0.0f)) return q;
+  const double bre = bA.re, bim = bA.im, are = aA.re, aim = aA.im;
+  const double wide = 1.0 / (bim * bim + bre * bre);
+  return ebs_Complex(static_cast<float>((bim * aim + bre * are) * wide), static_cast<float>((bre * aim - bim * are) * wide));
 }
 
 ebs_Complex& ebs_Complex::operator/=(const ebs_Complex& bA) {

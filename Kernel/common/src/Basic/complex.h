@@ -1,7 +1,9 @@
 // ebs_Complex: the library's complex number, two floats (real, imaginary) with
 // no class tag. Text form "( re + iim )", binary two little-endian floats.
 // Division follows IEEE arithmetic (a zero divisor gives infinities or NaN,
-// no error); conversions to and from the polar forms use the phase tables.
+// no error) in single precision, and in double where the squares or products
+// of its parts leave the float range; conversions to and from the polar
+// forms use the phase tables.
 #ifndef KERNEL_COMMON_SRC_BASIC_COMPLEX_H_
 #define KERNEL_COMMON_SRC_BASIC_COMPLEX_H_
 

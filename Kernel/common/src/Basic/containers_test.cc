@@ -148,6 +148,45 @@ TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
             errorOf([&] { collection->index(*arr); }));
 }
 
+// Through its public base a typed pointer held any class (assigned or
+// created as an ebs_ObjectPtr, read by ebs_readObject, taken, adopted,
+// swapped in), which get() then took for a list: each is refused as the
+// typed assignment refuses it, and the pointer keeps its list.
+TEST_F(Containers, TypedPointersRefuseAForeignClassThroughTheirBase) {
+  const std::string intForm = "ebs_IntObj 7";
+  auto foreign = [] {
+    ebs_ObjectPtr other;
+    other.adopt(new ebs_IntObj(7));
+    return other;
+  };
+  const std::function<void(ebs_ObjectPtr&)> entries[] = {
+      [&](ebs_ObjectPtr& p) { p = foreign(); },
+      [&](ebs_ObjectPtr& p) { p.create(ebs_basicClassId(ebs_CID_IntObj)); },
+      [&](ebs_ObjectPtr& p) {
+        esm_InMemStream in(intForm.data(), static_cast<int64>(intForm.size()), esm_IO_ASCII);
+        ebs_readObject(in, p);
+      },
+      [&](ebs_ObjectPtr& p) { p.take(foreign().get()); },
+      [&](ebs_ObjectPtr& p) { p.adopt(new ebs_IntObj(7)); },
+      [&](ebs_ObjectPtr& p) {
+        ebs_ObjectPtr other = foreign();
+        other.swap(p);
+      },
+  };
+  int entry = 0;
+  for (const auto& run : entries) {
+    SCOPED_TRACE(entry++);
+    ebs_ObjectListPtr typed;
+    typed.create(ebs_basicClassId(ebs_CID_ObjectList));
+    ebs_ObjectList* before = typed.get();
+    EXPECT_EQ("ert_Error ebs_ObjectListPtr& ebs_ObjectListPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
+              "convert class 'ebs_IntObj*' to 'ebs_ObjectList*'",
+              errorOf([&] { run(typed); }));
+    EXPECT_EQ(before, typed.get());
+    EXPECT_EQ(1, before->refCount);
+  }
+}
+
 TEST_F(Containers, ArrayGrowsBySharingAndSetsInPlace) {
   ebs_ObjectArr arr;
   int32 capacities[] = {1, 2, 4, 4, 8};

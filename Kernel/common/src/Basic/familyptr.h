@@ -33,16 +33,8 @@ class ebs_FamilyPtr : public ebs_ObjectPtr {
     return *this;
   }
 
+  // A foreign object is refused by admit, as every other way in is.
   ebs_FamilyPtr& operator=(const ebs_ObjectPtr& objectPtrA) {
-    if (objectPtrA.isNull()) {
-      release();
-      return *this;
-    }
-    const char* name = family().name;
-    if (!objectPtrA->classId().isA(family())) {
-      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
-                      name, name, objectPtrA->classId().name, name);
-    }
     take(objectPtrA.ebs_ObjectPtr::get());
     return *this;
   }
@@ -96,6 +88,15 @@ class ebs_FamilyPtr : public ebs_ObjectPtr {
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
   Type* operator->() const { return get(); }
   Type& operator*() const { return *get(); }
+
+ protected:
+  void admit(ebs_Object& objectA) const override {
+    const char* name = family().name;
+    if (!objectA.classId().isA(family())) {
+      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
+                      name, name, objectA.classId().name, name);
+    }
+  }
 
  private:
   static const ebs_ClassId& family() { return kClassOf(kClassIdA); }

@@ -28,8 +28,10 @@ ert_String forwardSlashes(const ert_String& nameA) {
   return copy;
 }
 
+// whyA, where not null, is what could not be done beyond the open itself:
+// the plain error then gives it with the system's reason.
 [[noreturn]] void raiseOpenError(int errorA, const char* signatureA, const char* fileA, const char* accessTextA,
-                                 const char* missingTextA) {
+                                 const char* missingTextA, const char* whyA = nullptr) {
   switch (errorA) {
     case EACCES:
       throw esm_AccessError("%s: (File '%s') %s", signatureA, fileA, accessTextA);
@@ -38,6 +40,9 @@ ert_String forwardSlashes(const ert_String& nameA) {
     case ENOENT:
       throw esm_NotFoundError("%s: (File '%s') %s", signatureA, fileA, missingTextA);
     default:
+      if (whyA != nullptr) {
+        throw esm_Error("%s: could not open file '%s': %s: %s", signatureA, fileA, whyA, strerror(errorA));
+      }
       throw esm_Error("%s: could not open file '%s'", signatureA, fileA);
   }
 }
@@ -240,27 +245,38 @@ bool carriesMore(int fdA, const struct stat& statusA) {
   return statusA.st_nlink > 1 || flistxattr(fdA, nullptr, 0) > 0;
 }
 
-// A save written in place over the regular file open on heldA (statusA)
-// at nameA, that file's name in targetA: its old bytes are first copied to a
-// file of their own beside it (keptA, open on keptFdA), which close() puts
-// back on any failure, and heldA is truncated; heldA's copy in putBackA
-// writes them back. 1 when done; 0 where the old bytes cannot be read or
-// no file can be made beside (nothing changed); -1 with errno where they
-// cannot be kept (a full disk: nothing changed either).
+// The first half of the in-place step, which every save written in place
+// takes (a file with hard links or extended attributes, an owner the new
+// file cannot take or a chain of links, at the open; a target the rename
+// cannot replace, at close()): the old bytes of the regular file open on
+// heldA (statusA) at nameA, that file's name in targetA, are copied to a
+// file of their own beside it (keptA, open on keptFdA), and heldA is
+// truncated; heldA's copy in putBackA writes them back. endInPlace is the
+// other half. 1 when done; 0 with errno where the old bytes cannot be read
+// or no file can be made beside (ESTALE: the name no longer leads to the
+// file); -1 with errno where there is no room for the copy (a full disk or
+// quota: it cannot be made, or it fails). Nothing changed but in the first
+// case.
 int keepOldAside(const ert_String& nameA, const ert_String& targetA, int heldA, const struct stat& statusA,
                  ert_String& keptA, int& keptFdA, int& putBackA) {
   int from = ::open(nameA.cStr(), O_RDONLY | O_CLOEXEC);
+  if (from == -1) return 0;
   struct stat read;
-  if (from == -1 || fstat(from, &read) != 0 || read.st_dev != statusA.st_dev || read.st_ino != statusA.st_ino) {
-    if (from != -1) ::close(from);
-    return 0;
-  }
-  int kept = createKept(targetA, "old-", keptA);
+  int error = fstat(from, &read) != 0                                          ? errno
+              : read.st_dev != statusA.st_dev || read.st_ino != statusA.st_ino ? ESTALE
+                                                                               : 0;
+  int kept = error == 0 ? createKept(targetA, "old-", keptA) : -1;
   if (kept == -1) {
+    if (error == 0) error = errno;
     ::close(from);
-    return 0;
+    keptA = "";
+    errno = error;
+    // A full disk or quota takes no file beside, but is no folder that takes
+    // none: the file was written in place with no copy, and a save that then
+    // failed for want of room cut it.
+    return error == ENOSPC || error == EDQUOT ? -1 : 0;
   }
-  int error = copyInPlace(from, kept);
+  error = copyInPlace(from, kept);
   ::close(from);
   int copy = error == 0 ? fcntl(heldA, F_DUPFD_CLOEXEC, 0) : -1;
   if (error == 0 && copy == -1) error = errno;
@@ -276,6 +292,65 @@ int keepOldAside(const ert_String& nameA, const ert_String& targetA, int heldA, 
   keptFdA = kept;
   putBackA = copy;
   return 1;
+}
+
+// The second half of the in-place step (keepOldAside): once the new bytes
+// are whole and closed (newWholeA) the copy of the old ones goes; else they
+// are written back through putBackA, and their copy stays where even that
+// fails. Closes keptFdA and putBackA. False where the old bytes stay in
+// keptA.
+bool endInPlace(bool newWholeA, const ert_String& keptA, int keptFdA, int putBackA) {
+  bool back = newWholeA || copyInPlace(keptFdA, putBackA) == 0;
+  if (back) ::unlink(keptA.cStr());
+  ::close(keptFdA);
+  if (putBackA != -1) ::close(putBackA);
+  return back;
+}
+
+// A target the rename cannot replace (EBUSY, EXDEV), at targetA and open on
+// heldA, written in place from the new file open on fromA by the in-place
+// step; heldA is closed (before the old bytes' copy goes: a network file
+// system reports there a write it could not make). 0 when done. Else the
+// errno, with asideA true where the old bytes could not be kept aside
+// (nothing written: the target stays as it was); otherwise the copy failed
+// (a full file system) and the old bytes were written back or, where they
+// could not be, stay in oldA.
+int replaceInPlace(int fromA, int heldA, const ert_String& targetA, bool& asideA, ert_String& oldA) {
+  asideA = false;
+  oldA = "";
+  struct stat status;
+  int keptFd = -1;
+  int putBack = -1;
+  // The copy of the old bytes that failed (a full disk) did not stop the
+  // copy over the target, which then cut it as well: the old bytes were
+  // lost and the target held part of the new ones.
+  if (fstat(heldA, &status) != 0 || keepOldAside(targetA, targetA, heldA, status, oldA, keptFd, putBack) != 1) {
+    int error = errno != 0 ? errno : EIO;
+    ::close(heldA);
+    asideA = true;
+    return error;
+  }
+  int failure = copyInPlace(fromA, heldA);
+  int closeError = closeDescriptor(heldA);
+  if (failure == 0) failure = closeError;
+  if (endInPlace(failure == 0, oldA, keptFd, putBack)) oldA = "";
+  return failure;
+}
+
+// The new file at tempA, the only whole copy of the new bytes where the
+// target at targetA could not be written, renamed to ".<name>.new-XXXXXX"
+// beside it, a name no later save takes for a killed one's; answers its
+// name (tempA where no such name can be made).
+ert_String keepAsNew(const ert_String& tempA, const ert_String& targetA) {
+  ert_String kept;
+  int placeholder = createKept(targetA, "new-", kept);
+  if (placeholder == -1) return tempA;
+  ::close(placeholder);
+  if (::rename(tempA.cStr(), kept.cStr()) != 0) {
+    ::unlink(kept.cStr());
+    return tempA;
+  }
+  return kept;
 }
 
 // Saving over a file by truncating it in place lost the old file whenever
@@ -850,6 +925,7 @@ void esm_OutFStream::openByName(const ert_String& fileA, esm_IOType ioTypeA, boo
   keptName = "";
   int fd = saveA ? createBeside(nameString, tempName, replaceName, heldDescriptor, saveMode, keptName, keptDescriptor)
                  : -1;
+  int refused = fd == -2 ? errno : 0;
   if (fd < 0) {
     tempName = "";
     replaceName = "";
@@ -859,8 +935,11 @@ void esm_OutFStream::openByName(const ert_String& fileA, esm_IOType ioTypeA, boo
     fd = ::open(nameString.cStr(), flags, 0600);
   }
   if (fd < 0) {
-    raiseOpenError(errno, "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )", caller.cStr(),
-                   "Write permission denied or given path is directory", "Path not found");
+    // A save written in place whose old bytes could not be kept aside (a full
+    // disk) is refused; the error said only "could not open file", not why.
+    raiseOpenError(fd == -2 ? refused : errno, "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
+                   caller.cStr(), "Write permission denied or given path is directory", "Path not found",
+                   fd == -2 ? "its old contents could not be kept aside" : nullptr);
   }
   descriptor = fd;
   uncaughtAtOpen = std::uncaught_exceptions();
@@ -944,6 +1023,10 @@ void esm_OutFStream::close() {
   ert_String kept;
   // The old bytes, kept there where they could not be put back.
   ert_String oldName;
+  // The rename's refusal, and whether the old bytes could not be kept aside
+  // before writing in place (the target then stays as it was).
+  int renameError = 0;
+  bool notAside = false;
   heldDescriptor = -1;
   reset();
   if (failure == 0 && temp.length > 0) {
@@ -965,43 +1048,21 @@ void esm_OutFStream::close() {
       what = "replace";
       // A file mounted on its own (into a container) cannot be renamed over,
       // nor one whose folder lies on another file system: written in place.
+      // Where that fails, the new file is the only whole copy of the new
+      // bytes, and is kept.
       if (held != -1 && (failure == EBUSY || failure == EXDEV)) {
-        // The old bytes kept aside first, where they can be read and a file
-        // made for them, and put back if the copy fails.
-        int from = ::open(target.cStr(), O_RDONLY | O_CLOEXEC);
-        int oldFd = from != -1 && namesOpenFile(held, target.cStr()) ? createKept(target, "old-", oldName) : -1;
-        if (oldFd != -1 && copyInPlace(from, oldFd) != 0) {
-          ::close(oldFd);
-          ::unlink(oldName.cStr());
-          oldFd = -1;
-        }
-        if (from != -1) ::close(from);
-        if (oldFd == -1) oldName = "";
-        failure = copyInPlace(lock, held);
+        renameError = failure;
+        failure = replaceInPlace(lock, held, target, notAside, oldName);
+        held = -1;
         what = "write";
-        // The copy that failed part-way (a full disk) had cut the target:
-        // the new file was removed as well, and nothing whole was left. It
-        // is kept, under a name no later save takes for a killed one's.
         keepNew = failure != 0;
-        if (oldFd != -1) {
-          if (!keepNew || copyInPlace(oldFd, held) == 0) {
-            ::unlink(oldName.cStr());
-            oldName = "";
-          }
-          ::close(oldFd);
-        }
       }
     } else {
       temp = "";
     }
   }
   if (keepNew) {
-    int placeholder = createKept(target, "new-", kept);
-    if (placeholder != -1) ::close(placeholder);
-    if (placeholder == -1 || ::rename(temp.cStr(), kept.cStr()) != 0) {
-      if (placeholder != -1) ::unlink(kept.cStr());
-      kept = temp;
-    }
+    kept = keepAsNew(temp, target);
   } else if (temp.length > 0) {
     ::unlink(temp.cStr());
   }
@@ -1013,6 +1074,11 @@ void esm_OutFStream::close() {
   if (changed) {
     throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': it was replaced during the save",
                     shownName());
+  }
+  if (keepNew && notAside) {
+    throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': %s, and its old contents could not "
+                    "be kept aside: %s; its new contents are kept in '%s'",
+                    shownName(), strerror(renameError), strerror(failure), kept.cStr());
   }
   if (keepNew && oldName.length > 0) {
     throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its new contents are kept in '%s', "
@@ -1036,14 +1102,9 @@ void esm_OutFStream::closeInPlace() {
   int putBack = heldDescriptor;
   heldDescriptor = -1;
   reset();
-  // The new bytes are complete and closed: the old ones go. Else they are
-  // written back, and kept beside where that fails too.
-  int backError = failure != 0 ? copyInPlace(keptFd, putBack) : 0;
-  if (backError == 0) ::unlink(kept.cStr());
-  ::close(keptFd);
-  ::close(putBack);
+  bool back = endInPlace(failure == 0, kept, keptFd, putBack);
   if (failure == 0) return;
-  if (backError != 0) {
+  if (!back) {
     throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its old contents are kept in '%s'",
                     shownName(), strerror(failure), kept.cStr());
   }
@@ -1060,15 +1121,11 @@ bool esm_OutFStream::discard(ert_String& keptA) {
   if (keptName.length > 0) {
     // Written in place: the old bytes are put back, and stay beside where
     // they cannot be.
-    back = copyInPlace(keptDescriptor, heldDescriptor) == 0;
-    if (back) {
-      ::unlink(keptName.cStr());
-    } else {
-      keptA = keptName;
-    }
-    ::close(keptDescriptor);
+    back = endInPlace(false, keptName, keptDescriptor, heldDescriptor);
+    if (!back) keptA = keptName;
+  } else if (heldDescriptor != -1) {
+    ::close(heldDescriptor);
   }
-  if (heldDescriptor != -1) ::close(heldDescriptor);
   heldDescriptor = -1;
   reset();
   return back;

@@ -25,30 +25,37 @@
 // Where a rename would lose what the file carries (a second hard link,
 // which would keep the old bytes; extended attributes or an ACL; an owner
 // the new file cannot take), and for a chain of links, the save writes in
-// place: the old bytes are
-// first copied to ".<name>.old-XXXXXX" beside it, the file is truncated
-// and written, and that copy is removed once the new bytes are closed. On
-// any failure the old bytes are written back; where even that fails the
-// error names the copy, which is left. A save killed on the way leaves the
-// file partly written and the copy beside it (no later save removes it).
-// A save that cannot read the old bytes or make the copy writes beside, as
-// above; one whose copy fails (a full disk) raises and changes nothing.
+// place, by one step: the old bytes are first copied to
+// ".<name>.old-XXXXXX" beside it, the file is truncated and written, and
+// that copy is removed once the new bytes are closed. On any failure the
+// old bytes are written back; where even that fails the error names the
+// copy, which is left. A save killed on the way leaves the file partly
+// written and the copy beside it (no later save removes it). Where there is
+// no room for the copy (a full disk or quota: it cannot be made, or it
+// fails) the save raises, giving the reason, and changes nothing; so does a
+// save of any file that no new file can be made beside for want of room.
+// Where the old bytes cannot be read or no file can be made beside (a
+// read-only folder), a file with links or attributes is written beside, as
+// above; one whose owner the new file cannot take, and a chain of links, in
+// place with no copy, as below.
 //
 // Written in place with no copy (truncated first, as the plain open does):
 // devices, FIFOs, terminals, a link that stands for a descriptor
-// (/dev/stdout, /proc/self/fd/N, or a link to one of them), and a file in a
-// folder that takes no new file. A name that
+// (/dev/stdout, /proc/self/fd/N, or a link to one of them), a file in a
+// folder that takes no new file, and the files just named. A name that
 // stands for a descriptor open to append (standard output appended to a
 // file, `>> app.txt`) is not truncated: the save is written at its end.
 //
 // A target the rename cannot replace (EBUSY: a file mounted on its own, as
 // into a container; EXDEV) is written in place at close(), from the new
-// file, which is then removed; its old bytes are first copied aside as
-// above. Where that copy fails part-way (a full file system), the old bytes
-// are written back and the new file, the only whole copy of the new bytes,
-// is kept as ".<name>.new-XXXXXX", which the error names. Where the old
-// bytes could not be kept aside or written back, the target holds part of
-// the new ones, and the error names their copy when there is one.
+// file, by the same step. Where its old bytes cannot be kept aside (they
+// cannot be read, no file can be made beside, no room for the copy)
+// nothing is written and the target stays as it was; where the copy in
+// place fails (a full file system) the old bytes are written back. Either
+// way the save raises, and the new file, the only whole copy of the new
+// bytes, is kept as ".<name>.new-XXXXXX", which the error names with the
+// reason (and the copy of the old bytes, where they could not be written
+// back). Written, the new file is removed.
 //
 // A failed write raises esm_Error naming the call that flushed the buffer
 // (sync(), close(), or the write that filled the buffer). The rule these

@@ -215,4 +215,38 @@ class ebs_KeptObjects {
   int32 pooledCount_ = 0;
 };
 
+// The second walk of a container copy, for its element iA (of those it
+// had): the element takes the object made aside for it in heldA (a clone,
+// or the very object taken before the container changed), else, when the
+// copy clones, the source's value in its own object inPlaceA() (a boxed
+// value of the same class), else the very object objectAtA( iA, into )
+// gives when sharingA, else none. swapA( into ) puts into's object in the
+// element and hands back the former one, kept in keptA (or in its slot)
+// while it may hold a source still to be read. The list and the set copies
+// share this one walk.
+template <class ObjectAt, class InPlace, class Swap>
+void ebs_takeIntoElement(int32 iA, ebs_HeldObjects& heldA, ebs_KeptObjects& keptA, bool clonesA, bool sharingA,
+                         ObjectAt objectAtA, InPlace inPlaceA, Swap swapA) {
+  ebs_ObjectPtr* slot = heldA.nextFor(iA);
+  if (slot == nullptr && clonesA) {
+    ebs_ObjectPtr from;
+    objectAtA(iA, from);
+    if (!from.isNull()) {
+      inPlaceA() = *from;  // a value in place (an element without slot)
+      return;
+    }
+  }
+  ebs_ObjectPtr incoming;
+  ebs_ObjectPtr& into = slot != nullptr ? *slot : incoming;
+  if (sharingA) objectAtA(iA, into);
+  swapA(into);
+  // into now holds the former object: kept (in its slot, or the room
+  // made) while it may hold the source.
+  if (!ebs_mayDeleteOthers(into.get())) {
+    into.release();
+  } else if (slot == nullptr) {
+    keptA.keep(into);
+  }
+}
+
 #endif  // KERNEL_COMMON_SRC_BASIC_HELDOBJECTS_INTERNAL_H_

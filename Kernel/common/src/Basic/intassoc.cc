@@ -398,6 +398,11 @@ esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
   auto take = [&](const ebs_String& textA, int32 keyA) {
     std::string text(textA.cStr());  // up to the first zero byte, as add keeps it
     if (text.empty()) throw ert_Error("%s", kEmptyText);
+    // A text with a line end read from a text form wrote no binary form
+    // (the binary text runs to a line feed): refused as the writer does.
+    if (text.find_first_of("\n\r") != std::string::npos) {
+      throw ert_Error("%s: the text of key %i holds a line end, which the binary form cannot carry", sig, keyA);
+    }
     if (texts.count(text) != 0) throw ert_Error("%s", kTextContained);
     if (keys.count(keyA) != 0) throw ert_Error("%s", kKeyContained);
     texts.insert(text);

@@ -125,26 +125,9 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Taking takingA, O
     namesA(i, to, file, folder);
     to.setFileName(file);
     if (folder != to.directory().cStr()) to.directory(folder);
-    ebs_ObjectPtr* slot = held.nextFor(i);
-    if (slot == nullptr && takingA == Taking::kClones) {
-      ebs_ObjectPtr from;
-      objectAtA(i, from);
-      if (!from.isNull()) {
-        *to.get() = *from;  // a value in place (an element without slot)
-        continue;
-      }
-    }
-    ebs_ObjectPtr incoming;
-    ebs_ObjectPtr& into = slot != nullptr ? *slot : incoming;
-    if (takingA == Taking::kShared) objectAtA(i, into);
-    to.swapObject(into);
-    // into now holds the former object: kept (in its slot, or the room
-    // made) while it may hold the source.
-    if (!ebs_mayDeleteOthers(into.get())) {
-      into.release();
-    } else if (slot == nullptr) {
-      kept.keep(into);
-    }
+    ebs_takeIntoElement(
+        i, held, kept, takingA == Taking::kClones, takingA == Taking::kShared, objectAtA,
+        [&]() -> ebs_Object& { return *to.get(); }, [&](ebs_ObjectPtr& intoA) { to.swapObject(intoA); });
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);

@@ -1,7 +1,7 @@
 // The typed counted pointers of the containers (ebs_ObjectArrPtr and kin): an
 // ebs_ObjectPtr that admits only objects of one class family. Offering a
-// foreign object raises and keeps the old pointee; an empty pointer empties
-// it. load reads a whole new object first and only then lets go of the old
+// foreign object, also through the base (ebs_readObject, take, swap), raises
+// and keeps the old pointee; an empty pointer empties it. load reads a whole new object first and only then lets go of the old
 // one, so a failed read leaves the pointer as it was (the collection pointer
 // holds the new collection first: after a failed read, as far as read). Families of other
 // libraries pass their own lookup of the class record by class number.
@@ -24,16 +24,8 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
     return *this;
   }
 
+  // A foreign object is refused by admit, as every other way in is.
   ebs_TypedObjectPtr& operator=(const ebs_ObjectPtr& objectPtrA) {
-    if (objectPtrA.isNull()) {
-      release();
-      return *this;
-    }
-    const ebs_ClassId& family = kClassOf(kClassNumber);
-    if (!objectPtrA->classId().isA(family)) {
-      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
-                      family.name, family.name, objectPtrA->classId().name, family.name);
-    }
     take(objectPtrA.ebs_ObjectPtr::get());
     return *this;
   }
@@ -87,6 +79,15 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
   Type* operator->() const { return get(); }
   Type& operator*() const { return *get(); }
+
+ protected:
+  void admit(ebs_Object& objectA) const override {
+    const ebs_ClassId& family = kClassOf(kClassNumber);
+    if (!objectA.classId().isA(family)) {
+      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '%s*' to '%s*'",
+                      family.name, family.name, objectA.classId().name, family.name);
+    }
+  }
 };
 
 class ebs_ObjectCollection;

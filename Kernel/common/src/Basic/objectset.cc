@@ -87,26 +87,10 @@ void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, bool cloneA, Objec
   element = listA.first;
   held.rewind();
   for (int32 i = 0; i < common; ++i, element = element->next) {
-    ebs_ObjectPtr* slot = held.nextFor(i);
-    if (slot == nullptr && cloneA) {
-      ebs_ObjectPtr from;
-      objectAtA(i, from);
-      if (!from.isNull()) {
-        *element->value.get() = *from;  // a value in place (an element without slot)
-        continue;
-      }
-    }
-    ebs_ObjectPtr incoming;
-    ebs_ObjectPtr& into = slot != nullptr ? *slot : incoming;
-    if (!cloneA) objectAtA(i, into);
-    element->value.ptr().swap(into);
-    // into now holds the former object: kept (in its slot, or the room
-    // made) while it may hold the source.
-    if (!ebs_mayDeleteOthers(into.get())) {
-      into.release();
-    } else if (slot == nullptr) {
-      kept.keep(into);
-    }
+    ebs_ObjectRef& to = element->value;
+    ebs_takeIntoElement(
+        i, held, kept, cloneA, !cloneA, objectAtA, [&]() -> ebs_Object& { return *to.get(); },
+        [&](ebs_ObjectPtr& intoA) { to.ptr().swap(intoA); });
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);

@@ -37,15 +37,27 @@ class ert_TmplPtr {
 
   void take(Type* objectA) {
     if (objectA == ptr) return;
-    if (objectA != nullptr) ++counted(objectA)->refCount;
+    if (objectA != nullptr) {
+      admit(*objectA);
+      ++counted(objectA)->refCount;
+    }
     release();
     ptr = objectA;
   }
 
   // Holds a freshly created object (count 1) as its only owner: the creation
   // reference is given up and the pointer's own taken, so the count reads 1.
+  // A refused object goes with its creation reference.
   void adopt(Type* objectA) {
-    if (objectA != nullptr) --counted(objectA)->refCount;
+    if (objectA != nullptr) {
+      try {
+        admit(*objectA);
+      } catch (...) {
+        if (--counted(objectA)->refCount == 0) delete objectA;
+        throw;
+      }
+      --counted(objectA)->refCount;
+    }
     take(objectA);
   }
 
@@ -66,7 +78,10 @@ class ert_TmplPtr {
   void load(const char* fileNameA);
 
   // The pointees of this pointer and ptrA change places; no count changes.
+  // Each must be admitted by the other pointer first.
   void swap(ert_TmplPtr& ptrA) {
+    if (ptrA.ptr != nullptr) admit(*ptrA.ptr);
+    if (ptr != nullptr) ptrA.admit(*ptr);
     Type* held = ptr;
     ptr = ptrA.ptr;
     ptrA.ptr = held;
@@ -79,6 +94,14 @@ class ert_TmplPtr {
   explicit operator bool() const { return ptr != nullptr; }
 
  protected:
+  // Every object that is to enter the pointer passes here first: take,
+  // adopt and swap, and so every assignment, creation and load built on
+  // them, also when called through a base class. A typed pointer that holds
+  // one class family only throws here for a foreign class (through its base
+  // it held any class, which its typed access then took for its own); the
+  // pointer is then unchanged.
+  virtual void admit(Type& objectA) const { (void)objectA; }
+
   static ert_RefCounted* counted(Type* objectA) { return objectA; }
   Type* ptr;
 };

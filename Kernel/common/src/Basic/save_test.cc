@@ -2,9 +2,9 @@
 // output stream, which puts a new file in place only after every write and
 // the platform's close succeeded; and what the save keeps of the in-place
 // open that callers relied on. The binary is linked with the platform's
-// write, close and rename wrapped (-Wl,--wrap), so that a test can make them
-// fail as a full disk, a network file system or a file mounted on its own
-// does; unarmed, they pass through. vsnprintf is wrapped too, so that a test
+// write, close and rename wrapped (-Wl,--wrap), and the creation of a file
+// (open with O_CREAT, mkostemp), so that a test can make them fail as a full
+// disk, a network file system or a file mounted on its own does; unarmed, they pass through. vsnprintf is wrapped too, so that a test
 // can have it measure a message at INT_MAX characters without formatting it.
 #include <fcntl.h>
 #include <grp.h>
@@ -56,6 +56,9 @@ std::atomic<bool> writeFails{false};
 std::atomic<long> writeBudget{0};
 // The errno the next rename fails with; 0 passes it through.
 std::atomic<int> renameFails{0};
+// The errno every creation of a file fails with while set (a full disk or
+// quota that takes no new file); 0 passes them through.
+std::atomic<int> createFails{0};
 // The format that vsnprintf measures at INT_MAX characters (what the C
 // library answers for a width of INT_MAX), and how often it did.
 std::atomic<const char*> longFormat{nullptr};
@@ -74,6 +77,31 @@ int __real_close(int fdA);
 ssize_t __real_write(int fdA, const void* bufA, size_t sizeA);
 int __real_rename(const char* fromA, const char* toA);
 int __real_vsnprintf(char* bufA, size_t sizeA, const char* formatA, va_list argsA);
+int __real_open(const char* pathA, int flagsA, ...);
+int __real_mkostemp(char* templateA, int flagsA);
+
+int __wrap_open(const char* pathA, int flagsA, ...) {
+  mode_t mode = 0;
+  if ((flagsA & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flagsA);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+    if (int fail = createFails.load(); fail != 0) {
+      errno = fail;
+      return -1;
+    }
+  }
+  return __real_open(pathA, flagsA, mode);
+}
+
+int __wrap_mkostemp(char* templateA, int flagsA) {
+  if (int fail = createFails.load(); fail != 0) {
+    errno = fail;
+    return -1;
+  }
+  return __real_mkostemp(templateA, flagsA);
+}
 
 int __wrap_vsnprintf(char* bufA, size_t sizeA, const char* formatA, va_list argsA) {
   if (formatA != nullptr && formatA == longFormat.load()) {
@@ -177,6 +205,7 @@ class SaveTest : public fa_test::ScratchDir {
     closeFails = false;
     writeFails = false;
     renameFails = 0;
+    createFails = 0;
     fa_test::ScratchDir::TearDown();
   }
   // The names in the scratch folder, but for those a row made itself.
@@ -466,6 +495,52 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
     if (!earlier) return std::string("the earlier line lost");
     return std::string(saved && later ? "the earlier line kept, the save and the later line after it"
                                       : "the earlier line kept, the save or the later line missing");
+  };
+  // A save through nameA over fileA (holding kOld) on a disk so full that
+  // no file can be made beside it, nor any byte written.
+  auto fullFolderSave = [&](const std::string& nameA, const std::string& fileA) {
+    if (nameA == fileA) writeFile(fileA, kOld);
+    std::set<std::string> start = names();
+    createFails = ENOSPC;
+    writeBudget = 0;
+    writeFails = true;
+    std::string message = errorOf([&] { bigObject().save((dir + nameA).c_str(), esm_IO_BINARY); });
+    writeFails = false;
+    createFails = 0;
+    bool reason = message.find(strerror(ENOSPC)) != std::string::npos;
+    return errorClass(message) + (reason ? " giving the reason" : " without the reason") +
+           (readFile(fileA) == kOld ? ", the old file kept" : ", the old file cut") +
+           (names() == start ? ", nothing beside" : ", files left");
+  };
+  // A save of bytesA over nameA (holding oldA) whose rename is refused with
+  // EBUSY, on a disk that is full once the new file has taken the bytes and
+  // roomA more: the error, and in leftA the files left beside the name.
+  auto busySave = [&](const std::string& nameA, const std::string& oldA, const std::string& bytesA, long roomA,
+                      std::vector<std::string>& leftA) {
+    writeFile(nameA, oldA);
+    std::set<std::string> start = names();
+    std::string message = errorOf([&] {
+      esm_SaveFStream out(ert_String((dir + nameA).c_str()), esm_IO_BINARY);
+      out._write(bytesA.data(), static_cast<int64>(bytesA.size()));
+      renameFails = EBUSY;
+      writeBudget = static_cast<long>(bytesA.size()) + roomA;
+      writeFails = true;
+      out.close();
+    });
+    writeFails = false;
+    leftA.clear();
+    for (const std::string& n : names()) {
+      if (start.count(n) == 0) leftA.push_back(n);
+    }
+    return message;
+  };
+  // Whether messageA names the file leftA that keeps the bytes bytesA, as
+  // "its <whatA> contents are kept in" or "its <whatA> contents in".
+  auto namesKept = [&](const std::string& messageA, const std::string& whatA, const std::string& leftA,
+                       const std::string& bytesA) {
+    return readFile(leftA) == bytesA &&
+           (messageA.find("its " + whatA + " contents are kept in '" + dir + leftA + "'") != std::string::npos ||
+            messageA.find("its " + whatA + " contents in '" + dir + leftA + "'") != std::string::npos);
   };
   struct Row {
     const char* name;
@@ -857,34 +932,64 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
          ::rmdir(mnt.c_str());
          return outcome;
        }},
-      {"rename refused with EBUSY, then the copy in place refused (a full target)",
-       "esm_Error, the new file removed too", "esm_Error naming the file that keeps the new bytes",
+      {"rename refused with EBUSY, the old bytes kept aside, then the copy in place and their putting back refused "
+       "(a full target)",
+       "esm_Error, the new file removed too", "esm_Error naming the files that keep the new and the old bytes",
        [&] {
-         writeFile("bound", kOld);
-         std::set<std::string> start = names();
          std::string bytes(200, 'b');
-         std::string message = errorOf([&] {
-           esm_SaveFStream out(ert_String((dir + "bound").c_str()), esm_IO_BINARY);
-           out._write(bytes.data(), static_cast<int64>(bytes.size()));
-           renameFails = EBUSY;
-           // The new file takes its bytes; the copy over the target then fails.
-           writeBudget = static_cast<long>(bytes.size());
-           writeFails = true;
-           out.close();
-         });
-         writeFails = false;
-         std::set<std::string> now = names();
-         std::string kept;
-         for (const std::string& n : now) {
-           if (start.count(n) == 0) kept = n;
+         std::vector<std::string> left;
+         std::string message = busySave("bound", kOld, bytes, static_cast<long>(strlen(kOld)), left);
+         std::string kept = left.size() == 2 ? (readFile(left[0]) == bytes ? left[0] : left[1]) : "";
+         std::string old = left.size() == 2 ? (kept == left[0] ? left[1] : left[0]) : "";
+         if (kept.empty() || !namesKept(message, "new", kept, bytes)) {
+           return errorClass(message) + ", the new file removed too";
          }
-         bool named = !kept.empty() && message.find("its new contents are kept in '" + dir + kept + "'") !=
-                                           std::string::npos;
-         if (!named || readFile(kept) != bytes) return errorClass(message) + ", the new file removed too";
-         // A later save of the name leaves it.
+         if (!namesKept(message, "old", old, kOld)) return errorClass(message) + ", the old bytes lost";
+         // A later save of the name leaves them.
          ebs_Version(9).save((dir + "bound").c_str(), esm_IO_ASCII);
-         return errorClass(message) + (readFile(kept) == bytes ? " naming the file that keeps the new bytes"
-                                                               : " naming a file the next save removed");
+         return errorClass(message) + (readFile(kept) == bytes && readFile(old) == kOld
+                                           ? " naming the files that keep the new and the old bytes"
+                                           : " naming files the next save removed");
+       }},
+      {"rename refused with EBUSY, the old bytes' copy aside refused (a full disk)", "esm_Error, the old file cut",
+       "esm_Error giving the reason and the file that keeps the new bytes, the old file kept",
+       [&] {
+         const std::string old(20000, 'o');
+         std::string bytes(300, 'f');
+         std::vector<std::string> left;
+         std::string message = busySave("full", old, bytes, 0, left);
+         bool named = left.size() == 1 && namesKept(message, "new", left[0], bytes);
+         bool reason = message.find(strerror(ENOSPC)) != std::string::npos;
+         return errorClass(message) + (named && reason ? " giving the reason and the file that keeps the new bytes"
+                                       : named         ? " naming the new bytes' file without the reason"
+                                                       : "") +
+                (readFile("full") == old ? ", the old file kept" : ", the old file cut");
+       }},
+      {"no file can be made beside the target (a full disk), the save's writes refused",
+       "esm_Error, the old file cut", "esm_Error giving the reason, the old file kept, nothing beside",
+       [&] { return fullFolderSave("plain", "plain"); }},
+      {"a link to a link to a file, no copy can be made beside (a full disk), the save's writes refused",
+       "esm_Error, the old file cut", "esm_Error giving the reason, the old file kept, nothing beside",
+       [&] {
+         writeFile("chainfull", kOld);
+         EXPECT_EQ(0, symlink("chainfull", (dir + "cf1").c_str()));
+         EXPECT_EQ(0, symlink("cf1", (dir + "cf2").c_str()));
+         return fullFolderSave("cf2", "chainfull");
+       }},
+      {"hard links, the old bytes' copy aside refused (a full disk)",
+       "esm_Error without the reason, kept, nothing beside", "esm_Error giving the reason, kept, nothing beside",
+       [&] {
+         writeFile("n1", kOld);
+         EXPECT_EQ(0, link((dir + "n1").c_str(), (dir + "n2").c_str()));
+         std::set<std::string> start = names();
+         writeBudget = 0;
+         writeFails = true;
+         std::string message = errorOf([&] { ebs_Version(9).save((dir + "n1").c_str(), esm_IO_ASCII); });
+         writeFails = false;
+         bool reason = message.find(strerror(ENOSPC)) != std::string::npos;
+         return errorClass(message) + (reason ? " giving the reason" : " without the reason") +
+                (readFile("n1") == kOld && readFile("n2") == kOld ? ", kept" : ", lost") +
+                (names() == start ? ", nothing beside" : ", files left");
        }},
   };
   for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <cstring>
 #include <string>
@@ -80,6 +81,26 @@ TEST_F(SmallValues, ComplexArithmeticAndPolar) {
   EXPECT_FALSE(std::isfinite(z.re));
   EXPECT_FALSE(std::isfinite(z.im));
 
+  // A number over itself is 1 at every size; past about 1e+-19 the sums of
+  // squares left the float range and gave inf or NaN. Quotients whose sums
+  // overflow or underflow come out as the exact quotient rounded.
+  for (float size : {1.9e19f, 1e30f, 3e38f, 1e-20f, 1e-30f, 1e-38f, 1e-44f}) {
+    SCOPED_TRACE(size);
+    for (ebs_Complex c : {ebs_Complex(size, 0), ebs_Complex(0, -size), ebs_Complex(size, size),
+                          ebs_Complex(-size, 0.5f * size)}) {
+      const ebs_Complex one = c / c;
+      EXPECT_EQ(1.0f, one.re) << c.re << " " << c.im;
+      EXPECT_EQ(0.0f, one.im) << c.re << " " << c.im;
+    }
+  }
+  const ebs_Complex big = ebs_Complex(3e38f, 3e38f) / ebs_Complex(2, 2);  // numerator sums overflow
+  EXPECT_EQ(1.5e38f, big.re);
+  EXPECT_EQ(0.0f, big.im);
+  const ebs_Complex tiny = ebs_Complex(1e-30f, 0) / ebs_Complex(4e-30f, 0);  // denominator underflows
+  EXPECT_EQ(0.25f, tiny.re);
+  const ebs_Complex huge = ebs_Complex(1e30f, 0) / ebs_Complex(1e-30f, 0);  // past the float range
+  EXPECT_EQ(INFINITY, huge.re);
+
   ebs_Complex quarter(ebs_AbsPhase(2, ebs_Phase(16384)));
   EXPECT_NEAR(0, quarter.re, 1e-4);
   EXPECT_NEAR(2, quarter.im, 1e-4);
@@ -89,6 +110,40 @@ TEST_F(SmallValues, ComplexArithmeticAndPolar) {
   EXPECT_EQ(16384, ebs_Phase(ebs_Complex(0, 1)).code);
   EXPECT_EQ(32768, ebs_Phase(ebs_Complex(-1, 0)).code);
   EXPECT_EQ(0, ebs_Phase(ebs_Complex(0, 0)).code);
+}
+
+// Where the single-precision order (r = 1 / (bi bi + br br), then the two
+// products) stays in the normal float range, division keeps it to the bit:
+// random finite parts whose exponents keep every step normal.
+TEST_F(SmallValues, ComplexDivisionKeepsTheSinglePrecisionOrderToTheBit) {
+  std::mt19937 random(140);
+  // Magnitudes 2^-30 .. 2^31, either sign: every square, product and
+  // reciprocal of the order is a normal float.
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::bernoulli_distribution negative(0.5);
+  auto part = [&] {
+    const float m = std::ldexp(mantissa(random), exponent(random));
+    return negative(random) ? -m : m;
+  };
+  auto bits = [](float f) {
+    uint32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const ebs_Complex a(part(), part()), b(part(), part());
+    volatile float square = b.im * b.im;
+    volatile float sum = square + b.re * b.re;
+    const float r = 1.0f / sum;
+    volatile float re = b.im * a.im;
+    re = re + b.re * a.re;
+    volatile float im = b.re * a.im;
+    im = im - b.im * a.re;
+    const ebs_Complex q = a / b;
+    ASSERT_EQ(bits(re * r), bits(q.re)) << a.re << " " << a.im << " / " << b.re << " " << b.im;
+    ASSERT_EQ(bits(im * r), bits(q.im)) << a.re << " " << a.im << " / " << b.re << " " << b.im;
+  }
 }
 
 TEST_F(SmallValues, PixelForms) {

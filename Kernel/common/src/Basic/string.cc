@@ -314,6 +314,14 @@ esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA) {
       if (inA.eof()) inA.expect("\"");
       char c = static_cast<char>(inA.get());
       if (c == '"') break;
+      // A zero byte inside the quotes is refused: the text writer ends the
+      // text there, so a text form with one read as an object that wrote
+      // another (the rest of the text lost) and whose binary writers refuse it.
+      // The zero a text form read from a string ends on is its end.
+      if (c == '\0') {
+        if (inA.eof()) inA.expect("\"");
+        inA.parseError("a quoted text holds a zero byte, which the text form cannot carry");
+      }
       stringA += c;
     }
     return inA;

@@ -227,9 +227,30 @@ float floatVariance(const ert_TmplArr<T>& arrA, float meanA) {
   return q / static_cast<float>(arrA.sizeE - 1);
 }
 
+// The rounded-up position ceil( lastA * fractionA ) of a percentile, for
+// fractionA in [0, 1]. In single precision while lastA is a float (up to
+// 2^24), as the arrays specify it. Past that lastA itself rounded in float
+// (2^24 + 1 to 2^24, so the percentile 1 of 2^24 + 2 elements was the second
+// largest; near 2^31 past the int32 range): the position is then formed
+// exactly, lastA times the fraction's 24-bit mantissa in 64 bits, so it is
+// the float product's wherever that was exact.
+inline int32 percentilePosition(int32 lastA, float fractionA) {
+  if (lastA <= (1 << 24)) {
+    const float p = static_cast<float>(lastA) * fractionA;
+    const int32 k = static_cast<int32>(p);
+    return p > static_cast<float>(k) ? k + 1 : k;
+  }
+  int exponent = 0;
+  const float mantissa = std::frexp(fractionA, &exponent);  // fractionA = mantissa * 2^exponent
+  const int64 product = static_cast<int64>(lastA) * static_cast<int64>(std::ldexp(mantissa, 24));
+  const int shift = 24 - exponent;  // the position is product / 2^shift, shift >= 23
+  if (shift >= 62) return product > 0 ? 1 : 0;
+  const int64 k = (product + (int64{1} << shift) - 1) >> shift;
+  return static_cast<int32>(k < lastA ? k : lastA);
+}
+
 // The element at the rounded-up position (size - 1) * fraction of a sorted
-// copy; the position is kept below the size where the float product rounds
-// up to it on huge arrays.
+// copy.
 template <class T>
 T percentile(const ert_TmplArr<T>& arrA, float fractionA, const char* sigA, const char* argNameA) {
   int32 n = arrA.sizeE;
@@ -239,14 +260,8 @@ T percentile(const ert_TmplArr<T>& arrA, float fractionA, const char* sigA, cons
   }
   ert_TmplArr<T> sorted(arrA);
   ebs_heapSortAscend(sorted, 0, n - 1);
-  float p = static_cast<float>(n - 1) * fractionA;
-  // From 2^31 - 64 elements on, n - 1 itself rounds to 2^31 in float, whose
-  // conversion to int32 was undefined: that position is the last element.
-  if (p >= 2147483648.0f) return sorted.data[n - 1];
-  int32 k = static_cast<int32>(p);
-  if (p > static_cast<float>(k)) ++k;
-  if (k > n - 1) k = n - 1;
-  return sorted.data[k];
+  const int32 k = percentilePosition(n - 1, fractionA);
+  return sorted.data[k < n - 1 ? k : n - 1];
 }
 
 // The comparisons of the counting and index-array members. The negated

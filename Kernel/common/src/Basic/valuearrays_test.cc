@@ -479,12 +479,17 @@ TEST_F(ValueArrays, BytePercentile) {
   }
   EXPECT_EQ("ert_Error uint8 ebs_ByteArr::percentile( float percentA ) const: size 0 is too small",
             errorOf([] { ebs_ByteArr().percentile(NAN); }));
-  // Past 2^24 elements the single-precision position rounds up beyond the last.
-  ebs_ByteArr big(16777219);
-  big.fill(1);
-  big[16777218] = 200;
-  EXPECT_EQ(200, big.percentile(1.0f));
-  EXPECT_EQ(1, big.percentile(0.99999f));
+  // Past 2^24 elements the single-precision position rounds up beyond the
+  // last (2^24 + 3 elements) or down to the one before it (2^24 + 2: the
+  // position 2^24 + 1 has no float): it is formed in double there.
+  for (int32 n : {16777219, 16777218}) {
+    SCOPED_TRACE(n);
+    ebs_ByteArr big(n);
+    big.fill(1);
+    big[n - 1] = 200;
+    EXPECT_EQ(200, big.percentile(1.0f));
+    EXPECT_EQ(1, big.percentile(0.99999f));
+  }
 }
 
 TEST_F(ValueArrays, ByteConversions) {

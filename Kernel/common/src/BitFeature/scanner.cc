@@ -186,6 +186,11 @@ void vbf_Scanner::createBitImage() const {
   scaledHeightE = 0;
   if (borderHeightE > 31) vbf_internal::refuse(kCreateSig, " borderHeightE >= 32");
   if (borderHeightE < 0 || borderWidthE < 0) vbf_internal::refuse(kCreateSig, " negative border");
+  // A stored border of 2^24 built 256 MiB of border columns around a 64 x 48
+  // picture.
+  if (borderWidthE > vbf_kMaxBorderWidth) {
+    vbf_internal::refuse(kCreateSig, " borderWidthE > %i", vbf_kMaxBorderWidth);
+  }
   // A side below 0 lets the moves run the window past the column words (a
   // stored -2000000000 walked 2^31 columns of no words in every row).
   if (patchWidthE < 0 || patchHeightE < 0) vbf_internal::refuse(kCreateSig, " negative patch");

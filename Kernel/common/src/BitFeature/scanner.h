@@ -29,6 +29,11 @@
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
+// The widest border a scanner takes, as the summed-area-table scanner's
+// (vpf_kMaxBorderWidth): every column of it widens the bit image of every
+// scale, and stored detectors use a few pixels, at most a window's width.
+const int32 vbf_kMaxBorderWidth = 1024;
+
 class vbf_Scanner : public ebs_Object {
  public:
   vbf_Scanner() {}

@@ -159,6 +159,10 @@ TEST_F(ScannerTest, RefusalsAndHardenedLimits) {
       {50, 50, 1, 0, 0, 32, 1.0f, err(std::string(kCreate) + " borderHeightE >= 32")},
       {50, 50, 1, 0, -1, 0, 1.0f, err(std::string(kCreate) + " negative border")},
       {50, 50, 1, 0, 0, -2, 1.0f, err(std::string(kCreate) + " negative border")},
+      // A stored border of 2^24 built 256 MiB of border columns.
+      {50, 50, 1, 0, 1024, 0, 1.0f, "(no error)"},
+      {50, 50, 1, 0, 1025, 0, 1.0f, err(std::string(kCreate) + " borderWidthE > 1024")},
+      {50, 50, 1, 0, 16777216, 0, 1.0f, err(std::string(kCreate) + " borderWidthE > 1024")},
       {50, 50, 1, 0, 0, 0, 0.0f,
        err("void vbf_Scanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const:\nscale 0 is "
            "not a finite number above 0")},

@@ -73,11 +73,13 @@ void egc_FrqKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   double dk = kTwoPi / w;
   widthExpE = 0;
   // The block side, clamped in double before it becomes an integer: only
-  // its relation to W matters beyond W.
+  // its relation to W matters beyond W. In 64 bits: from W = 2^30 on the
+  // clamp 2 W is no int32 (a float-cast overflow on an empty image that
+  // wide); the block is then W wide, which the kernel image refuses.
   double side = std::sqrt((k2 + k2) / (dk * dk * s2)) * precisionA;
   if (!(side >= 0.0)) side = 0.0;
   if (side > 2.0 * w) side = 2.0 * w;
-  int32 size = static_cast<int32>(side) + 1;
+  int64 size = static_cast<int64>(side) + 1;
   if (size < (w >> 3)) size = w >> 3;
   int32 p = 1;
   if (size > 1) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/safelog2.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 
@@ -121,6 +122,38 @@ TEST_F(FrqKernelTest, RefusedArguments) {
   // A block wider than an image whose width is no power of two.
   EXPECT_EQ(rangeErr("int32 ebs_safeLog2( int32 widthA ): widthA = 48 is not power of 2"),
             errorOf([&] { k.create(ets_Float2DVec(3, 0), 0.5f, 4, 48); }));
+}
+
+// An image 2^30 pixels wide, with an envelope narrow enough that the
+// block is clamped to 2 W: 2^31 in double, which int32 does not hold (UBSan
+// ends the child as unmended). The block is W wide, and the kernel image
+// refuses W x W. Reached from a stored empty 2^30 x 0 image through the
+// amplitude transform, which sets the kernels up for the image's width.
+TEST_F(FrqKernelTest, BlockOfAnImageTwoToThirtyWideIsRefusedByTheKernelImage) {
+  const int32 w = int32{1} << 30;
+  const std::string refused = rangeErr(
+      "void eim_FloatImage::size( int32 widthA, int32 heightA ): 1073741824 x 1073741824 pixels of 4 bytes do not fit");
+  egc_GaborParam narrow = egc_test::family5x8();
+  narrow.kernel(0, ets_Float2DVec(3, 0), 0.5f, 4);
+  eim_ByteImage wide;
+  wide.size(w, 0);
+  const std::string stored = formOf(wide);
+  fa_test::expectEachHoldsInChild({
+      {"create",
+       [&] {
+         egc_FrqKernel k;
+         return errorOf([&] { k.create(ets_Float2DVec(3, 0), 0.5f, 4, w); }) == refused;
+       }},
+      {"transform of a stored image",
+       [&] {
+         eim_ByteImage image;
+         readFrom(image, stored);
+         egc_AbsHomTrf trafo;
+         trafo.gaborParamE = narrow;
+         egc_AbsHomCueImg cues;
+         return image.width() == w && errorOf([&] { trafo.transform(image, cues); }) == refused;
+       }},
+  });
 }
 
 TEST_F(FrqKernelTest, StoredFormAndDamagedBlocks) {

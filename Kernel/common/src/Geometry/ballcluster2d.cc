@@ -169,6 +169,19 @@ ege_Cluster2D& ege_BallCluster2D::add(const ege_Cluster2D& clusterA) {
     ege_BallCluster2D snapshot(*this);
     return add(snapshot);
   }
+  // A view of this cluster's own points, or a ball view of its radii: the
+  // growth below freed the blocks the view still read. It is added from a
+  // copy, as the cluster itself is.
+  const bool ball = isBall(clusterA);
+  const ets_FloatVec* viewRadii = ball ? &static_cast<const ege_BallCluster2D&>(clusterA).radiusArrE : nullptr;
+  if (holdsPartOf(clusterA) || (viewRadii != nullptr && radiusArrE.holdsPartOf(*viewRadii))) {
+    if (ball) {
+      const ege_BallCluster2D snapshot(static_cast<const ege_BallCluster2D&>(clusterA));
+      return add(static_cast<const ege_Cluster2D&>(snapshot));
+    }
+    const ege_Cluster2D snapshot(clusterA);
+    return add(snapshot);
+  }
   int32 n = sizeE;
   int32 m = clusterA.size();
   int64 total = static_cast<int64>(n) + m;

@@ -339,32 +339,39 @@ ege_Cluster2D& ege_Cluster2D::operator-=(const ets_Float2DVecArr& arrA) {
   return *this;
 }
 
+// The centre is copied in each move below: it may be one of the cluster's
+// own points, which a move that does not fix it (an infinite factor, an
+// infinite coordinate) changed, and every later point then moved about NaN.
 ege_Object2D& ege_Cluster2D::scale(float factorA, const ets_Float2DVec& centerA) {
+  const ets_Float2DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    data[i].x = (data[i].x - centerA.x) * factorA + centerA.x;
-    data[i].y = (data[i].y - centerA.y) * factorA + centerA.y;
+    data[i].x = (data[i].x - center.x) * factorA + center.x;
+    data[i].y = (data[i].y - center.y) * factorA + center.y;
   }
   return *this;
 }
 
 ege_Cluster2D& ege_Cluster2D::scaleX(float factorA, const ets_Float2DVec& centerA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i].x = (data[i].x - centerA.x) * factorA + centerA.x;
+  const float center = centerA.x;
+  for (int32 i = 0; i < sizeE; ++i) data[i].x = (data[i].x - center) * factorA + center;
   return *this;
 }
 
 ege_Cluster2D& ege_Cluster2D::scaleY(float factorA, const ets_Float2DVec& centerA) {
-  for (int32 i = 0; i < sizeE; ++i) data[i].y = (data[i].y - centerA.y) * factorA + centerA.y;
+  const float center = centerA.y;
+  for (int32 i = 0; i < sizeE; ++i) data[i].y = (data[i].y - center) * factorA + center;
   return *this;
 }
 
 ege_Object2D& ege_Cluster2D::rotate(float angleA, const ets_Float2DVec& centerA) {
   double s = sin(static_cast<double>(angleA));
   double k = cos(static_cast<double>(angleA));
+  const ets_Float2DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    float dx = data[i].x - centerA.x;
-    float dy = data[i].y - centerA.y;
-    data[i].x = static_cast<float>((k * dx + centerA.x) - s * dy);
-    data[i].y = static_cast<float>((s * dx + k * dy) + centerA.y);
+    float dx = data[i].x - center.x;
+    float dy = data[i].y - center.y;
+    data[i].x = static_cast<float>((k * dx + center.x) - s * dy);
+    data[i].y = static_cast<float>((s * dx + k * dy) + center.y);
   }
   return *this;
 }

@@ -368,11 +368,15 @@ ege_Cluster3D& ege_Cluster3D::operator-=(const ets_Float3DVecArr& vecArrA) {
   return *this;
 }
 
+// The centre is copied in each move below: it may be one of the cluster's
+// own points, which a move that does not fix it (an infinite factor, an
+// infinite coordinate) changed, and every later point then moved about NaN.
 ege_Object3D& ege_Cluster3D::scale(float factorA, const ets_Float3DVec& centerA) {
+  const ets_Float3DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    data[i].x = (data[i].x - centerA.x) * factorA + centerA.x;
-    data[i].y = (data[i].y - centerA.y) * factorA + centerA.y;
-    data[i].z = (data[i].z - centerA.z) * factorA + centerA.z;
+    data[i].x = (data[i].x - center.x) * factorA + center.x;
+    data[i].y = (data[i].y - center.y) * factorA + center.y;
+    data[i].z = (data[i].z - center.z) * factorA + center.z;
   }
   return *this;
 }
@@ -396,30 +400,33 @@ ege_Cluster3D& ege_Cluster3D::zScale(float factorA, float centerA) {
 // float, the new coordinates evaluated in double and stored as float.
 ege_Cluster3D& ege_Cluster3D::rotateX(float angleA, const ets_Float3DVec& centerA) {
   double s = sin(static_cast<double>(angleA)), k = cos(static_cast<double>(angleA));
+  const ets_Float3DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    float dy = data[i].y - centerA.y, dz = data[i].z - centerA.z;
-    data[i].y = static_cast<float>(centerA.y + k * dy - s * dz);
-    data[i].z = static_cast<float>(centerA.z + s * dy + k * dz);
+    float dy = data[i].y - center.y, dz = data[i].z - center.z;
+    data[i].y = static_cast<float>(center.y + k * dy - s * dz);
+    data[i].z = static_cast<float>(center.z + s * dy + k * dz);
   }
   return *this;
 }
 
 ege_Cluster3D& ege_Cluster3D::rotateY(float angleA, const ets_Float3DVec& centerA) {
   double s = sin(static_cast<double>(angleA)), k = cos(static_cast<double>(angleA));
+  const ets_Float3DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    float dx = data[i].x - centerA.x, dz = data[i].z - centerA.z;
-    data[i].x = static_cast<float>(centerA.x + k * dx + s * dz);
-    data[i].z = static_cast<float>(centerA.z - s * dx + k * dz);
+    float dx = data[i].x - center.x, dz = data[i].z - center.z;
+    data[i].x = static_cast<float>(center.x + k * dx + s * dz);
+    data[i].z = static_cast<float>(center.z - s * dx + k * dz);
   }
   return *this;
 }
 
 ege_Cluster3D& ege_Cluster3D::rotateZ(float angleA, const ets_Float3DVec& centerA) {
   double s = sin(static_cast<double>(angleA)), k = cos(static_cast<double>(angleA));
+  const ets_Float3DVec center = centerA;
   for (int32 i = 0; i < sizeE; ++i) {
-    float dx = data[i].x - centerA.x, dy = data[i].y - centerA.y;
-    data[i].x = static_cast<float>(centerA.x + k * dx - s * dy);
-    data[i].y = static_cast<float>(centerA.y + s * dx + k * dy);
+    float dx = data[i].x - center.x, dy = data[i].y - center.y;
+    data[i].x = static_cast<float>(center.x + k * dx - s * dy);
+    data[i].y = static_cast<float>(center.y + s * dx + k * dy);
   }
   return *this;
 }

@@ -33,6 +33,20 @@ bool moved(float aA, float bA) { return !(std::fabs(aA - bA) <= 0.1f); }
 
 }  // namespace
 
+template <class Source, class Pass>
+void vlf_AdvancedDetector::passStored(Source& fromA, Pass passA) {
+  vlf_internal::passCommonStored(*this, fromA, passA);
+  passA(minDistE, fromA.minDistE);
+  passA(maxDistE, fromA.maxDistE);
+  passA(minRollE, fromA.minRollE);
+  passA(maxRollE, fromA.maxRollE);
+  passA(internalSensitivityE, fromA.internalSensitivityE);
+  passA(externalSensitivityE, fromA.externalSensitivityE);
+  passA(preChannelsE, fromA.preChannelsE);
+  passA(mainChannelsE, fromA.mainChannelsE);
+  passA(localDetectorE, fromA.localDetectorE);
+}
+
 vlf_AdvancedDetector::vlf_AdvancedDetector(const vlf_AdvancedDetector& detectorA)
     : ert_RefCounted(), vde_Detector(detectorA) {
   operator=(detectorA);
@@ -65,33 +79,7 @@ vlf_AdvancedDetector& vlf_AdvancedDetector::operator=(const vlf_AdvancedDetector
   const ebs_ObjectList formerMainFeatures(mainChannelsE.featureListE, 1);
   vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
   initializedE = false;
-  patchSizeE = dA.patchSizeE;
-  minDistE = dA.minDistE;
-  maxDistE = dA.maxDistE;
-  minRollE = dA.minRollE;
-  maxRollE = dA.maxRollE;
-  internalSensitivityE = dA.internalSensitivityE;
-  externalSensitivityE = dA.externalSensitivityE;
-  minVarianceE = dA.minVarianceE;
-  scaleStepE = dA.scaleStepE;
-  borderWidthE = dA.borderWidthE;
-  borderHeightE = dA.borderHeightE;
-  borderSofteningE = dA.borderSofteningE;
-  useBorderInEffMaxScaleE = dA.useBorderInEffMaxScaleE;
-  sectionHeightE = dA.sectionHeightE;
-  overlapThrE = dA.overlapThrE;
-  outlierRollDevE = dA.outlierRollDevE;
-  outlierLogScaleDevE = dA.outlierLogScaleDevE;
-  outlierCenterDevE = dA.outlierCenterDevE;
-  rollRefinementE = dA.rollRefinementE;
-  refGraphE = dA.refGraphE;
-  refId1E = dA.refId1E;
-  refId2E = dA.refId2E;
-  preChannelsE = dA.preChannelsE;
-  mainChannelsE = dA.mainChannelsE;
-  panMapE = dA.panMapE;
-  tiltMapE = dA.tiltMapE;
-  localDetectorE = dA.localDetectorE;
+  passStored(dA, vlf_internal::CopyStored());
   // Not stored, but asked for by whoever set up the other detector: a copy
   // of our face finder's detector scans as the finder does.
   turnedScansE = dA.turnedScansE;
@@ -188,34 +176,7 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   readField(inA, "tilt map =", stored.tiltMapE);
   if (version >= 101) readField(inA, "local detector =", stored.localDetectorE);
   initializedE = false;
-  patchSizeE = stored.patchSizeE;
-  minDistE = stored.minDistE;
-  maxDistE = stored.maxDistE;
-  minRollE = stored.minRollE;
-  maxRollE = stored.maxRollE;
-  internalSensitivityE = stored.internalSensitivityE;
-  externalSensitivityE = stored.externalSensitivityE;
-  minVarianceE = stored.minVarianceE;
-  scaleStepE = stored.scaleStepE;
-  borderWidthE = stored.borderWidthE;
-  borderHeightE = stored.borderHeightE;
-  borderSofteningE = stored.borderSofteningE;
-  useBorderInEffMaxScaleE = stored.useBorderInEffMaxScaleE;
-  sectionHeightE = stored.sectionHeightE;
-  overlapThrE = stored.overlapThrE;
-  outlierRollDevE = stored.outlierRollDevE;
-  outlierLogScaleDevE = stored.outlierLogScaleDevE;
-  outlierCenterDevE = stored.outlierCenterDevE;
-  rollRefinementE = stored.rollRefinementE;
-  refGraphE = stored.refGraphE.ptr();
-  refId1E = stored.refId1E;
-  refId2E = stored.refId2E;
-  // The channels are handed over, not copied (a finder's are megabytes).
-  vlf_internal::takeChannels(preChannelsE, stored.preChannelsE);
-  vlf_internal::takeChannels(mainChannelsE, stored.mainChannelsE);
-  panMapE = stored.panMapE.ptr();
-  tiltMapE = stored.tiltMapE.ptr();
-  localDetectorE = stored.localDetectorE.ptr();
+  passStored(stored, vlf_internal::TakeStored());
   return inA;
 }
 
@@ -301,7 +262,7 @@ void vlf_AdvancedDetector::init() const {
   // The stored scan sizes and overlap threshold are read as they were
   // written; those the scan cannot run with are refused here.
   vlf_internal::checkScanSizes(patchWidth(), patchHeight(), scaleStepE, borderWidthE, borderHeightE, sectionHeightE,
-                               kInitSig);
+                               kInitSig, engineSettings().workImageSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   // The sensitivities are stored values: their sum may pass the int32 range.
   const int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;

@@ -147,6 +147,11 @@ class vlf_AdvancedDetector : public vde_Detector {
   ebs_ObjectRef localDetectorE;
 
  private:
+  // Every stored field from fromA, each through passA( mine, fromA's ): the
+  // one list of them, for the typed assignment and the read's take
+  // (vlf_internal::CopyStored, TakeStored).
+  template <class Source, class Pass>
+  void passStored(Source& fromA, Pass passA);
   vlf_internal::ScanEngine::Settings engineSettings() const;
   vlf_internal::MergeSettings mergeSettings() const;
   // The windows of the current scale.

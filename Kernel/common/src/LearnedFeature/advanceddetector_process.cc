@@ -65,7 +65,11 @@ void vlf_AdvancedDetector::prepareScan(const eim_ByteImage& imageA, const ets_In
 
 bool vlf_AdvancedDetector::nextScale() const {
   const float s = scaleStepE * scaleE;
-  if (s >= maxScaleE) return false;
+  // A largest scale that is not a number (0 / 0: a one-column patch whose
+  // border counts, on an image of no columns) ends the scan as one below
+  // the first scale does: no scale reached it, and the scan went on to an
+  // infinite scale and stayed there.
+  if (!(s < maxScaleE)) return false;
   scaleE = s;
   engineE.followScale(s);
   engineE.createWorkImage(scaleE, engineSettings());

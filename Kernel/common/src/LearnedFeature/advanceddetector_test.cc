@@ -950,6 +950,33 @@ vlf_AdvancedDetector probeFinder(Answer answerA, float tiltA) {
   return d;
 }
 
+// A one-column patch whose border counts in the largest scale, on an image
+// of no columns: the limit is 0 / 0, which no scale reached; the scan went
+// on to an infinite scale and stayed there. The probe counts the windows
+// and ends the scan past a bound; only the first scale is scanned.
+TEST_F(AdvancedDetector, ScanEndsOnALargestScaleThatIsNoNumber) {
+  int64 windows = 0;
+  auto count = [&windows](const vlf_Patch&) {
+    if (++windows > 100000) throw ert_Error("the scan goes on past 100000 windows");
+    return vlf_test::Answer{0, 0.0f};
+  };
+  vlf_AdvancedDetector d = probeFinder(count, 0);
+  d.mainChannelsE.featureListE.free();
+  StagedProbe probe(1, 1, count);
+  probe.specsE.rollDevE = 15, probe.specsE.transDevE = 1;
+  d.mainChannelsE.featureListE.pushBack(probe);
+  d.patchSizeE = vlf_PatchSize(1, 1);
+  d.borderWidthE = d.borderHeightE = 2;
+  d.useBorderInEffMaxScaleE = true;
+  vde_DetInfoArr info;
+  int32 found = 0;
+  EXPECT_EQ("(no error)", vlf_test::errorOf([&] { found = d.process(vlf_test::grayImage(0, 24), info); }));
+  ASSERT_EQ(1, found);
+  EXPECT_EQ(-1.0f, info[0].act);
+  EXPECT_LT(0, windows);
+  EXPECT_GE(100, windows);
+}
+
 // A single window accepted with confidence 20000: one face of activity
 // tanh( 1 ); its tilt passes the map.
 TEST_F(AdvancedDetector, SingleWindowFace) {

@@ -239,6 +239,53 @@ inline void takeChannels(vlf_ChannelArr& toA, vlf_ChannelArr& fromA) {
   takeElements(toA.featureListE, fromA.featureListE);
 }
 
+// How a detector's stored fields pass from another detector of its class:
+// each detector lists them once (its passStored), for the typed assignment,
+// which copies them, and for the read, which takes those of the detector it
+// read aside. Two lists of their own let a field added to one and left out
+// of the other be silently lost. The take hands held objects over by their
+// pointer and lists and channels whole, never copying them (a finder's are
+// megabytes).
+// The stored fields both detectors have (the channel and the advanced
+// detector), passed from fromA to toA through passA as above.
+template <class Detector, class Source, class Pass>
+void passCommonStored(Detector& toA, Source& fromA, Pass& passA) {
+  passA(toA.patchSizeE, fromA.patchSizeE);
+  passA(toA.minVarianceE, fromA.minVarianceE);
+  passA(toA.scaleStepE, fromA.scaleStepE);
+  passA(toA.borderWidthE, fromA.borderWidthE);
+  passA(toA.borderHeightE, fromA.borderHeightE);
+  passA(toA.borderSofteningE, fromA.borderSofteningE);
+  passA(toA.useBorderInEffMaxScaleE, fromA.useBorderInEffMaxScaleE);
+  passA(toA.sectionHeightE, fromA.sectionHeightE);
+  passA(toA.overlapThrE, fromA.overlapThrE);
+  passA(toA.outlierRollDevE, fromA.outlierRollDevE);
+  passA(toA.outlierLogScaleDevE, fromA.outlierLogScaleDevE);
+  passA(toA.outlierCenterDevE, fromA.outlierCenterDevE);
+  passA(toA.rollRefinementE, fromA.rollRefinementE);
+  passA(toA.refGraphE, fromA.refGraphE);
+  passA(toA.refId1E, fromA.refId1E);
+  passA(toA.refId2E, fromA.refId2E);
+  passA(toA.panMapE, fromA.panMapE);
+  passA(toA.tiltMapE, fromA.tiltMapE);
+}
+
+struct CopyStored {
+  template <class Type>
+  void operator()(Type& toA, const Type& fromA) const {
+    toA = fromA;
+  }
+};
+struct TakeStored {
+  void operator()(ebs_ObjectRef& toA, ebs_ObjectRef& fromA) const { toA = fromA.ptr(); }
+  void operator()(ebs_ObjectList& toA, ebs_ObjectList& fromA) const { takeElements(toA, fromA); }
+  void operator()(vlf_ChannelArr& toA, vlf_ChannelArr& fromA) const { takeChannels(toA, fromA); }
+  template <class Type>
+  void operator()(Type& toA, Type& fromA) const {
+    toA = fromA;
+  }
+};
+
 }  // namespace vlf_internal
 
 #endif  // KERNEL_COMMON_SRC_LEARNEDFEATURE_CHANNELARR_H_

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/LearnedFeature/channelarr.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
 #include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
@@ -124,6 +125,17 @@ vde_Detector& vlf_ChannelDetector::operator=(const vde_Detector& detectorA) {
   return *this;
 }
 
+template <class Source, class Pass>
+void vlf_ChannelDetector::passStored(Source& fromA, Pass passA) {
+  vlf_internal::passCommonStored(*this, fromA, passA);
+  passA(minDefaultScaleE, fromA.minDefaultScaleE);
+  passA(maxDefaultScaleE, fromA.maxDefaultScaleE);
+  passA(defaultHitLimitE, fromA.defaultHitLimitE);
+  passA(defaultClippedStagesE, fromA.defaultClippedStagesE);
+  passA(featureListE, fromA.featureListE);
+  passA(channelInstructionsE, fromA.channelInstructionsE);
+}
+
 vlf_ChannelDetector& vlf_ChannelDetector::operator=(const vlf_ChannelDetector& dA) {
   if (this == &dA) return *this;
   // The source may be an object one of these members holds (outer =
@@ -140,30 +152,7 @@ vlf_ChannelDetector& vlf_ChannelDetector::operator=(const vlf_ChannelDetector& d
   maxScaleE = dA.maxScaleE;
   hitLimitE = dA.hitLimitE;
   clippedStagesE = dA.clippedStagesE;
-  patchSizeE = dA.patchSizeE;
-  minDefaultScaleE = dA.minDefaultScaleE;
-  maxDefaultScaleE = dA.maxDefaultScaleE;
-  defaultHitLimitE = dA.defaultHitLimitE;
-  defaultClippedStagesE = dA.defaultClippedStagesE;
-  minVarianceE = dA.minVarianceE;
-  scaleStepE = dA.scaleStepE;
-  borderWidthE = dA.borderWidthE;
-  borderHeightE = dA.borderHeightE;
-  borderSofteningE = dA.borderSofteningE;
-  useBorderInEffMaxScaleE = dA.useBorderInEffMaxScaleE;
-  sectionHeightE = dA.sectionHeightE;
-  overlapThrE = dA.overlapThrE;
-  outlierRollDevE = dA.outlierRollDevE;
-  outlierLogScaleDevE = dA.outlierLogScaleDevE;
-  outlierCenterDevE = dA.outlierCenterDevE;
-  rollRefinementE = dA.rollRefinementE;
-  refGraphE = dA.refGraphE;
-  refId1E = dA.refId1E;
-  refId2E = dA.refId2E;
-  featureListE = dA.featureListE;
-  channelInstructionsE = dA.channelInstructionsE;
-  panMapE = dA.panMapE;
-  tiltMapE = dA.tiltMapE;
+  passStored(dA, vlf_internal::CopyStored());
   return *this;
 }
 
@@ -262,31 +251,7 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   // Older models measured the centre deviation as a diameter.
   if (version < 102) stored.outlierCenterDevE *= 0.5f;
   initializedE = false;
-  patchSizeE = stored.patchSizeE;
-  minDefaultScaleE = stored.minDefaultScaleE;
-  maxDefaultScaleE = stored.maxDefaultScaleE;
-  defaultHitLimitE = stored.defaultHitLimitE;
-  defaultClippedStagesE = stored.defaultClippedStagesE;
-  minVarianceE = stored.minVarianceE;
-  scaleStepE = stored.scaleStepE;
-  borderWidthE = stored.borderWidthE;
-  borderHeightE = stored.borderHeightE;
-  borderSofteningE = stored.borderSofteningE;
-  useBorderInEffMaxScaleE = stored.useBorderInEffMaxScaleE;
-  sectionHeightE = stored.sectionHeightE;
-  overlapThrE = stored.overlapThrE;
-  outlierRollDevE = stored.outlierRollDevE;
-  outlierLogScaleDevE = stored.outlierLogScaleDevE;
-  outlierCenterDevE = stored.outlierCenterDevE;
-  rollRefinementE = stored.rollRefinementE;
-  refGraphE = stored.refGraphE.ptr();
-  refId1E = stored.refId1E;
-  refId2E = stored.refId2E;
-  // The features are handed over, not copied (a finder's are megabytes).
-  vlf_internal::takeElements(featureListE, stored.featureListE);
-  vlf_internal::takeElements(channelInstructionsE, stored.channelInstructionsE);
-  panMapE = stored.panMapE.ptr();
-  tiltMapE = stored.tiltMapE.ptr();
+  passStored(stored, vlf_internal::TakeStored());
   return inA;
 }
 
@@ -368,7 +333,8 @@ void vlf_ChannelDetector::init() const {
   // The stored scan sizes and overlap threshold are read as they were
   // written; those the scan cannot run with are refused here (the smallest
   // scale is the scan's to bound).
-  vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
+  vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig,
+                               engineSettings().workImageSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;

@@ -74,7 +74,7 @@ bool vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRe
     const int64 pixels = vlf_internal::ScanEngine::workPixels(w, h, curScaleE, borderWidthE, borderHeightE);
     if (pixels >= 0 && pixels <= kMaxWorkPixels) break;
     const float s = scaleStepE * curScaleE;
-    if (!(s > curScaleE) || s >= maxScaleEffE) return false;
+    if (!(s > curScaleE) || !(s < maxScaleEffE)) return false;
     curScaleE = s;
   }
   engineE.prepareLevel(curScaleE, kProcessSig);
@@ -85,7 +85,11 @@ bool vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRe
 
 bool vlf_ChannelDetector::nextScale() const {
   const float s = scaleStepE * curScaleE;
-  if (s >= maxScaleEffE) return false;
+  // A largest scale that is not a number (0 / 0: a one-column patch whose
+  // border counts, on an image of no columns) ends the scan as one below
+  // the first scale does: no scale reached it, and the scan went on to an
+  // infinite scale and stayed there.
+  if (!(s < maxScaleEffE)) return false;
   curScaleE = s;
   engineE.followScale(s);
   engineE.createWorkImage(curScaleE, engineSettings());

@@ -734,6 +734,48 @@ TEST_F(ChannelDetectorTest, StoredBorderThatWouldSizeAHugeWorkImageIsRefused) {
             errorOf([&] { d.init(); }));
 }
 
+// A one-column patch whose border counts in the largest scale has no
+// columns left to divide by: on an image of no columns the limit is 0 / 0.
+// No scale reached it, and the scan stepped on to an infinite scale and on
+// there for ever; the windows are counted, and past a bound the probe ends
+// the scan. Only the first scale is scanned, as for any limit below it.
+TEST_F(ChannelDetectorTest, ScanEndsOnALargestScaleThatIsNoNumber) {
+  int64 windows = 0;
+  vlf_test::StagedProbe probe(1, 1, [&windows](const vlf_Patch&) {
+    if (++windows > 100000) throw ert_Error("the scan goes on past 100000 windows");
+    return vlf_test::Answer{0, 0.0f};
+  });
+  probe.specsE.transDevE = 1;  // step 2
+  vlf_ChannelDetector d = spotDetector(false);
+  d.patchSizeE = vlf_PatchSize(1, 1);
+  d.useBorderInEffMaxScaleE = true;
+  d.featureListE.free();
+  d.featureListE.pushBack(group("one", {&probe}));
+  d.channelInstructionsE.free();
+  d.channelInstructionsE.pushBack(channel({"one", "reference;"}));
+  vde_DetInfoArr info;
+  int32 found = 0;
+  EXPECT_EQ("(no error)", errorOf([&] { found = d.process(vlf_test::grayImage(0, 24), info); }));
+  ASSERT_EQ(1, found);
+  EXPECT_EQ(-1.0f, info[0].act);
+  EXPECT_LT(0, windows);
+  EXPECT_GE(100, windows);
+}
+
+// A stored border height that sizes no work image of the scan's bound
+// (2^24 rows) skipped every scale and answered "no face": the work image's
+// own refusal comes, as for any height above 31, before the first scale.
+TEST_F(ChannelDetectorTest, StoredBorderHeightTheWorkImageRefusesIsRefusedBeforeTheScan) {
+  vde_DetInfoArr info;
+  for (int32 height : {32, 1 << 24}) {
+    SCOPED_TRACE(height);
+    vlf_ChannelDetector tall = spotDetector(false);
+    tall.borderHeightE = height;
+    EXPECT_EQ(err("void vlf_ChannelDetector::createWorkImage() const:\n borderHeightE >= 32"),
+              errorOf([&] { tall.process(vlf_test::squares(60, 50, {{30, 25, 1.0f}}), info); }));
+  }
+}
+
 TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
   vlf_ChannelDetector d = spotDetector(true);
   d.borderSofteningE = 0.75f, d.useBorderInEffMaxScaleE = true, d.sectionHeightE = 40, d.rollRefinementE = false;

@@ -147,7 +147,7 @@ void checkOverlapThr(float thrA, const char* sigA) {
 }
 
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
-                    int32 sectionHeightA, const char* sigA) {
+                    int32 sectionHeightA, const char* sigA, const char* workImageSigA) {
   if (patchWidthA <= 0 || patchHeightA <= 0) {
     throw ert_Error("%s:\npatch size %i x %i is not positive", sigA, patchWidthA, patchHeightA);
   }
@@ -159,6 +159,11 @@ void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int
                     sectionHeightA);
   }
   checkBorderWidth(borderWidthA, sigA);
+  // Every work image refuses a border height above 31, but the channel
+  // detector leaves out the scales whose work image passes its bound: a
+  // stored height of 2^24 skipped them all and answered "no face". Refused
+  // here, with the work image's own error, wherever the height lies.
+  if (borderHeightA > 31) throw ert_Error("%s:\n borderHeightE >= 32", workImageSigA);
 }
 
 }  // namespace vlf_internal

@@ -92,9 +92,10 @@ void checkOverlapThr(float thrA, const char* sigA);
 
 // A positive patch, a scale step above 1, a border width that
 // checkBorderWidth takes and no negative border or section height, else
-// "<sigA>:\n" and what is wrong.
+// "<sigA>:\n" and what is wrong; a border height above 31, else the work
+// image's "<workImageSigA>:\n borderHeightE >= 32".
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
-                    int32 sectionHeightA, const char* sigA);
+                    int32 sectionHeightA, const char* sigA, const char* workImageSigA);
 
 }  // namespace vlf_internal
 

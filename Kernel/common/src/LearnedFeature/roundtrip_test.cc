@@ -281,6 +281,8 @@ const fa_test::Fillers& fillers() {
          vlf_AngleMap map;
          map.srcArrE.pushBack(30), map.dstArrE.pushBack(35);
          d.panMapE.assign(map);
+         map.dstArrE[0] = 25;
+         d.tiltMapE.assign(map);
          d.localDetectorE.assign(vlf_SingleLocalDetector());
        }},
       {vlf_CID_ChannelDetector, [](ebs_Object& o) {
@@ -306,6 +308,8 @@ const fa_test::Fillers& fillers() {
          vlf_AngleMap map;
          map.srcArrE.pushBack(30), map.dstArrE.pushBack(35);
          d.tiltMapE.assign(map);
+         map.dstArrE[0] = 25;
+         d.panMapE.assign(map);
        }},
       {vlf_CID_TwoPointPoseEstimator, [](ebs_Object& o) {
          vlf_TwoPointPoseEstimator& e = static_cast<vlf_TwoPointPoseEstimator&>(o);

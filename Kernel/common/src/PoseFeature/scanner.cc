@@ -165,6 +165,11 @@ void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitPar
   if (!(scaleStepE > 1.0f)) vbf_internal::refuse(kAssignSig, "scaleStepE %g is not above 1", double(scaleStepE));
   // A NaN maximum is no cap (the limit's test of maxScaleE >= 0 fails).
   if (borderWidthE < 0 || borderHeightE < 0) vbf_internal::refuse(kAssignSig, "negative border");
+  // A stored border of 2^24 built work images of 256 MiB of 128s around a
+  // 64 x 48 picture.
+  if (borderWidthE > vbf_kMaxBorderWidth) {
+    vbf_internal::refuse(kAssignSig, "border width %i is above %i", borderWidthE, vbf_kMaxBorderWidth);
+  }
   // A negative window walks past the region's end (x + step < maxX + |w|);
   // the first window of a region narrower than the window is still handed
   // out, so the column words keep a zero tail as wide as the window, which

@@ -233,7 +233,9 @@ TEST_F(ScannerTest, Refusals) {
   } badScan[] = {{"step 1", 1.0f, 1.0f, 6.0f, 0, 24},          {"scale under 1", 0.5f, 1.1f, 6.0f, 0, 24},
                  {"NaN scale", NAN, 1.1f, 6.0f, 0, 24},         {"NaN step", 1.0f, NAN, 6.0f, 0, 24},
                  {"negative border", 1.0f, 1.1f, 6.0f, -2, 24}, {"negative patch", 1.0f, 1.1f, 6.0f, 0, -1},
-                 {"patch 32768", 1.0f, 1.1f, 6.0f, 0, 32768}};
+                 {"patch 32768", 1.0f, 1.1f, 6.0f, 0, 32768},
+                 // A stored border of 2^24 built 256 MiB of border columns.
+                 {"border 1025", 1.0f, 1.1f, 6.0f, 1025, 24},   {"border 2^24", 1.0f, 1.1f, 6.0f, 16777216, 24}};
   for (const auto& b : badScan) {
     vpf_Scanner s;
     s.minScaleE = b.minScale, s.scaleStepE = b.step, s.maxScaleE = b.maxScale, s.borderWidthE = b.border;

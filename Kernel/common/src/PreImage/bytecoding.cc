@@ -52,10 +52,11 @@ ebs_ByteArr intoNew(void (*codecA)(const ebs_ByteArr&, ebs_ByteArr&), const ebs_
 }
 
 // Every operation resizes its output before it has read all of its input,
-// so one array given as both was read after it was freed or overwritten:
-// such a call codes a copy of the input instead.
+// so one array given as both, or an input that views the output's own
+// block, was read after it was freed or overwritten: such a call codes a
+// copy of the input instead.
 bool codedFromCopy(void (*codecA)(const ebs_ByteArr&, ebs_ByteArr&), const ebs_ByteArr& inA, ebs_ByteArr& outA) {
-  if (&inA != &outA) return false;
+  if (&inA != &outA && !outA.holdsPartOf(inA)) return false;
   const ebs_ByteArr input(inA);
   codecA(input, outA);
   return true;

@@ -36,6 +36,12 @@ void vpi_writeCheckedPayload(esm_OutStream& outA, const std::function<void(esm_O
 }
 
 void vpi_readCheckedPayload(esm_InStream& inA, ebs_ByteArr& payloadA, const char* signatureA) {
+  // A stream over the payload's own block: sizing the payload freed the
+  // bytes still to be read (or overtook them). Read into a copy and taken.
+  if (esm_readsFromArr(inA, payloadA)) {
+    esm_readArrAside(payloadA, [&](ebs_ByteArr& asideA) { vpi_readCheckedPayload(inA, asideA, signatureA); });
+    return;
+  }
   int32 n = 0;
   inA.read(n);
   // A corrupt length is refused before the buffer is sized for it.

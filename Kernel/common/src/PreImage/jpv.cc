@@ -319,6 +319,14 @@ void vpi_JpvBase::encodePlane(const eim_ByteImage& imageA, ebs_ByteArr& outA) {
 
 void vpi_JpvBase::decodePlane(const ebs_ByteArr& inA, eim_ByteImage& imageA) {
   static const char* const kSignature = "void vpi_JpvBase::decodePlane( const ebs_ByteArr& inA, eim_ByteImage& imageA )";
+  // A stream laid in the image's own pixel block: sizing the image freed it,
+  // or the decoded pixels overwrote bytes still to be read. Decoded from a
+  // copy.
+  if (imageA.holdsPartOf(inA)) {
+    const ebs_ByteArr stream(inA);
+    decodePlane(stream, imageA);
+    return;
+  }
   codingParam().check(kSignature);
   codingParam().quantTable(quantArr);
   if (inA.size() < 8) throw ert_Error("%s:\ninvalid stream", kSignature);

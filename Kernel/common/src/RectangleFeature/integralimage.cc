@@ -1,6 +1,8 @@
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -43,6 +45,21 @@ void borderRow(const uint8* srcA, int32 widthA, int32 borderXA, const int32* abo
   repeat(srcA[0], 0);
   s = erf_integralRow(srcA, widthA, s, aboveA != nullptr ? aboveA + borderXA : nullptr, dstA + borderXA);
   repeat(srcA[widthA - 1], borderXA + widthA);
+}
+
+// Whether the pixels of aA lie in the block of bA (spare room included): a
+// gray image laid over a table's own entries, or a table over the gray
+// image's pixels. Sizing the destination freed such a source, or the
+// values written (four bytes an entry, one a pixel) overtook what was still
+// to be read; the source is then read from a copy.
+template <class A, class B>
+bool pixelsInBlock(const A& aA, const B& bA) {
+  if (aA.data == nullptr || bA.data == nullptr || aA.sizeE <= 0) return false;
+  const std::less<const uint8*> before;
+  const uint8* block = reinterpret_cast<const uint8*>(bA.data);
+  const uint8* blockEnd = block + sizeof(*bA.data) * static_cast<size_t>(std::max(bA.sizeE, bA.allocatedSize()));
+  const uint8* pixels = reinterpret_cast<const uint8*>(aA.data);
+  return before(pixels, blockEnd) && before(block, pixels + sizeof(*aA.data) * static_cast<size_t>(aA.sizeE));
 }
 
 void checkCorner(const eim_IntImage& imageA, int32 xA, int32 yA) {
@@ -101,6 +118,11 @@ uint32_t erf_integralRowPortable(const uint8_t* srcA, int32_t countA, uint32_t c
 }
 
 void erf_integralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA) {
+  if (pixelsInBlock(imageA, intImageA)) {
+    const eim_ByteImage aside(imageA);
+    erf_integralImage(aside, intImageA);
+    return;
+  }
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   intImageA.size(w, h);
@@ -110,6 +132,11 @@ void erf_integralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA) {
 }
 
 void erf_borderIntegralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 borderXA, int32 borderYA) {
+  if (pixelsInBlock(imageA, intImageA)) {
+    const eim_ByteImage aside(imageA);
+    erf_borderIntegralImage(aside, intImageA, borderXA, borderYA);
+    return;
+  }
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   sizeBordered(intImageA, w, h, borderXA, borderYA);
@@ -126,6 +153,11 @@ void erf_borderIntegralImage(const eim_ByteImage& imageA, eim_IntImage& intImage
 }
 
 void erf_inverseIntegralImage(const eim_IntImage& intImageA, eim_ByteImage& imageA) {
+  if (pixelsInBlock(intImageA, imageA)) {
+    const eim_IntImage aside(intImageA);
+    erf_inverseIntegralImage(aside, imageA);
+    return;
+  }
   const int32 w = intImageA.width();
   const int32 h = intImageA.height();
   imageA.size(w, h);
@@ -146,6 +178,11 @@ void erf_inverseIntegralImage(const eim_IntImage& intImageA, eim_ByteImage& imag
 }
 
 void erf_integralImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& sqrImageA) {
+  if (pixelsInBlock(imageA, sumImageA) || pixelsInBlock(imageA, sqrImageA)) {
+    const eim_ByteImage aside(imageA);
+    erf_integralImages(aside, sumImageA, sqrImageA);
+    return;
+  }
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   sumImageA.size(w, h);
@@ -171,14 +208,17 @@ void erf_integralImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, ei
 float erf_rectDeviation(const eim_IntImage& sumImageA, const eim_IntImage& sqrImageA, int32 x1A, int32 y1A, int32 x2A,
                         int32 y2A) {
   // An empty rectangle reads no pixel, so its corners need not lie in the
-  // images; the count is formed wide so that far-off corners cannot overflow.
-  const int64 count64 = (static_cast<int64>(x2A) - x1A) * (static_cast<int64>(y2A) - y1A);
-  if (count64 <= 0) return 0.0f;
+  // images. Emptiness is told from the spans' signs and the spans are
+  // multiplied only once the corners lie in the images: the product of two
+  // spans of nearly 2^32 passed int64.
+  const int64 spanX = static_cast<int64>(x2A) - x1A;
+  const int64 spanY = static_cast<int64>(y2A) - y1A;
+  if (spanX == 0 || spanY == 0 || (spanX < 0) != (spanY < 0)) return 0.0f;
   checkCorner(sumImageA, x1A, y1A);
   checkCorner(sumImageA, x2A, y2A);
   checkCorner(sqrImageA, x1A, y1A);
   checkCorner(sqrImageA, x2A, y2A);
-  const int32 n = static_cast<int32>(count64);
+  const int32 n = static_cast<int32>(spanX * spanY);
   auto corners = [&](const eim_IntImage& imageA) {
     return erf_cornerSum(static_cast<uint32>(imageA.at(x1A, y1A)), static_cast<uint32>(imageA.at(x2A, y1A)),
                          static_cast<uint32>(imageA.at(x1A, y2A)), static_cast<uint32>(imageA.at(x2A, y2A)));

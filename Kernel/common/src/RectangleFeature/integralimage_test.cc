@@ -130,11 +130,18 @@ TEST_F(IntegralImageTest, RectDeviation) {
   EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 0, 0, 2, 1));
   EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 2, 1, 0, 0));  // both corners swapped
   // An empty rectangle reads nothing: 0 wherever its corners lie.
+  // Spans of opposite signs are empty too, even where their product would
+  // pass int64.
   for (auto corner : {std::vector<int32>{5, -1, 5, 9}, std::vector<int32>{-7, 0, 9, 0},
-                      std::vector<int32>{INT32_MIN, 0, INT32_MAX, 0}}) {
+                      std::vector<int32>{INT32_MIN, 0, INT32_MAX, 0},
+                      std::vector<int32>{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}}) {
     EXPECT_EQ(0.0f, erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]));
   }
-  for (auto corner : {std::vector<int32>{-1, 0, 2, 1}, std::vector<int32>{0, 0, 3, 1}, std::vector<int32>{0, 0, 2, 2}}) {
+  // Corners far outside in both axes are refused before their spans are
+  // multiplied.
+  for (auto corner : {std::vector<int32>{-1, 0, 2, 1}, std::vector<int32>{0, 0, 3, 1}, std::vector<int32>{0, 0, 2, 2},
+                      std::vector<int32>{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                      std::vector<int32>{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}}) {
     EXPECT_NE(std::string::npos,
               errorOf([&] { erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]); })
                   .find("outside the 3 x 2 image"));

@@ -269,6 +269,22 @@ TEST_F(DoubleVecArr, AssignmentKeepsOrFitsTheBlock) {
             "cannot convert class 'ets_DoubleVec*' to 'ets_DoubleVecArr*'",
             errorOf([&] { ptr = wrong; }));
   EXPECT_EQ(ets_CID_DoubleMat, ptr->classId().number);
+  // Through its public base it held the vector (swapped or taken in), which
+  // get() took for an array: refused as the assignment refuses it.
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped);
+    ebs_ObjectPtr other = wrong;
+    EXPECT_EQ("ert_Error ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=( const ebs_ObjectPtr& objectPtrA ): "
+              "cannot convert class 'ets_DoubleVec*' to 'ets_DoubleVecArr*'",
+              errorOf([&] {
+                if (swapped) {
+                  other.swap(ptr);
+                } else {
+                  static_cast<ebs_ObjectPtr&>(ptr) = other;
+                }
+              }));
+    EXPECT_EQ(ets_CID_DoubleMat, ptr->classId().number);
+  }
 }
 
 TEST_F(DoubleVecArr, StoredForms) {

@@ -155,19 +155,18 @@ ets_DoubleVecArr& ets_DoubleVecArr::select(const ets_DoubleVecArr& arrA, const e
 }
 
 ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=(const ebs_ObjectPtr& objectPtrA) {
-  if (objectPtrA.isNull()) {
-    release();
-    return *this;
-  }
+  take(objectPtrA.get());
+  return *this;
+}
+
+void ets_DoubleVecArrPtr::admit(ebs_Object& objectA) const {
   const ebs_ClassId& family = ets_classIdOf(ets_CID_DoubleVecArr);
-  if (!objectPtrA->isA(family)) {
+  if (!objectA.isA(family)) {
     throw ert_Error(
         "ets_DoubleVecArrPtr& ets_DoubleVecArrPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert "
         "class '%s*' to '%s*'",
-        objectPtrA->classId().name, family.name);
+        objectA.classId().name, family.name);
   }
-  take(objectPtrA.get());
-  return *this;
 }
 
 // The array held before goes only once the read is done: the stream may read

@@ -71,6 +71,10 @@ class ets_DoubleVecArrPtr : public ebs_ObjectPtr {
   ets_DoubleVecArr* get() const { return static_cast<ets_DoubleVecArr*>(ebs_ObjectPtr::get()); }
   ets_DoubleVecArr* operator->() const { return get(); }
   ets_DoubleVecArr& operator*() const { return *get(); }
+
+ protected:
+  // Refuses a foreign object on every way in, the base's too.
+  void admit(ebs_Object& objectA) const override;
 };
 
 #endif  // KERNEL_COMMON_SRC_TENSOR_DOUBLEVECARR_H_

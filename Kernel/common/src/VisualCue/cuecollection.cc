@@ -110,17 +110,16 @@ ets_Float2DVecArr& evc_CueCollection::dispArr(const evc_CueCollection& collectio
 }
 
 evc_CueCollectionPtr& evc_CueCollectionPtr::operator=(const ebs_ObjectPtr& objectPtrA) {
-  if (objectPtrA.isNull()) {
-    release();
-    return *this;
-  }
-  if (!objectPtrA->isA(evc_classIdOf(evc_CID_CueCollection))) {
-    throw ert_Error("evc_CueCollectionPtr& evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
-                    "assign pointer to '%s'",
-                    objectPtrA->classId().name);
-  }
   take(objectPtrA.ebs_ObjectPtr::get());
   return *this;
+}
+
+void evc_CueCollectionPtr::admit(ebs_Object& objectA) const {
+  if (!objectA.isA(evc_classIdOf(evc_CID_CueCollection))) {
+    throw ert_Error("evc_CueCollectionPtr& evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot "
+                    "assign pointer to '%s'",
+                    objectA.classId().name);
+  }
 }
 
 evc_CueCollectionPtr& evc_CueCollectionPtr::create(const ebs_ClassId& classIdA) {

@@ -76,6 +76,10 @@ class evc_CueCollectionPtr : public ebs_ObjectPtr {
   evc_CueCollection* get() const { return static_cast<evc_CueCollection*>(ebs_ObjectPtr::get()); }
   evc_CueCollection* operator->() const { return get(); }
   evc_CueCollection& operator*() const { return *get(); }
+
+ protected:
+  // Refuses a foreign object on every way in, the base's too.
+  void admit(ebs_Object& objectA) const override;
 };
 
 class evc_CueArr : public evc_CueCollection {

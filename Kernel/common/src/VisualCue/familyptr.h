@@ -2,7 +2,7 @@
 // images, transforms, cue graphs, graph-image relators). It holds an object
 // of the family's class or of a derived class; offering any other object or
 // class raises ert_Error naming it and keeps what the pointer held, also
-// when it is loaded from a stream or a file.
+// when it is loaded from a stream or a file or offered through the base.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_FAMILYPTR_H_
 
@@ -23,15 +23,9 @@ class evc_FamilyPtr : public ebs_ObjectPtr {
     return *this;
   }
 
+  // A foreign object is refused by admit, as every other way in is.
   Self& operator=(const ebs_ObjectPtr& objectPtrA) {
-    if (objectPtrA.isNull()) {
-      release();
-    } else if (!objectPtrA->isA(family())) {
-      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '%s'",
-                      family().name, family().name, objectPtrA->classId().name);
-    } else {
-      take(objectPtrA.ebs_ObjectPtr::get());
-    }
+    take(objectPtrA.ebs_ObjectPtr::get());
     return static_cast<Self&>(*this);
   }
 
@@ -66,6 +60,14 @@ class evc_FamilyPtr : public ebs_ObjectPtr {
   Type* get() const { return static_cast<Type*>(ebs_ObjectPtr::get()); }
   Type* operator->() const { return get(); }
   Type& operator*() const { return *get(); }
+
+ protected:
+  void admit(ebs_Object& objectA) const override {
+    if (!objectA.isA(family())) {
+      throw ert_Error("%sPtr& %sPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '%s'",
+                      family().name, family().name, objectA.classId().name);
+    }
+  }
 
  private:
   static const ebs_ClassId& family() { return evc_classIdOf(kClassIdA); }

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/graphimagerelator.h"
@@ -154,6 +157,94 @@ TEST_F(Trafos, FamilyPointersLoadOnlyTheirFamily) {
     EXPECT_TRUE(holds);
   }
   std::remove(file.c_str());
+}
+
+// The ways into a counted pointer that its public base offers (assignment
+// and creation as an ebs_ObjectPtr, ebs_readObject and the base's load,
+// take, adopt, swap from either side) held any class, which get() and ->
+// then took for the family's. Each refuses a foreign object as the
+// pointer's own assignment does, and the pointer keeps what it held.
+TEST_F(Trafos, PointersRefuseAForeignClassThroughTheirBase) {
+  const std::string foreignForm = formOf(ebs_FloatArr());
+  auto foreign = [] {
+    ebs_ObjectPtr other;
+    other.create(ebs_basicClassId(ebs_CID_FloatArr));
+    return other;
+  };
+  struct Entry {
+    const char* name;
+    std::function<void(ebs_ObjectPtr&)> run;
+  };
+  const Entry entries[] = {
+      {"assigned as an ebs_ObjectPtr", [&](ebs_ObjectPtr& p) { p = foreign(); }},
+      {"assigned an object", [&](ebs_ObjectPtr& p) { p = foreign().get(); }},
+      {"created as an ebs_ObjectPtr", [&](ebs_ObjectPtr& p) { p.create(ebs_basicClassId(ebs_CID_FloatArr)); }},
+      {"ebs_readObject",
+       [&](ebs_ObjectPtr& p) {
+         esm_InMemStream in(foreignForm.data(), static_cast<int64>(foreignForm.size()), esm_IO_ASCII);
+         ebs_readObject(in, p);
+       }},
+      {"the counted pointer's load",
+       [&](ebs_ObjectPtr& p) {
+         esm_InMemStream in(foreignForm.data(), static_cast<int64>(foreignForm.size()), esm_IO_ASCII);
+         static_cast<ert_TmplPtr<ebs_Object>&>(p).load(in);
+       }},
+      {"take", [&](ebs_ObjectPtr& p) { p.take(foreign().get()); }},
+      {"adopt", [&](ebs_ObjectPtr& p) { p.adopt(new ebs_FloatArr()); }},
+      {"swap", [&](ebs_ObjectPtr& p) {
+         ebs_ObjectPtr other = foreign();
+         p.swap(other);
+       }},
+      {"swapped into", [&](ebs_ObjectPtr& p) {
+         ebs_ObjectPtr other = foreign();
+         other.swap(p);
+       }},
+  };
+  auto held = [](auto ptrA, uint32 classA) {
+    if (classA == evc_CID_Trafo) {
+      ebs_ObjectPtr trafo;
+      trafo.adopt(new NamedTrafo(evc_CID_CueImage));
+      ptrA = trafo;
+    } else {
+      ptrA.create(evc_classIdOf(classA));
+    }
+    return ptrA;
+  };
+  struct Pointer {
+    const char* name;
+    std::function<ebs_ObjectPtr*()> make;
+    const char* refusal;
+  };
+  evc_TrafoPtr trafo;
+  evc_CueGraphPtr graph;
+  evc_GraphImageRelatorPtr relator;
+  evc_CueCollectionPtr collection;
+  evc_CuePtr cue;
+  const Pointer pointers[] = {
+      {"transform", [&] { return &(trafo = held(evc_TrafoPtr(), evc_CID_Trafo)); },
+       "evc_TrafoPtr& evc_TrafoPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '"},
+      {"cue graph", [&] { return &(graph = held(evc_CueGraphPtr(), evc_CID_CueGraph)); },
+       "cannot assign pointer to '"},
+      {"graph-image relator",
+       [&] { return &(relator = held(evc_GraphImageRelatorPtr(), evc_CID_GraphImageRelator)); },
+       "cannot assign pointer to '"},
+      {"cue collection", [&] { return &(collection = held(evc_CueCollectionPtr(), evc_CID_CueArr)); },
+       "evc_CueCollectionPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot assign pointer to '"},
+      {"cue", [&] { return &(cue = held(evc_CuePtr(), evc_CID_FloatCue)); },
+       "evc_CuePtr& evc_CuePtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class '"},
+  };
+  for (const Pointer& pointer : pointers) {
+    for (const Entry& entry : entries) {
+      SCOPED_TRACE(std::string(pointer.name) + " pointer, " + entry.name);
+      ebs_ObjectPtr& p = *pointer.make();
+      const ebs_Object* before = p.get();
+      const int32 count = before->refCount;
+      const std::string error = errorOf([&] { entry.run(p); });
+      EXPECT_NE(std::string::npos, error.find(pointer.refusal)) << error;
+      EXPECT_EQ(before, p.get());
+      EXPECT_EQ(count, before->refCount);
+    }
+  }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #define KERNEL_COMMON_SRC_API_TESTING_API_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -30,6 +32,21 @@ using fa_test::errorOf;
 using fa_test::formOf;
 
 inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
+
+// Caps this process's address space at what it has mapped now plus
+// extraBytesA, so that a larger allocation fails at once: for rows run in a
+// child, where a size that is not refused would otherwise be allocated and
+// filled. False when the cap could not be set.
+inline bool capAddressSpace(unsigned long long extraBytesA) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  const bool measured = statm != nullptr && std::fscanf(statm, "%llu", &pages) == 1;
+  if (statm != nullptr) std::fclose(statm);
+  rlimit cap;
+  cap.rlim_cur = static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + extraBytesA);
+  cap.rlim_max = RLIM_INFINITY;
+  return measured && setrlimit(RLIMIT_AS, &cap) == 0;
+}
 
 enum : uint32 { kTestNoClass = 0xe000, kProbe = 0xe001, kPlainObject = 0xe002, kDetector = 0xe003 };
 
