@@ -15,6 +15,7 @@
 
 #include "platform/win/kernel.h"
 #include "platform/win/text.h"
+#include "platform/win/window.h"
 
 namespace cv {
 namespace {

@@ -67,7 +67,9 @@ inline constexpr char kKernelIdPrefix[] = "com.vantor.effects.kernels.";
 class VideoKernel : public EffectKernel {
  public:
   explicit VideoKernel(const char* name) : name_(name) {}
-  std::string GetId() const override { return std::string(kKernelIdPrefix) + name_; }
+  // Appended, not joined by operator+ of a temporary, which g++ 12 takes for
+  // a write past the string's own buffer (-Warray-bounds).
+  std::string GetId() const override { return std::string(kKernelIdPrefix).append(name_); }
   bool HandlesVideo() const override { return true; }
 
  private:

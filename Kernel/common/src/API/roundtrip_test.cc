@@ -257,7 +257,7 @@ TEST_F(ApiRoundTrip, RefusedReadLeavesAModuleAsItWas) {
     row.second(*filled);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
       SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
-      const std::string form = formOf(*filled, type);
+      const std::string form = fa_test::formOf(*filled, type);
       std::vector<size_t> cuts;
       for (size_t at = 0; at < form.size(); ++at) {
         if (type == esm_IO_BINARY || form[at] == '\n') cuts.push_back(at);
@@ -267,16 +267,16 @@ TEST_F(ApiRoundTrip, RefusedReadLeavesAModuleAsItWas) {
         ebs_ObjectPtr inUse;
         inUse.create(epi_classIdOf(row.first));
         epi_Module& module = static_cast<epi_Module&>(*inUse);
-        const std::string ran = errorOf([&] { module.in(carrier); });
-        const std::string before = formOf(module, type);
+        const std::string ran = fa_test::errorOf([&] { module.in(carrier); });
+        const std::string before = fa_test::formOf(module, type);
         const std::string cut = form.substr(0, at);
         esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), type);
-        if (errorOf([&] { module.read(in); }) == "(no error)") continue;
+        if (fa_test::errorOf([&] { module.read(in); }) == "(no error)") continue;
         ++refused;
         std::string after;
-        EXPECT_EQ("(no error)", errorOf([&] { after = formOf(module, type); })) << "cut at " << at;
+        EXPECT_EQ("(no error)", fa_test::errorOf([&] { after = fa_test::formOf(module, type); })) << "cut at " << at;
         EXPECT_EQ(before, after) << "cut at " << at;
-        EXPECT_EQ(ran, errorOf([&] { module.in(carrier); })) << "cut at " << at;
+        EXPECT_EQ(ran, fa_test::errorOf([&] { module.in(carrier); })) << "cut at " << at;
       }
       EXPECT_LT(0u, refused);
     }

@@ -31,6 +31,7 @@
 #include "Kernel/common/src/LearnedFeature/singlelocaldetector.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
+#include "Kernel/common/src/LearnedFeature/testing/lf_spot_faces.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 #include "Kernel/common/src/LearnedFeature/tree.h"
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
