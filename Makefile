@@ -13,6 +13,11 @@ all: test
 deps:
 	@scripts/install-deps
 
+# The unity check's name part (scripts/unity-check --names: about 2 s, no
+# compiler) runs over the check build's library units before it compiles: a
+# name two files of a library define, in units of their own there, would
+# clash once they share one. The whole check compiles every unit (about 6
+# CPU-minutes), too much for every run: run it before landing.
 # The tsan build copies the face models that the check build has just made
 # (the same bytes) instead of running their builder under ThreadSanitizer.
 # It runs beside the check tests at the lowest priority, taking only what
@@ -22,6 +27,7 @@ deps:
 test: deps
 	scripts/fetch-face-data build/face-data
 	cmake --preset check -DME_WERROR=$(WERROR) >/dev/null
+	scripts/unity-check --names build/check
 	cmake --build --preset check -j $(JOBS)
 	cmake --preset tsan -DME_WERROR=$(WERROR) -DME_FACEMODELS_FROM=$(CURDIR)/build/check/Kernel/common/models >/dev/null
 	@nice -n 19 cmake --build --preset tsan -j $(JOBS) >build/tsan-build.log 2>&1 & tsan=$$!; \
@@ -34,6 +40,7 @@ test: deps
 test-check:
 	scripts/fetch-face-data build/face-data
 	cmake --preset check -DME_WERROR=$(WERROR) >/dev/null
+	scripts/unity-check --names build/check
 	cmake --build --preset check -j $(JOBS)
 	ctest --preset check -j $(JOBS)
 

@@ -14,6 +14,7 @@ set(ME_UNITY_FILE_NAMES
   kVersion
   kInSig
   kReadSig
+  kWriteSig
   kKeyWidth
   kProcessSig
   kAllNodes

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "base/criticalsection.h"
@@ -131,7 +132,9 @@ LogMessage::LogMessage(const char* file, int32_t line, int32_t severity,
 LogMessage::~LogMessage() {
   if (!error_text_.empty()) text_ << " : " << error_text_;
   text_ << '\n';
-  const std::string line = text_.str();
+  // The stream's buffer itself, not a copy of it: a line may hold a whole
+  // page message the module echoes (up to 128 MiB).
+  const std::string line = std::move(text_).str();
 
   if (severity_ >= debug_severity_.load(std::memory_order_relaxed)) {
     fwrite(line.data(), 1, line.size(), stderr);

@@ -10,6 +10,10 @@
 // when end_over_middle is at most 1.02, the memory at the end at most 1 MB
 // above the start, and cpu_second_over_first at most 1.15 (release build, one
 // core).
+// BM_LongScriptLine: what one script line of 100 MiB costs, from the
+// script's reader to the module's reply (and its log line, which echoes a
+// message it cannot take): the process's peak resident memory over the
+// line's size (peak_over_line).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,11 +22,13 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/browserhost.h"
 #include "host/hostframe.h"
+#include "host/scriptrunner.h"
 #include "platform/pp/module.h"
 #include "plugin/plugin.h"
 
@@ -230,6 +236,65 @@ void BM_SoakFrames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SoakFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The process's peak resident memory since the last ResetPeakMb, in MB (0
+// where the system does not keep it).
+double PeakMb() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<double>(kb) / 1024;
+}
+
+// The peak starts again from the memory resident now.
+bool ResetPeakMb() {
+  FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  if (refs == nullptr) return false;
+  const bool reset = std::fputs("5", refs) >= 0;
+  return std::fclose(refs) == 0 && reset;
+}
+
+// Arg 0: a message the module takes (get_info with a long member); 1: an
+// object without "message_type"; 2: a line that is no JSON. The module logs
+// the whole text of the last two ("Message missing 'message_type': ...",
+// "JSON parse failure: ..."), and the log line comes to the page too.
+void BM_LongScriptLine(benchmark::State& state) {
+  constexpr size_t kLine = size_t{100} << 20;
+  std::string text;
+  if (state.range(0) == 0) {
+    text = R"({"message_type":"get_info","pad":")" + std::string(kLine - 37, 'x') + "\"}";
+  } else if (state.range(0) == 1) {
+    text = R"({"pad":")" + std::string(kLine - 10, 'x') + "\"}";
+  } else {
+    text = std::string(kLine, 'x');
+  }
+  for (auto _ : state) {
+    std::istringstream script(text + "\n@quit\n");
+    host::BrowserHost browser;
+    if (!browser.StartModule(pp::CreateModule())) {
+      state.SkipWithError("the module did not start");
+      return;
+    }
+    std::ostream discarded(nullptr);
+    host::ScriptRunner runner(&browser, &discarded, &discarded);
+    if (!ResetPeakMb()) {
+      state.SkipWithError("/proc/self/clear_refs cannot reset the peak");
+      return;
+    }
+    const double before = ResidentMb();
+    const int status = runner.Run(script);
+    const double line_mb = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["status"] = status;
+    state.counters["line_mb"] = line_mb;
+    state.counters["peak_over_line"] = (PeakMb() - before) / line_mb;
+  }
+}
+BENCHMARK(BM_LongScriptLine)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -114,6 +114,10 @@ bool ParseGen(const std::string& rest, GenSpec* spec, std::string* why) {
     else if (key == "pad" && v >= 0 && v <= 4096) spec->pad = static_cast<int32_t>(v);
     else return false;
   }
+  if (GenKeyGivenTwice(std::vector<std::string>(parts.begin() + 1, parts.end()), why)) {
+    *why = "its option " + *why;
+    return false;
+  }
   why->clear();
   return true;
 }

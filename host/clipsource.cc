@@ -9,11 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "effects/effectimage.h"
 #include "host/democlip.h"
+#include "host/facescene.h"
 #include "host/outputfile.h"
 #include "host/personscene.h"
 
 namespace host {
+static_assert(kMaxClipPixels == effects::EffectImage::kMaxPixels, "a clip's frame is a picture the module takes");
+
 namespace {
 
 bool ParseSize(const std::string& text, int32_t* w, int32_t* h) {
@@ -79,6 +83,11 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
     if (!ok) {
       *error = "bad generated clip: " + text +
                " (gen:WxH with W and H from 2 to 4096, then ;scene=person|face|hand, ;seed=N, ;light=N)";
+      return false;
+    }
+    std::string twice;
+    if (GenKeyGivenTwice(std::vector<std::string>(parts.begin() + 1, parts.end()), &twice)) {
+      *error = "bad generated clip: " + text + ": " + twice;
       return false;
     }
     clip_ = MakeSceneClip(scene_, width_, height_);

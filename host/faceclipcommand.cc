@@ -150,6 +150,13 @@ void HandleSignals() {
   static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
 }
 
+// "-" is standard output, as for media_effects_host (it made a file named
+// "-" and exited 0, with standard output closed or full too). The options
+// keep the names as typed, for the lines that name them: those named
+// /dev/stdout where the user had typed -.
+std::string PathOf(const std::string& typed) { return typed == "-" ? "/dev/stdout" : typed; }
+std::string ShownOf(const std::string& typed) { return typed == "-" ? typed : ""; }
+
 struct FaceClipOptions {
   std::string photo, out, truth, marker;
   host::FaceBox face;
@@ -265,18 +272,12 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
       return Usage("--marker writes the marker picture alone; " + clip_option + " is for a clip, which it does "
                    "not make");
     }
-    // "-" is standard output here too: it made a file named "-" and exited
-    // 0 with standard output closed or full.
-    if (options->marker == "-") options->marker = "/dev/stdout";
     return -1;  // written by WriteMarker, through the file table
   }
   if (options->photo.empty() || options->out.empty() || !options->have_face) {
     return Usage("needs a photograph, --face and --out");
   }
-  // "-" is standard output, as for media_effects_host (it made a file "-").
-  if (options->out == "-") options->out = "/dev/stdout";
-  if (options->truth == "-") options->truth = "/dev/stdout";
-  if (options->out == "/dev/stdout" && ::isatty(STDOUT_FILENO) == 1) {
+  if (PathOf(options->out) == "/dev/stdout" && ::isatty(STDOUT_FILENO) == 1) {
     return Usage("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
   }
   return -1;
@@ -341,7 +342,8 @@ int PutFilesInPlace(std::initializer_list<WrittenFile> files) {
 int WriteMarker(const FaceClipOptions& options) {
   host::JobFileTable table;
   std::string why;
-  const host::JobFileTable::Id id = table.AddOutput("the marker", options.marker, true, &why);
+  const host::JobFileTable::Id id =
+      table.AddOutput("the marker", PathOf(options.marker), true, &why, ShownOf(options.marker));
   if (id < 0) return Failure(why);
   host::OutputFile marker(table.Target(id));
   if (!host::WritePngFile(&marker, MarkerRing(), &why)) {
@@ -372,10 +374,12 @@ int FaceClipMain(int argc, char** argv) {
   host::JobFileTable table;
   std::string why;
   (void)table.AddInput("the photograph", options.photo);
-  const host::JobFileTable::Id out_id = table.AddOutput("the clip", options.out, false, &why);
+  const host::JobFileTable::Id out_id =
+      table.AddOutput("the clip", PathOf(options.out), false, &why, ShownOf(options.out));
   if (out_id < 0) return Failure(why);
   host::JobFileTable::Id truth_id = -1;
-  if (!options.truth.empty() && (truth_id = table.AddOutput("the truth file", options.truth, true, &why)) < 0) {
+  if (!options.truth.empty() &&
+      (truth_id = table.AddOutput("the truth file", PathOf(options.truth), true, &why, ShownOf(options.truth))) < 0) {
     return Failure(why);
   }
   host::HostFrame photo;

@@ -378,6 +378,18 @@ bool ParseSceneKey(const std::string& key, const std::string& value, SceneSpec* 
   return true;
 }
 
+bool GenKeyGivenTwice(const std::vector<std::string>& options, std::string* why) {
+  for (size_t i = 0; i < options.size(); ++i) {
+    const std::string key = options[i].substr(0, options[i].find('='));
+    for (size_t j = 0; j < i; ++j) {
+      if (options[j].substr(0, options[j].find('=')) != key) continue;
+      *why = key + " is given twice (" + options[j] + ", then " + options[i] + "); give each key once";
+      return true;
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<SceneClip> MakeSceneClip(const SceneSpec& spec, int32_t width, int32_t height) {
   if (spec.kind != SceneSpec::kFace && spec.kind != SceneSpec::kHand) return nullptr;
   return std::make_unique<SceneClip>(spec.kind == SceneSpec::kFace ? SceneClip::kFace : SceneClip::kHand,

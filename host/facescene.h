@@ -93,6 +93,10 @@ struct SceneSpec {
 };
 // False for a key it does not know or a value out of range.
 [[nodiscard]] bool ParseSceneKey(const std::string& key, const std::string& value, SceneSpec* spec);
+// Whether a gen: clip's options ("key=value" each, after its size) give a
+// key twice, which the last would win without a word (seed=1;seed=2): true
+// with the refusal's words in `*why`.
+[[nodiscard]] bool GenKeyGivenTwice(const std::vector<std::string>& options, std::string* why);
 // The clip of a face or hand scene; null for the other kinds.
 std::unique_ptr<SceneClip> MakeSceneClip(const SceneSpec& spec, int32_t width, int32_t height);
 

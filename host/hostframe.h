@@ -25,7 +25,7 @@ struct HostFrame {
   int32_t format = 0;
   double timestamp = 0.0;
   std::vector<Rgba> pixels;  // width × height, row by row
-  // A clip file's frame: its FRAME line's own I tag ("Itb"), written with
+  // A clip file's frame: its FRAME line's own I tag ("Itip"), written with
   // the frame made from it; empty for the rest.
   std::string y4m_frame_tags;
   Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }

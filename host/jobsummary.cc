@@ -28,7 +28,8 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
   if (!options.audio_in.empty()) {
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.2f", summary.audio_seconds);
-    out << "audio " << seconds << " s (" << summary.audio_frames << " frames of 10 ms), ";
+    out << "audio " << seconds << " s (" << summary.audio_frames
+        << (summary.audio_frames == 1 ? " frame of 10 ms), " : " frames of 10 ms), ");
   }
   if (summary.saved.empty()) {
     out << "nothing saved";

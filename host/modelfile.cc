@@ -71,9 +71,14 @@ bool ReadModelFile(const std::string& path, bool landmarker, std::string* bytes,
     return false;
   }
   if (landmarker != (kind == kLandmarkerClass)) {
-    *error = what + ": " +
-             (landmarker ? "a " + kind + ", not a landmarker (" + kLandmarkerClass + ")"
-                         : std::string("a landmarker (") + kLandmarkerClass + "), not a face finder");
+    // Appended, not joined by operator+ of a temporary, which g++ 12 takes
+    // for a write past the string's own buffer (-Warray-bounds).
+    *error = what + ": ";
+    if (landmarker) {
+      error->append("a ").append(kind).append(", not a landmarker (").append(kLandmarkerClass).append(")");
+    } else {
+      error->append("a landmarker (").append(kLandmarkerClass).append("), not a face finder");
+    }
     return false;
   }
   return true;

@@ -1,18 +1,21 @@
 #include "host/pagechannel.h"
 
+#include <iterator>
+#include <utility>
+
 namespace host {
 
-void PageChannel::Post(const std::string& text) {
+void PageChannel::Post(std::string text) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    messages_.push_back(text);
+    messages_.push_back(std::move(text));
   }
   if (listener_) listener_();
 }
 
 std::vector<std::string> PageChannel::TakeAll() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<std::string> all(messages_.begin(), messages_.end());
+  std::vector<std::string> all(std::make_move_iterator(messages_.begin()), std::make_move_iterator(messages_.end()));
   messages_.clear();
   return all;
 }

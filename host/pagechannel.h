@@ -19,7 +19,10 @@ class PageChannel {
   // Called after each post, outside the channel's lock, on the posting thread.
   void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-  void Post(const std::string& text);
+  // Each message is moved in and out, not copied: a log line may hold a
+  // whole page message that the module echoes (a script line of up to
+  // 128 MiB).
+  void Post(std::string text);
   std::vector<std::string> TakeAll();
   // The first message, taken off the channel; false when there is none.
   bool TakeFirst(std::string* text);

@@ -58,14 +58,15 @@ const char kRunUsage[] =
     "--effects   the chain, in order: effect names, each optionally followed by\n"
     "            '=' and its properties as a JSON object (default: sepia; copy\n"
     "            passes the clip unchanged)\n"
-    "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
-    "            (default gen:640x360, 150 frames); gen:WxH;scene=person is a static\n"
-    "            textured scene with a person walking across it and back;\n"
+    "--in        a YUV4MPEG2 (4:2:0) clip (frames of at most 33554432 pixels, as\n"
+    "            8192 x 4096: the module's bound), gen:WxH for the generated clip,\n"
+    "            or none (default gen:640x360, 150 frames); gen:WxH;scene=person is\n"
+    "            a static textured scene with a person walking across it and back;\n"
     "            scene=face a face over clutter that moves, turns and rolls, is gone\n"
     "            for frames 60-109 of every 150 and returns; scene=hand an open hand\n"
     "            (right, then left) moving across clutter; seed=N picks the clutter\n"
-    "            and the path, light=N scales the levels (percent); - is standard\n"
-    "            input\n"
+    "            and the path, light=N scales the levels (percent); each key once;\n"
+    "            - is standard input\n"
     "--out       the result as a YUV4MPEG2 clip, with the input's frame rate,\n"
     "            interlacing (mixed, Im, with each frame's own I tag), pixel aspect\n"
     "            and X tags; frames of another size than\n"
@@ -76,7 +77,8 @@ const char kRunUsage[] =
     "--png       output frames as PNG files; %d, %Nd (space-padded) or %0Nd\n"
     "            (zero-padded to N digits) takes the frame number\n"
     "            (required); an output's folder may be missing, not its parent\n"
-    "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
+    "--png-every write every N-th frame to --png and the contact sheet (default 30;\n"
+    "            it needs one of them)\n"
     "--contact   one PNG of those frames, each input beside its output, in a grid\n"
     "            of at most about 4000 px a side (frames picked evenly beyond it)\n"
     "--frames    at most N frames (with --in none, N frames of 10 ms of the sound;\n"
@@ -286,6 +288,7 @@ int RunUsageError(std::ostream& err, const std::string& what) {
 struct RunCommand {
   RunOptions options;
   std::string effects_text = "sepia";
+  bool png_every_given = false;  // --png-every, which picks the frames of --png and --contact
 };
 
 // What an option takes after its name: nothing (a flag), or one value. A file
@@ -351,6 +354,12 @@ bool TakePng(const TakenValue& value, RunCommand* run, std::string* refusal) {
   *refusal = "--png " + value.text + " ends in /, which names a folder; the pattern names the frame files "
              "(out/f_%03d.png)";
   return false;
+}
+
+bool TakePngEvery(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.png_every = value.number;
+  run->png_every_given = true;
+  return true;
 }
 
 bool TakeEffects(const TakenValue& value, RunCommand* run, std::string*) {
@@ -433,7 +442,7 @@ constexpr RunOption kRunOptions[] = {
     {"--in", Takes::kFile, TakeText<&RunOptions::in>},
     {"--out", Takes::kFile, TakeText<&RunOptions::out>},
     {"--png", Takes::kFile, TakePng},
-    {"--png-every", Takes::kNumber, TakeNumber<&RunOptions::png_every>, INT64_MAX, false, 1},
+    {"--png-every", Takes::kNumber, TakePngEvery, INT64_MAX, false, 1},
     {"--contact", Takes::kFile, TakeText<&RunOptions::contact>},
     {"--frames", Takes::kNumber, TakeNumber<&RunOptions::frames>, INT64_MAX, false, 1},
     {"--size", Takes::kText, TakeSize},
@@ -650,10 +659,15 @@ std::optional<int> CheckFrameCounts(const RunOptions& options, std::ostream& err
 }
 
 // Options that need another: --audio-out its --audio-in, --size its --out,
-// --www a folder.
-std::optional<int> CheckOptionsNeeded(const RunOptions& options, std::ostream& err) {
+// --png-every --png or --contact (it was taken without a word where no
+// output reads it), --www a folder.
+std::optional<int> CheckOptionsNeeded(const RunCommand& run, std::ostream& err) {
+  const RunOptions& options = run.options;
   if (!options.audio_out.empty() && options.audio_in.empty()) return RunUsageError(err, "--audio-out needs --audio-in");
   if (options.size_width > 0 && options.out.empty()) return RunUsageError(err, "--size needs --out");
+  if (run.png_every_given && options.png.empty() && options.contact.empty()) {
+    return RunUsageError(err, "--png-every needs --png or --contact, the outputs whose frames it picks");
+  }
   std::error_code no_folder;
   if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
     return RunUsageError(err, "--www " + options.www + " is not a folder");
@@ -695,7 +709,7 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
   if (const std::optional<int> status = TakeStandardStreams(&options, err)) return status;
   WarnOfOutputsWithoutClip(options, err);
   if (const std::optional<int> status = CheckFrameCounts(options, err)) return status;
-  if (const std::optional<int> status = CheckOptionsNeeded(options, err)) return status;
+  if (const std::optional<int> status = CheckOptionsNeeded(*run, err)) return status;
   return ReadChain(run, err);
 }
 

@@ -30,24 +30,29 @@ bool ParseJson(const std::string& text, Json::Value* value) {
 // The text after a message's JSON (`{"message_type":"register",...} x`),
 // which the module's lenient parser would drop without a word; empty when
 // the line is one JSON value, or no JSON at all (sent as it is, for the
-// module to refuse).
-std::string TextAfterJson(const std::string& text) {
+// module to refuse). `*value` is the line's JSON value when it is one (null
+// otherwise): the strict parse comes first, so that a message is parsed
+// once (a line of 100 MiB was parsed three times, each a copy of it).
+std::string TextAfterJson(const std::string& text, Json::Value* value) {
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> lenient(builder.newCharReader());
   builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> strict(builder.newCharReader());
-  Json::Value value;
   std::string errors;
   try {
-    if (!lenient->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
-    if (strict->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    if (strict->parse(text.data(), text.data() + text.size(), value, &errors)) {
       // The parser ends the text at a NUL byte outside a string, strict or
       // not ({"message_type":"get_info"}\0 x passed as one value): the NUL
       // and what follows it are text after the JSON all the same.
-      const size_t nul = text.find('\0', static_cast<size_t>(std::max<ptrdiff_t>(value.getOffsetLimit(), 0)));
+      const size_t nul = text.find('\0', static_cast<size_t>(std::max<ptrdiff_t>(value->getOffsetLimit(), 0)));
       return nul == std::string::npos ? "" : text.substr(nul);
     }
+    *value = Json::Value();
+    Json::Value unused;
+    std::string lenient_errors;
+    if (!lenient->parse(text.data(), text.data() + text.size(), &unused, &lenient_errors)) return "";
   } catch (const std::exception&) {
+    *value = Json::Value();
     return "";
   }
   // "* Line 1, Column 25\n  Extra non-whitespace after JSON value.\n"
@@ -65,18 +70,31 @@ bool ParseCount(const std::string& text, int64_t* out) {
   return true;
 }
 
-// `text` with each NUL byte shown as \0, for a line on a terminal.
+// `text` with each NUL byte shown as \0 and each line feed as \n, for a
+// line on a terminal.
 std::string Visible(const std::string& text) {
   std::string shown;
   for (const char c : text) {
     if (c == '\0') {
       shown += "\\0";
+    } else if (c == '\n') {
+      shown += "\\n";
     } else {
       shown += c;
     }
   }
   return shown;
 }
+
+// A reply in a failure's line: the module ends each with a line feed, which
+// broke the line in two ("reply {...}" and " is not exactly ..." below it).
+std::string ShownReply(const std::string& text) {
+  return Visible(!text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+}
+
+// Where a directive's name, or its first word, ends: a space or a tab
+// (`@quit<TAB>` was an unknown directive while `@quit ` quit).
+size_t WordEnd(const std::string& text) { return text.find_first_of(" \t"); }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -141,11 +159,11 @@ int ScriptRunner::Run(std::istream& script) {
       // cat), went to the module as part of the message.
       if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         ++line_number_;
-        UsageError(std::string("the line starts with a UTF-8 byte-order mark, which only the script's start may ") +
-                   "hold (once); it is not sent");
+        UsageError("the line starts with a UTF-8 byte-order mark, which only the script's start may hold (once); "
+                   "it is not sent");
         break;
       }
-      if (!RunLine(line)) ok = false;
+      if (!RunLine(std::move(line))) ok = false;
     }
   } catch (const std::bad_alloc&) {
     line.clear();
@@ -169,22 +187,27 @@ void ScriptRunner::Settle() {
   Collect();
 }
 
-bool ScriptRunner::RunLine(const std::string& raw) {
+bool ScriptRunner::RunLine(std::string line) {
   ++line_number_;
-  std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (Trim(line).empty() || line[0] == '#') return true;
+  if (line.find_first_not_of(" \t\r\n") == std::string::npos || line[0] == '#') return true;
   if (line[0] != '@') {
-    const std::string extra = TextAfterJson(line);
-    if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
-    NoteRegister(line);
-    host_->SendPageMessage(pp::Var(line));
+    // The line is parsed once and then moved to the module, not copied: a
+    // line of 100 MiB (the most is 128 MiB) was copied four times and parsed
+    // three times here.
+    {
+      Json::Value value;
+      const std::string extra = TextAfterJson(line, &value);
+      if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
+      NoteRegister(value);
+    }
+    host_->SendPageMessage(pp::Var(std::move(line)));
     host_->loop().RunReady();
     Collect();
     last_was_message_ = true;
     return true;
   }
-  size_t space = line.find(' ');
+  size_t space = WordEnd(line);
   std::string name = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
   std::string arg = space == std::string::npos ? "" : Trim(line.substr(space + 1));
   const bool ok = Directive(name, arg);  // @quit reads last_was_message_
@@ -223,7 +246,7 @@ bool ScriptRunner::WaitForFrames(const std::string& arg) {
   bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
   Collect();
   return ok || Fail("only " + std::to_string(host_->frames_put()) + " of " + std::to_string(target) +
-                    " frames were put");
+                    (target == 1 ? " frame was put" : " frames were put"));
 }
 
 bool ScriptRunner::RunFor(const std::string& arg) {
@@ -239,7 +262,8 @@ bool ScriptRunner::RunFor(const std::string& arg) {
 // been refused for: the same refusal, at its line.
 bool ScriptRunner::TakeDirectiveJson(const std::string& name, const std::string& arg, Json::Value* value) {
   if (!ParseJson(arg, value)) return UsageError("@" + name + " wants JSON: " + arg);
-  const std::string extra = TextAfterJson(arg);
+  Json::Value unused;
+  const std::string extra = TextAfterJson(arg, &unused);
   if (!extra.empty()) return UsageError("@" + name + " has text after its JSON: " + Visible(Trim(extra)));
   return true;
 }
@@ -249,13 +273,13 @@ bool ScriptRunner::ExpectReply(const std::string& arg) {
   if (!TakeDirectiveJson("expect", arg, &want)) return false;
   std::string text;
   if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
-  return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
+  return (ParseJson(text, &got) && got == want) || Fail("reply " + ShownReply(text) + " differs from " + arg);
 }
 
 bool ScriptRunner::ExpectText(const std::string& arg) {
   std::string text;
   if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
-  return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
+  return text == arg + "\n" || Fail("reply " + ShownReply(text) + " is not exactly " + arg);
 }
 
 bool ScriptRunner::ExpectLog(const std::string& arg) {
@@ -298,13 +322,13 @@ bool ScriptRunner::ExpectNoReply(const std::string& arg) {
   host_->loop().RunReady();
   Collect();
   for (const std::string& m : queue_) {
-    if (MessageType(m) != "log") return Fail("unexpected reply " + m);
+    if (MessageType(m) != "log") return Fail("unexpected reply " + ShownReply(m));
   }
   return true;
 }
 
 bool ScriptRunner::SaveFrame(const std::string& arg) {
-  const size_t space = arg.find(' ');
+  const size_t space = WordEnd(arg);
   int64_t ssrc = 0;
   if (space == std::string::npos || !ParseCount(arg.substr(0, space), &ssrc) || ssrc > 0xFFFFFFFFll) {
     return UsageError("@save wants SSRC FILE: " + arg);
@@ -456,7 +480,7 @@ bool ScriptRunner::ExpectNotification(const std::string& arg) {
 }
 
 bool ScriptRunner::Voice(const std::string& arg) {
-  const size_t space = arg.find(' ');
+  const size_t space = WordEnd(arg);
   std::string in, out;
   if (space == std::string::npos) return UsageError("@voice wants IN OUT: " + arg);
   const std::string in_name = arg.substr(0, space), out_name = Trim(arg.substr(space + 1));
@@ -493,9 +517,8 @@ bool ScriptRunner::Voice(const std::string& arg) {
   return ok || Error("@voice: " + error);
 }
 
-void ScriptRunner::NoteRegister(const std::string& text) {
-  Json::Value v;
-  if (!ParseJson(text, &v) || !v.isObject()) return;
+void ScriptRunner::NoteRegister(const Json::Value& v) {
+  if (!v.isObject()) return;
   if (v["message_type"] == "effect" && v["voice_ssrc"].isUInt()) {
     voice_ssrc_ = v["voice_ssrc"].asUInt();
     return;

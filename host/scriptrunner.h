@@ -73,7 +73,7 @@ class ScriptRunner {
   // error or a directive that failed otherwise, else 1.
   int Run(std::istream& script);
   // One line; false when it failed. Sets quit() on "@quit".
-  bool RunLine(const std::string& line);
+  bool RunLine(std::string line);
   bool quit() const { return quit_; }
   // Whether the session may still put files in place: not once the script
   // stopped at a line (a usage error, a refused directive), which ends it in
@@ -111,7 +111,7 @@ class ScriptRunner {
   bool Error(const std::string& what);
   // Reports `what` and stops the script; Run returns 2.
   bool UsageError(const std::string& what);
-  void NoteRegister(const std::string& text);
+  void NoteRegister(const Json::Value& message);
   // The JSON of directive `name`'s `arg` into `*value`; false, as a usage
   // error, for text that is no JSON or has text after its JSON.
   bool TakeDirectiveJson(const std::string& name, const std::string& arg, Json::Value* value);

@@ -119,6 +119,16 @@ bool SameTagValue(char tag, const std::string& a, const std::string& b) {
   return int64_t{an} * bd == int64_t{bn} * ad;
 }
 
+// A FRAME line's I tag: the fields' presentation (top or bottom first, the
+// capitals with a repeated field; one, two or three progressive frames),
+// then the temporal and the spatial sampling (progressive, interlaced, and
+// for the spatial one unknown).
+bool IsFrameInterlacing(const std::string& token) {
+  auto one_of = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  return token.size() == 4 && token[0] == 'I' && one_of(token[1], "tTbB123") && one_of(token[2], "pi") &&
+         one_of(token[3], "pi?");
+}
+
 // A rate the host can pace and clock: at least one frame an hour.
 bool UsableRate(int32_t num, int32_t den) {
   return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
@@ -277,6 +287,10 @@ bool Y4mReader::Open(const std::string& path) {
     return refuse_last(last_size_tag, "the frame size is missing, zero or larger than " + std::to_string(kMaxSide) +
                                           " x " + std::to_string(kMaxSide));
   }
+  if (int64_t{width_} * height_ > kMaxClipPixels) {
+    return refuse("the frame size " + std::to_string(width_) + " x " + std::to_string(height_) + " is more than the " +
+                  std::to_string(kMaxClipPixels) + " pixels the module takes (8192 x 4096)");
+  }
   return true;
 }
 
@@ -291,14 +305,23 @@ bool Y4mReader::Next(HostFrame* frame) {
   if (line.rfind("FRAME", 0) != 0) {
     return Fail("frame " + std::to_string(index_) + " does not start with FRAME");
   }
-  // The frame's own interlacing (FRAME Itb, in a clip of mixed
-  // interlacing), kept for the frame written from it.
+  // The frame's own interlacing (FRAME Itip, in a clip of mixed
+  // interlacing), kept for the frame written from it. One that is none of
+  // the format's was copied without a word (where the header's Ix is
+  // refused), and a second one dropped: the frame is damaged there.
   frame->y4m_frame_tags.clear();
   for (size_t at = line.find(' '); at != std::string::npos;) {
     const size_t next = line.find(' ', at + 1);
     const std::string token = line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-    const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
-    if (token.size() > 1 && token[0] == 'I' && printable && frame->y4m_frame_tags.empty()) {
+    if (!token.empty() && token[0] == 'I') {
+      if (!IsFrameInterlacing(token)) {
+        return Fail("frame " + std::to_string(index_) + "'s interlacing " + token +
+                    " is none of the format's (I, then t, T, b, B, 1, 2 or 3, then p or i, then p, i or ?: Itip)");
+      }
+      if (!frame->y4m_frame_tags.empty() && frame->y4m_frame_tags != token) {
+        return Fail("frame " + std::to_string(index_) + " gives its interlacing twice: " + frame->y4m_frame_tags +
+                    ", then " + token);
+      }
       frame->y4m_frame_tags = token;
     }
     at = next;

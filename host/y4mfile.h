@@ -19,6 +19,13 @@
 
 namespace host {
 
+// The most pixels a clip's frame may hold: the module's bound for any
+// picture (8192 x 4096), which refused every frame of a larger clip the
+// reader had taken (8192 x 8192, 1.15 GB read for nothing); Open refuses
+// such a header. The module's own constant is checked against it where
+// both are seen (clipsource.cc).
+inline constexpr int64_t kMaxClipPixels = int64_t{1} << 25;
+
 class Y4mReader {
  public:
   ~Y4mReader();
@@ -26,6 +33,7 @@ class Y4mReader {
   [[nodiscard]] bool Next(HostFrame* frame);
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+  // Open takes sides of 1 to 8192 and at most kMaxClipPixels in all.
   // The header's frame rate (F); 30 fps when it gives none or gives 0:0,
   // the format's "unknown" (rate_known() is false then). Any other F that
   // is no ratio of whole numbers above 0 (F30:0, F-30:1), or is slower than
@@ -67,7 +75,7 @@ class Y4mWriter {
   // instead of refused. The clip's size is `width` x `height`, or the first
   // frame's when either is 0.
   void ScaleOtherSizes(int32_t width, int32_t height);
-  // `frame_tags`: the FRAME line's tags (a frame's own interlacing, "Itb"
+  // `frame_tags`: the FRAME line's tags (a frame's own interlacing, "Itip"
   // in a clip of mixed interlacing), or none.
   [[nodiscard]] bool Write(const HostFrame& frame, const std::string& frame_tags = "");
   // Closes the file (once; a writer destroyed unclosed closes it unchecked);

@@ -21,7 +21,9 @@ base::StreamResult LogSinkStream::Write(const void* data, size_t data_len, size_
   EffectsPluginInstance* instance = instance_.load();
   if (instance == nullptr) return base::SR_EOS;
   Json::Value message(Json::objectValue);
-  message["message"] = std::string(static_cast<const char*>(data), data_len);
+  // Copied once, into the value (a line may hold a whole page message).
+  const char* const text = static_cast<const char*>(data);
+  message["message"] = Json::Value(text, text + data_len);
   instance->PostJsonMessage("log", message);
   if (written) *written = data_len;
   return base::SR_SUCCESS;

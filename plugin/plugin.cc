@@ -104,8 +104,10 @@ void EffectsPluginInstance::HandleMessage(const pp::Var& var) {
   Json::Value root;
   bool parsed = false;
   try {
+    // The text's own bytes: the reader's string form keeps a copy of the
+    // document (one more copy of a page message of up to 128 MiB).
     Json::Reader reader;
-    parsed = reader.parse(text, root, false);
+    parsed = reader.parse(text.data(), text.data() + text.size(), root, false);
     // Text after the object ("{...}x", a second object, a zero byte) made
     // the message no JSON, yet the object was acted on and the rest dropped.
     if (parsed && root.isObject()) {
@@ -116,6 +118,9 @@ void EffectsPluginInstance::HandleMessage(const pp::Var& var) {
     parsed = false;
   }
   if (!parsed || !root.isObject()) {
+    // The value is not needed for the line, which echoes the whole text:
+    // freed first, as the echo's own copies are made.
+    root = Json::Value();
     LOG(LS_WARNING) << "JSON parse failure: " << text;
     Json::Value error(Json::objectValue);
     error["error_type"] = "message_parse";
@@ -124,6 +129,7 @@ void EffectsPluginInstance::HandleMessage(const pp::Var& var) {
   }
   std::string type;
   if (!GetStringFromJsonObject(root, "message_type", &type)) {
+    root = Json::Value();
     LOG(LS_WARNING) << "Message missing 'message_type': " << text;
     Json::Value error(Json::objectValue);
     error["error_type"] = "no_message_type";

@@ -12,7 +12,9 @@ replaced, not written through; a copy or an unpacking that fails (a stand-in
 cp that fills the disk, the file size limit) fails the script with one line
 and leaves nothing at the name; a file cut short since it was fetched is
 fetched again, a rerun after a full disk downloads and copies only what is
-missing, and a folder holding every file whole downloads nothing. It takes
+missing, and a folder holding every file whole downloads nothing. A
+download that the file size limit stops fails the script with one line
+that says so (apt-get's stand-in words it as apt does). It takes
 one folder ('', a second one or an unknown option is refused, --help gives
 the usage) and refuses a link at its images or haarcascades folder; an
 ending signal (sent by a stand-in cp) removes its unfinished copy and its
@@ -20,6 +22,7 @@ temporary folder.
 
 Usage: scripts_test.py SCRIPTS_FOLDER WORK_FOLDER
 """
+import json
 import os
 import resource
 import re
@@ -30,7 +33,8 @@ import subprocess
 import sys
 
 SCRIPTS, WORK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-UNITY_USAGE = "usage: scripts/unity-check [build folder] [parallel jobs] [--libs]\n"
+UNITY_USAGE = ("usage: scripts/unity-check [build folder] [parallel jobs] [--libs] | --names [configured build "
+               "folder]\n")
 failures = []
 
 
@@ -70,11 +74,49 @@ for args, line in [
     ([build, "abc"], "abc parallel jobs: give a whole number from 1"),
     ([build, "-2"], "-2 parallel jobs: give a whole number from 1"),
     ([a_file], "the build folder " + a_file + " is a file"),
+    # '' (an unset variable) was taken as the working folder, and a build
+    # configured there.
+    ([""], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
+    (["", "2", "--libs"], "the build folder is given as ''; name a folder, or leave it out for build/unity-check"),
+    (["--names", build, a_file], "--names takes one build folder at most, not also " + a_file),
+    (["--names", build], "the build folder " + build + " is not configured (no compile_commands.json); configure it "
+                         "first (cmake --preset check)"),
 ]:
     status, out, err = run([unity] + args)
     check(status == 2 and err == "unity-check: " + line + "\n" + UNITY_USAGE and out == "",
           f"unity-check {' '.join(args)}: exit {status}, {err!r}")
-check(not os.path.exists(build), "unity-check configured nothing on a refused command line")
+check(not os.path.exists(build) and not os.path.exists(os.path.join(WORK, "CMakeCache.txt")),
+      "unity-check configured nothing on a refused command line")
+
+# unity-check --names reads the library units of a configured build, each
+# library's taken together, and compiles nothing: a file-local constant or
+# class that another file of the library defines in the same namespace (a
+# redefinition once both share a unit, which the name check did not see),
+# and a file-local function another file defines, are named; the same name
+# in two named namespaces, or of external linkage, is not.
+names = os.path.join(WORK, "names")
+sources = {
+    "a.cc": "namespace {\nconst char kGreeting[] = \"a\";\nstruct Helper { int x; };\nbool isDigitOf(char c) { return c; }\n}\n"
+            "namespace one { constexpr int kLimit = 1; }\nconst char* kShared = \"a\";\n",
+    "b.cc": "namespace {\nconst char kGreeting[] = \"b\";\nstruct Helper {};\n}\nbool isDigitOf(char c) { return !c; }\n"
+            "namespace two { constexpr int kLimit = 2; }\nextern const char* kShared;\n",
+}
+entries = []
+for number, (name, text) in enumerate(sorted(sources.items())):
+    os.makedirs(os.path.join(names, "src"), exist_ok=True)
+    with open(os.path.join(names, "src", name), "w") as f:
+        f.write(text)
+    unit = os.path.join(names, "build", "lib", "CMakeFiles", "fa_x.dir", "Unity", f"unity_{number}_cxx.cxx")
+    os.makedirs(os.path.dirname(unit), exist_ok=True)
+    with open(unit, "w") as f:
+        f.write(f'#include "{os.path.join(names, "src", name)}"\n')
+    entries.append({"directory": os.path.join(names, "build"), "command": "c++ -c " + unit, "file": unit})
+with open(os.path.join(names, "build", "compile_commands.json"), "w") as f:
+    json.dump(entries, f)
+status, out, err = run([unity, "--names", os.path.join(names, "build")])
+found = sorted(set(re.findall(r"file-local (?:name|function) (\w+)", out)))
+check(status == 1 and found == ["Helper", "isDigitOf", "kGreeting"] and out.endswith("1 libraries, 1 failing\n")
+      and err == "", f"unity-check --names names the clashes of a library's units: exit {status}, {found}, {out!r}")
 
 # The stand-ins: apt-get download of a package hands over the one made here
 # in $DEBS, if any (of python3-skimage, a package without rocket.png), and
@@ -115,8 +157,15 @@ for deb in (skimage, opencv):
     shutil.copy(deb, both)
 downloads = os.path.join(WORK, "downloads.log")
 with open(os.path.join(tools, "apt-get"), "w") as f:
+    # A download that cannot be written fails as apt's does (the file size
+    # limit: "Error writing to file - write (27: File too large)").
     f.write('#!/bin/sh\n[ "$1" = download ] && [ -f "$DEBS/$2.deb" ] || exit 100\n'
-            'echo "$2" >> "$DOWNLOADS"\nexec /bin/cp "$DEBS/$2.deb" "./$2_1_all.deb"\n')
+            'echo "$2" >> "$DOWNLOADS"\n'
+            'if ! why=$(/bin/cp "$DEBS/$2.deb" "./$2_1_all.deb" 2>&1); then\n'
+            '  echo "E: Failed to fetch http://deb.debian.org/debian/pool/main/$2_1_all.deb  Error writing to file - '
+            'write (27: ${why##*: }) [IP: 192.0.2.1 80]" >&2\n'
+            '  exit 100\n'
+            'fi\n')
 with open(os.path.join(tools, "cp"), "w") as f:
     f.write('#!/bin/sh\nfor a; do src=$dest; dest=$a; done\n'
             'if [ -n "$FAIL_COPY" ] && [ "${src##*/}" = "$FAIL_COPY" ]; then\n'
@@ -149,7 +198,7 @@ check(status == 2 and err == "fetch-face-data: " + a_file + " is a file, not a f
 # unknown option is refused with one line and the usage (each was taken as a
 # folder, or ignored: '' fetched into build/face-data, a second folder was
 # left aside, --help made a folder of that name).
-FETCH_USAGE = "usage: scripts/fetch-face-data [folder]   (default build/face-data)\n"
+FETCH_USAGE = "usage: scripts/fetch-face-data [--] [folder]   (default build/face-data)\n"
 one, two = os.path.join(WORK, "one"), os.path.join(WORK, "two")
 for args, code, line in [
     (["--help"], 0, None),
@@ -284,6 +333,14 @@ target, status, err = fetch_into("limited", limit=50000)
 check(status == 2 and err.startswith("fetch-face-data: cannot unpack python3-skimage (dpkg-deb -x): ") and
       err.count("\n") == 1 and not os.path.lexists(os.path.join(target, "images", "astronaut.png")) and
       not stray_files(target), f"an unpacking cut short: exit {status}, {err!r}")
+
+# A download that the file size limit cuts short fails alike, saying so: it
+# was told as a package that cannot be downloaded (no network), exit 0.
+target, status, err = fetch_into("limited-download", limit=200)
+check(status == 2 and err == "fetch-face-data: cannot write the package opencv-data as it is downloaded (apt-get "
+      "download): File too large (the file size limit, ulimit -f)\n" and
+      not os.listdir(os.path.join(target, "images")) and not stray_files(target),
+      f"a download cut short by the file size limit: exit {status}, {err!r}")
 
 # A file cut short since it was fetched is fetched again (it was taken as
 # present); a folder holding every file whole downloads nothing.

@@ -200,7 +200,7 @@ TEST_F(ClipFramesTest, FramesOfChangingSizesAreScaledIntoOneClip) {
 // --rate replaces a file's own rate.
 TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
   PutClip("pal.y4m", "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2", 3);
-  PutClip("mixed.y4m", "YUV4MPEG2 C420jpeg W16 H8 Im F0:0", 3, {"Itb", "Ibt"});
+  PutClip("mixed.y4m", "YUV4MPEG2 C420jpeg W16 H8 Im F0:0", 3, {"Itip", "Ibi?"});
   PutClip("bare.y4m", "YUV4MPEG2 W16 H8", 2);
   const struct {
     std::vector<std::string> args;
@@ -232,7 +232,7 @@ TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
     const e2e::Outcome run =
         RunHostLine({"--in", Path("mixed.y4m"), "--effects", chain, "--fast", "--quiet", "--out", Path("out.y4m")});
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ((std::vector<std::string>{"FRAME Itb", "FRAME Ibt", "FRAME"}), FrameLines(Path("out.y4m")));
+    EXPECT_EQ((std::vector<std::string>{"FRAME Itip", "FRAME Ibi?", "FRAME"}), FrameLines(Path("out.y4m")));
   }
 }
 

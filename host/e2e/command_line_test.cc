@@ -108,6 +108,13 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
        "--png /nonexistent/%d/x.png puts the frame number in a folder's name; it goes in the file's name"},
       {{"run", "--png", "/nonexistent/f_%x.png"}, 2, "has a % that is not %d, %Nd or %0Nd"},
       {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
+      // Taken without a word where nothing reads it.
+      {{"run", "--png-every", "5"}, 2, "--png-every needs --png or --contact, the outputs whose frames it picks"},
+      // A key of a generated clip given twice: the last won without a word.
+      {{"run", "--in", "gen:64x36;seed=1;seed=2"}, 2,
+       "bad generated clip: gen:64x36;seed=1;seed=2: seed is given twice (seed=1, then seed=2); give each key once"},
+      {{"run", "--in", "gen:64x36;scene=face;light=50;scene=hand"}, 2,
+       "scene is given twice (scene=face, then scene=hand)"},
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
@@ -223,6 +230,18 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {"@quit now\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @quit takes nothing after it: now"},
       {"@drain all\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @drain takes nothing after it: all"},
       {"@expect_none x\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect_none takes nothing after it: x"},
+      // A tab ends a directive's name as a space does: `@quit<TAB>` was an
+      // unknown directive while `@quit ` quit.
+      {"{\"message_type\":\"get_info\"}\n@quit\t\n{\"message_type\":\"get_info\"}\n", 0, ""},
+      {"@quit\tnow\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @quit takes nothing after it: now"},
+      // A failed expectation's line holds the reply without its line feed,
+      // which broke the line in two.
+      {"{\"message_type\":\"get_info\"}\n@expect_text {\"message_type\":\"info\"}\n", 1,
+       "line 2: reply {\"message_type\":\"info\",\"version\":11} is not exactly {\"message_type\":\"info\"}\n"},
+      {"{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\"}\n", 1,
+       "line 2: reply {\"message_type\":\"info\",\"version\":11} differs from {\"message_type\":\"info\"}\n"},
+      {"{\"message_type\":\"get_info\"}\n@expect_none\n", 1,
+       "line 2: unexpected reply {\"message_type\":\"info\",\"version\":11}\n"},
       // A byte-order mark past the script's first one, or at a later
       // line's start, went to the module with the message.
       {"\xEF\xBB\xBF\xEF\xBB\xBF{\"message_type\":\"get_info\"}\n", 2,
@@ -254,6 +273,9 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {source("gen:8x8;fps=9999"), 0, "line 1: cannot open the source gen:8x8;fps=9999: its option fps=9999 is none"},
       // The help gives format=0|1; format=7 was taken.
       {source("gen:8x8;format=7"), 0, "line 1: cannot open the source gen:8x8;format=7: its option format=7 is none"},
+      {source("gen:8x8;fps=5;seed=1;fps=6"), 0,
+       "line 1: cannot open the source gen:8x8;fps=5;seed=1;fps=6: its option fps is given twice (fps=5, then fps=6); "
+       "give each key once"},
       {source("y4m:no_such.y4m"), 0,
        "line 1: cannot open the source y4m:no_such.y4m: ./no_such.y4m: No such file or directory"},
       {source("y4m:../x.y4m"), 0, "line 1: cannot open the source y4m:../x.y4m: it has a \"..\" component"},
@@ -290,6 +312,13 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
     EXPECT_NE(std::string::npos, o.out.find("\"stream_src_failed\"")) << o.out;
     EXPECT_NE(std::string::npos, o.err.find("line 1: cannot open the source gen:0x0")) << o.err;
   }
+  // One frame reads as one: "only 0 of 1 frames were put". The source puts
+  // none, so the wait ends at its time-out whatever the machine's speed.
+  const Outcome waited = Host({"script", "-", "--timeout", "20"},
+                              "{\"message_type\":\"register\",\"src_url\":\"gen:8x8;frames=0\",\"dest_url\":\"null:\","
+                              "\"ssrc\":1}\n@frames 1\n");
+  EXPECT_EQ(1, waited.status) << waited.err;
+  EXPECT_NE(std::string::npos, waited.err.find("line 2: only 0 of 1 frame was put\n")) << waited.err;
 }
 
 // Properties that do not parse and names the module does not offer stop the
@@ -438,6 +467,27 @@ TEST_F(LogLines, TheNoFaceHintIsForTheDefaultModels) {
     EXPECT_NE(std::string::npos, out.str().find("no face found in any of the 2 frame(s)")) << out.str();
     EXPECT_EQ(row.hint, out.str().find("(the default models are for real faces") != std::string::npos) << out.str();
     EXPECT_EQ(std::string::npos, out.str().find("rendered faces only")) << out.str();
+  }
+}
+
+// The audio's count reads as a count: one frame was "(1 frames of 10 ms)".
+TEST(CommandLine, TheSummaryCountsTheAudioFrames) {
+  const struct {
+    int64_t frames;
+    const char* said;
+  } rows[] = {{1, "audio 0.01 s (1 frame of 10 ms), "}, {2, "audio 0.02 s (2 frames of 10 ms), "},
+              {0, "audio 0.00 s (0 frames of 10 ms), "}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.frames);
+    RunOptions options;
+    options.in = "none";
+    options.audio_in = "in.wav";
+    RunSummary summary;
+    summary.audio_frames = row.frames;
+    summary.audio_seconds = row.frames / 100.0;
+    std::ostringstream out;
+    PrintRunSummary(options, summary, out);
+    EXPECT_EQ(0u, out.str().rfind(row.said, 0)) << out.str();
   }
 }
 
@@ -994,6 +1044,14 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       {"marker0.y4m", header + "FRAMX\n" + frame.substr(6), 2, "is damaged: frame 0 does not start with FRAME", -1,
        true},
       {"cut1.y4m", header + frame + frame.substr(0, 50), 2, "is damaged: frame 1 is cut short", 1, true},
+      // A frame's interlacing that is none of the format's, or two of them,
+      // was copied (the first) without a word, where a header's Ix is refused.
+      {"frametag.y4m", "YUV4MPEG2 W16 H8 Im\nFRAME Ixyz\n" + frame.substr(6), 2,
+       "is damaged: frame 0's interlacing Ixyz is none of the format's (I, then t, T, b, B, 1, 2 or 3, then p or i, "
+       "then p, i or ?: Itip)",
+       -1},
+      {"frametags.y4m", "YUV4MPEG2 W16 H8 Im\nFRAME Itip Ibii\n" + frame.substr(6), 2,
+       "is damaged: frame 0 gives its interlacing twice: Itip, then Ibii", -1},
       {"cut.y4m", header + frame + frame + frame.substr(0, 50), 2,
        "is damaged: frame 2 is cut short (44 of 192 bytes) (2 frame(s) read before it)", 2},
       {"marker.y4m", header + frame + "FRAMX\n" + frame.substr(6) + frame, 2,
@@ -1008,6 +1066,13 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       {"cut_header.y4m", header.substr(0, 20), 2, "the file ends after its 20 byte(s)", -1},
       {"c444.y4m", "YUV4MPEG2 W16 H8 C444\n" + frame, 2, "colour space C444 is not supported", -1},
       {"zero.y4m", "YUV4MPEG2 W0 H8\n" + frame, 2, "the frame size is missing, zero or larger than 8192", -1},
+      // Sides the reader takes, whose frame is more than the module takes:
+      // every frame was read (1.15 GB a frame) and refused. The bound
+      // itself is taken (its frame here is cut short).
+      {"big.y4m", "YUV4MPEG2 W8192 H8192\n" + frame, 2,
+       "the frame size 8192 x 8192 is more than the 33554432 pixels the module takes (8192 x 4096)", -1},
+      {"over.y4m", "YUV4MPEG2 H4097 W8192\n" + frame, 2, "the frame size 8192 x 4097 is more than the 33554432", -1},
+      {"bound.y4m", "YUV4MPEG2 W8192 H4096\n" + frame, 2, "is damaged: frame 0 is cut short", -1},
       {"header.y4m", header, 2, "the clip " + Path("header.y4m") + " holds no frame; nothing was written", -1},
   };
   for (const auto& row : rows) {

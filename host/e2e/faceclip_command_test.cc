@@ -144,7 +144,10 @@ TEST(FaceClipCommand, TheCommandLineFollowsTheHostsConventions) {
       {"a value's refusal", {"face.png", "--face", "16,16,10", "--out", "f.y4m", "--frames", "0"}, false, 2,
        "bad --frames 0 (1 to 100000)" + see, nullptr},
       {"a closed standard output", {"face.png", "--face", "16,16,10", "--frames", "1", "--out", "-"}, true, 2,
-       "cannot write /dev/stdout: standard output is closed\n", nullptr},
+       "cannot write -: standard output is closed\n", nullptr},
+      {"--truth - onto a closed standard output",
+       {"face.png", "--face", "16,16,10", "--frames", "1", "--out", "c.y4m", "--truth", "-"}, true, 2,
+       "cannot write the truth file -: standard output is closed\n", nullptr},
       {"--marker with a photograph", {"--marker", "m.png", "face.png"}, false, 2,
        "--marker writes the marker picture alone; the photograph face.png is for a clip, which it does not make" +
            see,
@@ -304,11 +307,11 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
       {"onto standard output's file", {"--marker", "program.out"}, 0, 2,
        "cannot write the marker program.out: it is also standard output (device "},
       // "-" is standard output: it made a file named "-" and exited 0, with
-      // standard output closed or full too.
+      // standard output closed or full too. The line names it as typed (it
+      // named /dev/stdout).
       {"- with standard output closed", {"--marker", "-"}, 0, 2,
-       "cannot write the marker /dev/stdout: standard output is closed", true},
-      {"- onto a full standard output", {"--marker", "-"}, 0, 2, "cannot write the marker /dev/stdout: ", false,
-       true},
+       "cannot write the marker -: standard output is closed", true},
+      {"- onto a full standard output", {"--marker", "-"}, 0, 2, "cannot write the marker -: ", false, true},
   };
   for (const auto& row : markers) {
     SCOPED_TRACE(row.name);

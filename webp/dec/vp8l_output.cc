@@ -8,7 +8,7 @@
 
 namespace {
 
-inline uint8_t Byte(uint32_t argb, int shift) { return static_cast<uint8_t>(argb >> shift); }
+inline uint8_t ArgbChannel(uint32_t argb, int shift) { return static_cast<uint8_t>(argb >> shift); }
 
 bool AllocateAndInitRescaler(VP8LDecoder* dec, VP8Io* io) {
   const int num_channels = 4;
@@ -67,38 +67,38 @@ void VP8LConvertFromBGRA(const uint32_t* in_data, int num_pixels, WebPCspMode ou
     case MODE_RGB:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = Byte(argb, 16);
-        *dst++ = Byte(argb, 8);
-        *dst++ = Byte(argb, 0);
+        *dst++ = ArgbChannel(argb, 16);
+        *dst++ = ArgbChannel(argb, 8);
+        *dst++ = ArgbChannel(argb, 0);
       }
       break;
     case MODE_RGBA:
     case MODE_RGBA_PREMUL:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = Byte(argb, 16);
-        *dst++ = Byte(argb, 8);
-        *dst++ = Byte(argb, 0);
-        *dst++ = Byte(argb, 24);
+        *dst++ = ArgbChannel(argb, 16);
+        *dst++ = ArgbChannel(argb, 8);
+        *dst++ = ArgbChannel(argb, 0);
+        *dst++ = ArgbChannel(argb, 24);
       }
       if (out_colorspace == MODE_RGBA_PREMUL) WebPPremultiplyAlpha(rgba, 0, num_pixels, 1, 0);
       break;
     case MODE_BGR:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = Byte(argb, 0);
-        *dst++ = Byte(argb, 8);
-        *dst++ = Byte(argb, 16);
+        *dst++ = ArgbChannel(argb, 0);
+        *dst++ = ArgbChannel(argb, 8);
+        *dst++ = ArgbChannel(argb, 16);
       }
       break;
     case MODE_BGRA:
     case MODE_BGRA_PREMUL:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = Byte(argb, 0);
-        *dst++ = Byte(argb, 8);
-        *dst++ = Byte(argb, 16);
-        *dst++ = Byte(argb, 24);
+        *dst++ = ArgbChannel(argb, 0);
+        *dst++ = ArgbChannel(argb, 8);
+        *dst++ = ArgbChannel(argb, 16);
+        *dst++ = ArgbChannel(argb, 24);
       }
       if (out_colorspace == MODE_BGRA_PREMUL) WebPPremultiplyAlpha(rgba, 0, num_pixels, 1, 0);
       break;
@@ -106,10 +106,10 @@ void VP8LConvertFromBGRA(const uint32_t* in_data, int num_pixels, WebPCspMode ou
     case MODE_ARGB_PREMUL:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = Byte(argb, 24);
-        *dst++ = Byte(argb, 16);
-        *dst++ = Byte(argb, 8);
-        *dst++ = Byte(argb, 0);
+        *dst++ = ArgbChannel(argb, 24);
+        *dst++ = ArgbChannel(argb, 16);
+        *dst++ = ArgbChannel(argb, 8);
+        *dst++ = ArgbChannel(argb, 0);
       }
       if (out_colorspace == MODE_ARGB_PREMUL) WebPPremultiplyAlpha(rgba, 1, num_pixels, 1, 0);
       break;
@@ -117,15 +117,15 @@ void VP8LConvertFromBGRA(const uint32_t* in_data, int num_pixels, WebPCspMode ou
     case MODE_RGBA_4444_PREMUL:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        *dst++ = static_cast<uint8_t>((Byte(argb, 16) & 0xf0) | (Byte(argb, 8) >> 4));
-        *dst++ = static_cast<uint8_t>((Byte(argb, 0) & 0xf0) | (Byte(argb, 24) >> 4));
+        *dst++ = static_cast<uint8_t>((ArgbChannel(argb, 16) & 0xf0) | (ArgbChannel(argb, 8) >> 4));
+        *dst++ = static_cast<uint8_t>((ArgbChannel(argb, 0) & 0xf0) | (ArgbChannel(argb, 24) >> 4));
       }
       if (out_colorspace == MODE_RGBA_4444_PREMUL) WebPPremultiplyAlpha4444(rgba, num_pixels, 1, 0);
       break;
     case MODE_RGB_565:
       for (int i = 0; i < num_pixels; ++i) {
         const uint32_t argb = in_data[i];
-        const uint8_t r = Byte(argb, 16), g = Byte(argb, 8), b = Byte(argb, 0);
+        const uint8_t r = ArgbChannel(argb, 16), g = ArgbChannel(argb, 8), b = ArgbChannel(argb, 0);
         *dst++ = static_cast<uint8_t>((r & 0xf8) | (g >> 5));
         *dst++ = static_cast<uint8_t>(((g << 3) & 0xe0) | (b >> 3));
       }
@@ -139,7 +139,7 @@ void VP8LConvertToYUVA(const uint32_t* src, int width, int y_pos, const WebPDecB
   const WebPYUVABuffer* const buf = &output->u.YUVA;
   uint8_t* const y = buf->y + static_cast<ptrdiff_t>(y_pos) * buf->y_stride;
   for (int i = 0; i < width; ++i) {
-    const int r = Byte(src[i], 16), g = Byte(src[i], 8), b = Byte(src[i], 0);
+    const int r = ArgbChannel(src[i], 16), g = ArgbChannel(src[i], 8), b = ArgbChannel(src[i], 0);
     y[i] = static_cast<uint8_t>((16839 * r + 33059 * g + 6420 * b + 32768 + (16 << 16)) >> 16);
   }
   uint8_t* const u = buf->u + static_cast<ptrdiff_t>(y_pos >> 1) * buf->u_stride;
@@ -150,15 +150,15 @@ void VP8LConvertToYUVA(const uint32_t* src, int width, int y_pos, const WebPDecB
   };
   for (int i = 0; i < (width >> 1); ++i) {
     const uint32_t v0 = src[2 * i], v1 = src[2 * i + 1];
-    const int r = 2 * (Byte(v0, 16) + Byte(v1, 16));
-    const int g = 2 * (Byte(v0, 8) + Byte(v1, 8));
-    const int b = 2 * (Byte(v0, 0) + Byte(v1, 0));
+    const int r = 2 * (ArgbChannel(v0, 16) + ArgbChannel(v1, 16));
+    const int g = 2 * (ArgbChannel(v0, 8) + ArgbChannel(v1, 8));
+    const int b = 2 * (ArgbChannel(v0, 0) + ArgbChannel(v1, 0));
     store(&u[i], clip((-9719 * r - 19081 * g + 28800 * b + (257 << 17)) >> 18));
     store(&v[i], clip((28800 * r - 24116 * g - 4684 * b + (257 << 17)) >> 18));
   }
   if (width & 1) {
     const uint32_t v0 = src[width - 1];
-    const int r = 4 * Byte(v0, 16), g = 4 * Byte(v0, 8), b = 4 * Byte(v0, 0);
+    const int r = 4 * ArgbChannel(v0, 16), g = 4 * ArgbChannel(v0, 8), b = 4 * ArgbChannel(v0, 0);
     store(&u[width >> 1], clip((-9719 * r - 19081 * g + 28800 * b + (257 << 17)) >> 18));
     store(&v[width >> 1], clip((28800 * r - 24116 * g - 4684 * b + (257 << 17)) >> 18));
   }
@@ -167,7 +167,7 @@ void VP8LConvertToYUVA(const uint32_t* src, int width, int y_pos, const WebPDecB
   // had its alpha rows written past that plane.
   if (output->colorspace == MODE_YUVA && buf->a != nullptr) {
     uint8_t* const a = buf->a + static_cast<ptrdiff_t>(y_pos) * buf->a_stride;
-    for (int i = 0; i < width; ++i) a[i] = Byte(src[i], 24);
+    for (int i = 0; i < width; ++i) a[i] = ArgbChannel(src[i], 24);
   }
 }
 

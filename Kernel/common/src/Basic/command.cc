@@ -9,7 +9,7 @@ namespace {
 
 bool isBlank(uint8 charA) { return charA == ' ' || charA == '\t'; }
 
-bool isDigit(uint8 charA) { return charA >= '0' && charA <= '9'; }
+bool isDecimal(uint8 charA) { return charA >= '0' && charA <= '9'; }
 
 bool punctuation(uint8 charA) {
   return (charA >= 0x21 && charA <= 0x2F) || (charA >= 0x3A && charA <= 0x40) || (charA >= 0x5B && charA <= 0x5E);
@@ -49,7 +49,7 @@ int32 ebs_Command::tokenEnd(int32 startA) const {
     while (p < n && t[p] != '"') ++p;
     return p < n ? p + 1 : n;
   }
-  if (isDigit(c)) {
+  if (isDecimal(c)) {
     while (p < n && !isBlank(t[p]) && t[p] != '#' && (!punctuation(t[p]) || t[p] == '.')) ++p;
     return p;
   }

@@ -93,7 +93,10 @@ void ege_ClusterArrOf<Traits>::append(const Element& clusterA) {
 
 template <class Traits>
 esm_InStream& ege_ClusterArrOf<Traits>::read(esm_InStream& inA) {
-  static const std::string sig = std::string("esm_InStream& ") + Traits::kName + "::read( esm_InStream& inA )";
+  // Appended, not joined by operator+ of a temporary, which g++ 12 takes for
+  // a write past the string's own buffer (-Warray-bounds).
+  static const std::string sig =
+      std::string("esm_InStream& ").append(Traits::kName).append("::read( esm_InStream& inA )");
   free();
   ebs_Object::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;

@@ -212,7 +212,7 @@ namespace {
 bool sumsFitInt32(int32 widthA, int32 heightA) { return static_cast<int64>(widthA) * heightA <= INT32_MAX / 255; }
 
 template <bool kUnsigned>
-int64 rectSum(uint32 differenceA) {
+int64 widenedSum(uint32 differenceA) {
   return kUnsigned ? static_cast<int64>(differenceA) : static_cast<int64>(static_cast<int32>(differenceA));
 }
 
@@ -227,7 +227,7 @@ struct PackedRects {
     const uint32* top = patch + rA[1] * row + rA[0];
     const uint32* bottom = top + rA[3] * row;
     const int64 w = rA[2];
-    return static_cast<int64>(rA[4]) * rectSum<kUnsigned>(top[0] - top[w] - bottom[0] + bottom[w]);
+    return static_cast<int64>(rA[4]) * widenedSum<kUnsigned>(top[0] - top[w] - bottom[0] + bottom[w]);
   }
 };
 
@@ -237,7 +237,7 @@ struct OffsetRects {
   static constexpr bool kUnsignedSums = kUnsigned;
   const uint32* patch;
   int64 operator()(const int32* rA) const {
-    return static_cast<int64>(rA[4]) * rectSum<kUnsigned>(patch[rA[0]] - patch[rA[1]] - patch[rA[2]] + patch[rA[3]]);
+    return static_cast<int64>(rA[4]) * widenedSum<kUnsigned>(patch[rA[0]] - patch[rA[1]] - patch[rA[2]] + patch[rA[3]]);
   }
 };
 

@@ -301,7 +301,7 @@ bool largestFinite(const ets_FloatMat& matA, float& largestA) {
   return true;
 }
 
-bool allFinite(const ebs_FloatArr& valuesA, const ets_FloatMat& vectorsA) {
+bool finiteDecomposition(const ebs_FloatArr& valuesA, const ets_FloatMat& vectorsA) {
   for (int32 i = 0; i < valuesA.size(); ++i) {
     if (!std::isfinite(valuesA.data[i])) return false;
   }
@@ -349,7 +349,7 @@ void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& 
     ets_FloatMat& original = workspace().original;
     if (kept) original = matA;
     eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
-    if (!kept || allFinite(eigenValueArrA, eigenVectorMatA)) return;
+    if (!kept || finiteDecomposition(eigenValueArrA, eigenVectorMatA)) return;
     matA = original;
   }
   const int exponent = std::ilogb(largest);
@@ -804,7 +804,7 @@ void est_eigenvalues(const ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA) {
     est_tridiagonalize(copy, nullptr);
     est_tridiagonalEigenvalues(copy, eigenValueArrA);
   }
-  if (tiny || (finite && largest >= kLargeMatrix && !allFinite(eigenValueArrA, ets_FloatMat()))) {
+  if (tiny || (finite && largest >= kLargeMatrix && !finiteDecomposition(eigenValueArrA, ets_FloatMat()))) {
     // As in the drivers: a tiny matrix, or finite entries whose reduction
     // left the float range.
     const int exponent = std::ilogb(largest);

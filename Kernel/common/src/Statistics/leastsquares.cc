@@ -48,7 +48,7 @@ bool sameRows(const ets_FloatMat& aA, const ets_FloatMat& bA) {
   return &aA == &bA || (aA.data != nullptr && aA.data == bA.data);
 }
 
-bool allFinite(const ets_FloatMat& mA) {
+bool finiteMat(const ets_FloatMat& mA) {
   for (int32 r = 0; r < mA.height(); ++r) {
     for (int32 c = 0; c < mA.width(); ++c) {
       if (!std::isfinite(mA.data[r].data[c])) return false;
@@ -99,9 +99,9 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
     return;
   }
   svdAsGiven(aA, uA, dA, vA);
-  bool finite = allFinite(uA) && allFinite(vA);
+  bool finite = finiteMat(uA) && finiteMat(vA);
   for (int32 i = 0; i < dA.size() && finite; ++i) finite = std::isfinite(dA.data[i]);
-  if (!allFinite(aA)) return;
+  if (!finiteMat(aA)) return;
   float largest = 0;
   double sumOfSquares = 0;
   for (int32 r = 0; r < aA.height(); ++r) {

@@ -127,7 +127,7 @@ double floatSquares(const ebs_Complex* dataA, int32 sizeA) {
 
 // Finite parts, not all 0, whose float squares left the float range (the
 // sum is infinite) or fell below its normal values (0 or inexact).
-bool squaresFailed(const ebs_Complex* dataA, int32 sizeA, double sumA) {
+bool sumSquaresFailed(const ebs_Complex* dataA, int32 sizeA, double sumA) {
   if (!std::isinf(sumA) && !(sumA < FLT_MIN)) return false;
   bool nonZero = false;
   for (int32 i = 0; i < sizeA; ++i) {
@@ -143,7 +143,7 @@ bool squaresFailed(const ebs_Complex* dataA, int32 sizeA, double sumA) {
 // 1e-19 a zero or inexact one: only for those the squares are taken in double.
 double ets_ComplexVec::sqrNorm() const {
   double sum = floatSquares(data, sizeE);
-  if (squaresFailed(data, sizeE, sum)) {
+  if (sumSquaresFailed(data, sizeE, sum)) {
     sum = 0;
     for (int32 i = 0; i < sizeE; ++i) {
       sum += static_cast<double>(data[i].re) * data[i].re + static_cast<double>(data[i].im) * data[i].im;
@@ -157,7 +157,7 @@ double ets_ComplexVec::sqrNorm() const {
 // divided by its largest part.
 void ets_ComplexVec::normalize() {
   double sum = floatSquares(data, sizeE);
-  if (squaresFailed(data, sizeE, sum)) {
+  if (sumSquaresFailed(data, sizeE, sum)) {
     float largest = 0;
     for (int32 i = 0; i < sizeE; ++i) largest = std::fmax(largest, std::fmax(std::fabs(data[i].re), std::fabs(data[i].im)));
     for (int32 i = 0; i < sizeE; ++i) {

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/linalg_internal.h"
 
 namespace {
 
@@ -51,18 +52,11 @@ bool triangleFinite(const ets_FloatMat& matA, bool upperA) {
   return true;
 }
 
-bool allFinite(const float* aA, int32 nA) {
-  for (int32 k = 0; k < nA; ++k) {
-    if (!std::isfinite(aA[k])) return false;
-  }
-  return true;
-}
-
 // Finite input that overflowed on the way (1e38 / 2e-8) has no result in
 // float: its infinities and NaNs came back with a flag that said success.
 bool overflowed(const ets_FloatMat& resultA, const ets_FloatMat& inputA, bool upperA) {
   for (int32 i = 0; i < resultA.height(); ++i) {
-    if (!allFinite(resultA[i].data, resultA[i].size())) return triangleFinite(inputA, upperA);
+    if (!ets_internal::allFinite(resultA[i].data, resultA[i].size())) return triangleFinite(inputA, upperA);
   }
   return false;
 }
@@ -112,7 +106,9 @@ ets_FloatVec solve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* su
     for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * cholA[k][i];
     x[i] = sum / cholA[i][i];
   }
-  if (!allFinite(x.data, n) && allFinite(vecA.data, n) && triangleFinite(cholA, false)) ok = false;
+  if (!ets_internal::allFinite(x.data, n) && ets_internal::allFinite(vecA.data, n) && triangleFinite(cholA, false)) {
+    ok = false;
+  }
   if (successPtr != nullptr) *successPtr = ok;
   return x;
 }
@@ -196,7 +192,7 @@ float largestOf(const ets_FloatVec& vA) {
 
 bool matrixFinite(const ets_FloatMat& matA) {
   for (int32 k = 0; k < matA.height(); ++k) {
-    if (!allFinite(matA[k].data, matA.width())) return false;
+    if (!ets_internal::allFinite(matA[k].data, matA.width())) return false;
   }
   return true;
 }
@@ -209,7 +205,7 @@ bool matrixFinite(const ets_FloatMat& matA) {
 // of a finite element can round past the largest float; above it every
 // update is tried first.
 bool reflectionOverflows(const ets_FloatMat& matA, const ets_FloatVec& pA, const ets_FloatVec& qA, bool transposedA) {
-  if (allFinite(pA.data, pA.size()) && allFinite(qA.data, qA.size()) &&
+  if (ets_internal::allFinite(pA.data, pA.size()) && ets_internal::allFinite(qA.data, qA.size()) &&
       static_cast<double>(largestOf(pA)) * largestOf(qA) < 0x1p103) {
     return false;
   }

@@ -14,7 +14,10 @@ esm_OutStream& ets_FloatPointArrOf<Traits>::write(esm_OutStream& outA) const {
 
 template <class Traits>
 esm_InStream& ets_FloatPointArrOf<Traits>::read(esm_InStream& inA) {
-  static const std::string sig = std::string("esm_InStream& ") + Traits::kName + "::read( esm_InStream& inA )";
+  // Appended, not joined by operator+ of a temporary, which g++ 12 takes for
+  // a write past the string's own buffer (-Warray-bounds).
+  static const std::string sig =
+      std::string("esm_InStream& ").append(Traits::kName).append("::read( esm_InStream& inA )");
   ebs_Object::read(inA);
   if (inA.ioType() == esm_IO_ASCII) inA.expect(Traits::kSizeLabel);
   ets_internal::readVecArrBody(*this, inA, Traits::kBinarySize, sig.c_str());

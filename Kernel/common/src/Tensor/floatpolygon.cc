@@ -86,7 +86,7 @@ float fromFrame(float sA, float loA, float hiA, float sizeA, float factorA) {
   return x;
 }
 
-bool allFinite(const ets_Float2DVecArr& arrA) {
+bool finiteVertices(const ets_Float2DVecArr& arrA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
     if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
   }
@@ -102,7 +102,7 @@ float ets_FloatPolygon::area() const {
   for (int32 i = 0; i + 1 < n; ++i) s += data[i + 1].y * data[i].x - data[i + 1].x * data[i].y;
   float c = data[0].y * data[n - 1].x - data[0].x * data[n - 1].y;
   float result = (c + s) * 0.5f;
-  if (std::isfinite(result) || !allFinite(*this)) return result;
+  if (std::isfinite(result) || !finiteVertices(*this)) return result;
   // Finite vertices whose float products or sums overflowed (far from the
   // origin, beyond about 1.8e19) gave NaN or infinity for an area that a
   // float holds; in double the products of floats are exact.
@@ -130,7 +130,7 @@ ets_Float2DVec ets_FloatPolygon::center() const {
   ets_Float2DVec sum;
   for (int32 i = 0; i < n; ++i) sum += data[i];
   float f = static_cast<float>(1.0 / n);
-  if (!(std::isfinite(sum.x) && std::isfinite(sum.y)) && allFinite(*this)) {
+  if (!(std::isfinite(sum.x) && std::isfinite(sum.y)) && finiteVertices(*this)) {
     // Finite vertices whose float sum overflowed (two of 3e38) gave an
     // infinite centre; their mean lies among them, so the sum is taken in
     // double.
@@ -174,7 +174,7 @@ ets_Float2DVec ets_FloatPolygon::pointAt(float lengthA) const {
     const ets_Float2DVec& next = data[i + 1 < n ? i + 1 : 0];
     ets_Float2DVec d = next - data[i];
     float l = static_cast<float>(d.norm());
-    if (!(std::isfinite(d.x) && std::isfinite(d.y)) && allFinite(*this) && std::isfinite(r)) {
+    if (!(std::isfinite(d.x) && std::isfinite(d.y)) && finiteVertices(*this) && std::isfinite(r)) {
       // An edge whose float difference overflows (from -3e38 to 3e38) put
       // every point on it at NaN or at its start; it is walked in double.
       double dx = static_cast<double>(next.x) - data[i].x, dy = static_cast<double>(next.y) - data[i].y;

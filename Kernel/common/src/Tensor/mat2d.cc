@@ -263,7 +263,7 @@ ets_Double2DMat& ets_Double2DMat::operator*=(double factorA) {
 
 namespace {
 
-bool allFinite(const ets_Double2DMat& matA) {
+bool finiteEntries(const ets_Double2DMat& matA) {
   return std::isfinite(matA.xx) && std::isfinite(matA.xy) && std::isfinite(matA.yx) && std::isfinite(matA.yy);
 }
 
@@ -282,12 +282,12 @@ ets_Double2DMat scaledToOne(const ets_Double2DMat& matA, int& exponentA) {
 
 ets_Double2DMat ets_Double2DMat::inverse() const {
   double d = det();
-  bool finite = allFinite(*this);
+  bool finite = finiteEntries(*this);
   if (d == 0 && !finite) return *this;
   if (std::isnormal(d) || !finite) {
     double r = 1 / d;
     ets_Double2DMat result(yy * r, (-xy) * r, (-yx) * r, xx * r);
-    if (!finite || allFinite(result)) return result;
+    if (!finite || finiteEntries(result)) return result;
   }
   // Finite elements whose determinant underflowed to 0 or a subnormal or
   // overflowed (diag(1e-160, 1e-160) came out singular, diag(1e160, 1e160)
@@ -300,14 +300,14 @@ ets_Double2DMat ets_Double2DMat::inverse() const {
   if (dm == 0) return *this;
   ets_Double2DMat result(std::ldexp(m.yy / dm, -exponent), std::ldexp(-m.xy / dm, -exponent),
                          std::ldexp(-m.yx / dm, -exponent), std::ldexp(m.xx / dm, -exponent));
-  return allFinite(result) ? result : *this;
+  return finiteEntries(result) ? result : *this;
 }
 
 void ets_Double2DMat::invert() { *this = inverse(); }
 
 void ets_Double2DMat::normalize() {
   double d = det();
-  bool finite = allFinite(*this);
+  bool finite = finiteEntries(*this);
   ets_Double2DMat m(*this);
   if (finite && !std::isnormal(d)) {
     // A determinant of finite elements that under- or overflowed
@@ -322,7 +322,7 @@ void ets_Double2DMat::normalize() {
   m *= 1 / std::sqrt(std::fabs(d));
   // A normalised matrix beyond the double range is none, as for a singular
   // one: ((1e-200, 1e200), (0, 1e-100)) became infinite.
-  if (finite && !allFinite(m)) return;
+  if (finite && !finiteEntries(m)) return;
   *this = m;
 }
 

@@ -40,7 +40,7 @@ bool sideFailed(float axA, float ayA, float bxA, float byA, float qxA, float qyA
          (d[2] != 0 && d[3] != 0 && !std::isnormal(d[2] * d[3]));
 }
 
-bool allFinite(const ets_Float3DVec& vecA) {
+bool finitePoint(const ets_Float3DVec& vecA) {
   return std::isfinite(vecA.x) && std::isfinite(vecA.y) && std::isfinite(vecA.z);
 }
 
@@ -181,7 +181,8 @@ ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
 
 int32 ets_Triangle3D::rightAngleCorner() const {
   ets_Float3DVec e12 = p1E - p2E, e23 = p2E - p3E, e31 = p3E - p1E;
-  if (allFinite(p1E) && allFinite(p2E) && allFinite(p3E) && !(allFinite(e12) && allFinite(e23) && allFinite(e31))) {
+  if (finitePoint(p1E) && finitePoint(p2E) && finitePoint(p3E) &&
+      !(finitePoint(e12) && finitePoint(e23) && finitePoint(e31))) {
     // An edge of finite corners near the float's end, such as from
     // (-3e38, 0, 0) to (3e38, 0, 0), overflowed and its direction became
     // NaN, so any corner could be named. The angles do not change with the

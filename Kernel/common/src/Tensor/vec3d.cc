@@ -72,7 +72,7 @@ namespace {
 // their unit vectors divided by them there. In float, (1e20, 0, 0) had the
 // length infinity and normalised to (0, 0, 0), and (1e-30, 0, 0) was left
 // unchanged (so were the columns of such 3x3 matrices).
-bool squaresFailed(const ets_Float3DVec& vecA) {
+bool vecSquaresFailed(const ets_Float3DVec& vecA) {
   const float c[3] = {vecA.x, vecA.y, vecA.z};
   return ets_internal::squaresFailed((vecA.x * vecA.x + vecA.y * vecA.y) + vecA.z * vecA.z, c);
 }
@@ -86,7 +86,7 @@ Vec dividedBy(const Vec& vecA, double lenA) {
 }  // namespace
 
 double ets_Float3DVec::norm2() const {
-  if (squaresFailed(*this)) {
+  if (vecSquaresFailed(*this)) {
     return (static_cast<double>(x) * x + static_cast<double>(y) * y) + static_cast<double>(z) * z;
   }
   return static_cast<double>((x * x + y * y) + z * z);
@@ -97,7 +97,7 @@ double ets_Float3DVec::norm() const { return std::sqrt(norm2()); }
 ets_Float3DVec& ets_Float3DVec::normalize() { return *this = normalized(); }
 
 ets_Float3DVec ets_Float3DVec::normalized() const {
-  if (squaresFailed(*this)) return dividedBy(*this, norm());
+  if (vecSquaresFailed(*this)) return dividedBy(*this, norm());
   float len = static_cast<float>(norm());
   if (len == 0) return *this;
   float f = 1.0f / len;
