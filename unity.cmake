@@ -55,6 +55,48 @@ set(ME_UNITY_FILE_NAMES
   kNoStageEnd
   kInitSignature
   g_mu
+  FieldText
+  HalfSize
+  ParseVP8X
+  StartsWithNoCase
+  SubSampleSize
+  branchIn
+  checkLengths
+  clampedAcos
+  extensionOf
+  featureIn
+  g_classes
+  g_root
+  groupsOf
+  kAdaptSig
+  kAnalyzeSignature
+  kAssignSig
+  kAverageSig
+  kCpt4x4Sig
+  kDns2x2Sig
+  kDns2x4Sig
+  kFarPast
+  kFloatMax
+  kFloatPi
+  kImportSig
+  kIntegritySig
+  kLowestFloat
+  kMapSignature
+  kMaxWindowSide
+  kPrepareSig
+  kReadMemSig
+  kSectionSig
+  kSources
+  kThird
+  kTld2x4Sig
+  kTwoPi
+  kUpsampleSig
+  kWorkImageSig
+  lowBits
+  resampledSize
+  sameText
+  validType
+  writeRefLine
 )
 
 # ME_UNITY_ALONE: library sources (paths from the repository root) compiled on
@@ -63,21 +105,12 @@ set(ME_UNITY_FILE_NAMES
 # the files after them. scripts/unity-check lists the candidates.
 set(ME_UNITY_ALONE
   Kernel/common/src/API/bcksupcnv.cc
-  Kernel/common/src/Basic/conversions.cc
   Kernel/common/src/Basic/filesearch.cc
   Kernel/common/src/Basic/filesystem.cc
-  Kernel/common/src/Basic/intassoc.cc
-  Kernel/common/src/Basic/stringarr.cc
-  Kernel/common/src/Basic/stringlist.cc
   Kernel/common/src/BinaryFaceCue/advancedconverter.cc
   Kernel/common/src/BitFeature/bitfeaturelib.cc
-  Kernel/common/src/BitFeature/l04features.cc
-  Kernel/common/src/BitFeature/l06features.cc
   Kernel/common/src/BitFeature/localdetector_internal.cc
-  Kernel/common/src/BitFeature/patterntableftr.cc
   Kernel/common/src/ColorCascade/channelarr.cc
-  Kernel/common/src/ColorCascade/precisiondetector.cc
-  Kernel/common/src/ColorCascade/precisiondetector_process.cc
   Kernel/common/src/ColorCascade/quaddata.cc
   Kernel/common/src/ColorCascade/quadfeature.cc
   Kernel/common/src/ColorCascade/rectdata.cc
@@ -96,83 +129,38 @@ set(ME_UNITY_ALONE
   Kernel/common/src/FaceRecognition/groupcue.cc
   Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.cc
   Kernel/common/src/FaceRecognition/livecheckmodule.cc
-  Kernel/common/src/FaceRecognition/sowgrowclusterrelator.cc
-  Kernel/common/src/FeatureSpace/diagimages.cc
-  Kernel/common/src/FeatureSpace/kernelmap.cc
-  Kernel/common/src/FeatureSpace/ldpmap.cc
-  Kernel/common/src/FeatureSpace/localmaparr.cc
-  Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.cc
-  Kernel/common/src/FeatureSpace/splitmap.cc
-  Kernel/common/src/FeatureVector/imagetrafofixedpatchfvc.cc
-  Kernel/common/src/FeatureVector/patchfvc.cc
   Kernel/common/src/GaborCue/abshomcueimg.cc
   Kernel/common/src/GaborCue/aphcompactcuearrrelator.cc
-  Kernel/common/src/GaborCue/aphcue.cc
   Kernel/common/src/GaborCue/aphhomcueimg.cc
-  Kernel/common/src/GaborCue/aphhomtrf.cc
-  Kernel/common/src/GaborCue/aphreducedcuearr.cc
   Kernel/common/src/GaborCue/fft2d.cc
   Kernel/common/src/GaborCue/spctrafo.cc
-  Kernel/common/src/GenderClassification/loglossgaborfeature.cc
   Kernel/common/src/Geometry/alt2d.cc
-  Kernel/common/src/Graphics/bitmap.cc
   Kernel/common/src/Graphics/bmp.cc
-  Kernel/common/src/Graphics/stretch.cc
   Kernel/common/src/Image/compleximage.cc
   Kernel/common/src/LearnedFeature/binclassifier.cc
   Kernel/common/src/LearnedFeature/binsymclassifier.cc
-  Kernel/common/src/LearnedFeature/branch.cc
   Kernel/common/src/LearnedFeature/channeldetector.cc
-  Kernel/common/src/LearnedFeature/channeldetector_process.cc
-  Kernel/common/src/LearnedFeature/compactrectfeature.cc
-  Kernel/common/src/LearnedFeature/compactwavefeature.cc
-  Kernel/common/src/LearnedFeature/localtopologylayer_process.cc
-  Kernel/common/src/LearnedFeature/scanengine.cc
-  Kernel/common/src/LearnedFeature/sequence.cc
-  Kernel/common/src/LearnedFeature/tree.cc
-  Kernel/common/src/NeuralNet/mlpnet.cc
   Kernel/common/src/PreImage/checkedform.cc
   Kernel/common/src/PreImage/jpv.cc
-  Kernel/common/src/QuantizedCue/quantizer.cc
-  Kernel/common/src/RectangleFeature/scan.cc
-  Kernel/common/src/SDK/sdkmodule.cc
-  Kernel/common/src/Statistics/linest.cc
-  Kernel/common/src/Statistics/svmtrain.cc
-  Kernel/common/src/Tensor/double3dmat.cc
-  Kernel/common/src/Tensor/rotation.cc
-  Kernel/common/src/Tensor/vec2d.cc
   Kernel/common/src/Topology/mesh_edit.cc
   Kernel/common/src/Topology/renderer.cc
   Kernel/common/src/Topology/renderer_texture.cc
   Kernel/common/src/Topology/topology.cc
-  Kernel/common/src/Tracker/stdtracker.cc
-  Kernel/common/src/VisualCue/cuecollection.cc
-  Kernel/common/src/VisualCue/floatcue.cc
-  Kernel/common/src/VisualCue/packed.cc
   base/messagequeue.cc
   base/thread.cc
   core/ieaddress.cc
   core/mditab.cc
-  core/test.cc
   core/testkeys.cc
   core/ucrypt.cc
-  core/uextanswers.cc
-  core/ufrmwb.cc
   core/uie_nshandler.cc
-  core/utokentools.cc
   effects/filters/pitchshiftkernel.cc
   host/facescene.cc
   npplugin/npplugin.cc
   platform/win/kernel.cc
   platform/win/paths.cc
   platform/win/registry.cc
-  platform/win/window.cc
-  webp/dec/container.cc
-  webp/dec/vp8l.cc
   webp/demux/demux.cc
-  webp/dsp/lossless.cc
   yuv/convert_from_i420.cc
-  yuv/convert_to_i420.cc
   yuv/mjpeg_decoder.cc
   yuv/rotate.cc
   yuv/scale.cc
