@@ -352,6 +352,23 @@ bool decodesAs(const std::string& bytesA, size_t atA, Width wA, double valueA) {
   return false;
 }
 
+// Where a count one larger shows in a binary form: the first byte at which
+// `afterA` differs from `beforeA` lies inside it, and there the first holds
+// valueA and the second valueA + 1, in the first integer width that does.
+// No place (width kNone) when there is none.
+Place grownCountAt(const std::string& beforeA, const std::string& afterA, double valueA) {
+  if (afterA.size() <= beforeA.size()) return {};
+  size_t first = 0;
+  while (first < beforeA.size() && afterA[first] == beforeA[first]) ++first;
+  for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+    const size_t n = bytesOf(w);
+    for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
+      if (decodesAs(beforeA, at, w, valueA) && decodesAs(afterA, at, w, valueA + 1)) return {at, w, {}};
+    }
+  }
+  return {};
+}
+
 std::string withField(const std::string& textA, const Field& fieldA, const char* valueA) {
   std::string text = textA;
   text.replace(fieldA.at, fieldA.length, valueA);
@@ -502,16 +519,8 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
       changed = stored_forms::Written(*object);
     } catch (const ert_Error&) {
     }
-    if (changed.size() > binaryA.size()) {
-      size_t first = 0;
-      while (first < binaryA.size() && changed[first] == binaryA[first]) ++first;
-      for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
-        const size_t n = bytesOf(w);
-        for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
-          if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, original + 1)) return {at, w, {}};
-        }
-      }
-    }
+    const Place grown = grownCountAt(binaryA, changed, original);
+    if (grown.width != Width::kNone) return grown;
   }
   // Sizes that must match each other (an array's and a count's): all those
   // of the field's value one longer (a count one more), and then the
@@ -567,17 +576,10 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
           moreBinary = stored_forms::Written(*second);
         } catch (const ert_Error&) {
         }
-        if (moreBinary.size() > allBinary.size()) {
-          size_t at0 = 0;
-          while (at0 < allBinary.size() && moreBinary[at0] == allBinary[at0]) ++at0;
-          for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
-            const size_t n = bytesOf(w);
-            for (size_t at = at0 + 1 >= n ? at0 + 1 - n : 0; at <= at0; ++at) {
-              if (decodesAs(allBinary, at, w, original + 1) && decodesAs(moreBinary, at, w, original + 2)) {
-                return {at, w, allBinary};
-              }
-            }
-          }
+        Place grown = grownCountAt(allBinary, moreBinary, original + 1);
+        if (grown.width != Width::kNone) {
+          grown.base = allBinary;
+          return grown;
         }
       }
     }
