@@ -852,6 +852,9 @@ bool BrowserHost::ResolvePath(const std::string& relative, std::string* path) co
 
 std::string BrowserHost::PathRefusal(const std::string& relative) const {
   if (relative.empty()) return "it is empty";
+  // The file's name ends at a zero byte for the system: "@save 7 f\0.png"
+  // wrote f, and "..\0" passed the check below as a name of its own.
+  if (relative.find('\0') != std::string::npos) return "it holds a zero byte, which no file name may hold";
   // Even one that names a file inside the root: a session's paths are
   // relative to it, as a page's are to its site.
   if (relative[0] == '/') return "it is an absolute path (paths are relative to the --root folder " + root_ + ")";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -442,6 +443,198 @@ TEST_F(BrowserHostTest, UrlLoadsReadFilesUnderTheRootOnly) {
   EXPECT_EQ(6u, files.url_requests().size());
   std::remove((std::string(folder) + "/a.png").c_str());
   rmdir(folder);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// The eight stored texts every name and separator of a stored form is set
+// to: empty, a backslash, a lone carriage return, a lone line feed, both, a
+// zero byte, a quote and 64 KiB.
+std::vector<std::string> StoredTexts() {
+  return {"", "\\", "\r", "\n", "\r\n", std::string(1, '\0'), "\"", std::string(64 * 1024, 'x')};
+}
+
+// Shown in a trace: the zero byte and the line ends as escapes, a long text
+// by its length.
+std::string Shown(const std::string& text) {
+  if (text.size() > 16) return "<" + std::to_string(text.size()) + " bytes>";
+  std::string out;
+  for (char c : text) out += c == '\0' ? "\\0" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out;
+}
+
+struct ClipRead {
+  bool whole = false;  // every frame read and a clean end
+  std::string error, tags;
+  std::vector<std::string> frame_tags;
+  std::vector<HostFrame> frames;
+  int32_t width = 0, height = 0;
+  FrameRate rate;
+};
+
+ClipRead ReadClip(const std::string& path) {
+  ClipRead got;
+  Y4mReader reader;
+  if (!reader.Open(path)) {
+    got.error = reader.error();
+    return got;
+  }
+  got.tags = reader.tags();
+  got.width = reader.width();
+  got.height = reader.height();
+  got.rate = reader.rate();
+  HostFrame frame;
+  while (reader.Next(&frame)) {
+    got.frames.push_back(frame);
+    got.frame_tags.push_back(frame.y4m_frame_tags);
+  }
+  got.error = reader.error();
+  got.whole = got.error.empty();
+  return got;
+}
+
+// Every tag and separator of a clip set to each stored text: the clip reads
+// whole and, written again with what the reader gave, reads back as
+// written, or it is refused with the reader's reason (a header or frame
+// error), never taken in part with a meaning the file does not have.
+TEST(Y4mStoredText, TagsAndSeparatorsReadWholeAndRoundTripOrAreRefused) {
+  const std::string planes(2 * 2 + 2, '\x80');
+  struct Place {
+    const char* name;
+    std::string (*header)(const std::string& t);
+    std::string (*frame)(const std::string& t);
+    const char* frame_tag = "";  // each frame's interlacing, read whole
+  } places[] = {
+      // An extension tag's value, before a chroma siting the writer keeps.
+      {"X tag", [](const std::string& t) { return "X" + t + " W2 H2 F25:1 C420mpeg2"; },
+       [](const std::string&) { return std::string("FRAME"); }},
+      {"after a W value", [](const std::string& t) { return "H2 W2" + t + " F25:1"; },
+       [](const std::string&) { return std::string("FRAME"); }},
+      {"before a W value", [](const std::string& t) { return "H2 W" + t + "2 F25:1"; },
+       [](const std::string&) { return std::string("FRAME"); }},
+      {"between tags", [](const std::string& t) { return "H2 W2" + t + "F25:1"; },
+       [](const std::string&) { return std::string("FRAME"); }},
+      {"after the FRAME word", [](const std::string&) { return std::string("W2 H2 F25:1 Im"); },
+       [](const std::string& t) { return "FRAME" + t + "Itpp"; }, "Itpp"},
+  };
+  char folder[] = "/tmp/y4mstoredtext.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string path = std::string(folder) + "/in.y4m", again = std::string(folder) + "/again.y4m";
+  for (const Place& place : places) {
+    for (const std::string& t : StoredTexts()) {
+      SCOPED_TRACE(std::string(place.name) + ": " + Shown(t));
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "YUV4MPEG2 " << place.header(t) << "\n";
+        for (int i = 0; i < 2; ++i) file << place.frame(t) << "\n" << planes;
+      }
+      const ClipRead got = ReadClip(path);
+      if (!got.whole) {
+        EXPECT_FALSE(got.error.empty());
+        continue;
+      }
+      // Read whole: the file's two frames of 2 x 2, no fewer.
+      ASSERT_EQ(2u, got.frames.size());
+      EXPECT_EQ(2, got.width);
+      EXPECT_EQ(2, got.height);
+      EXPECT_EQ(25, got.rate.num);
+      EXPECT_EQ(std::vector<std::string>(2, place.frame_tag), got.frame_tags);
+      Y4mWriter writer;
+      ASSERT_TRUE(writer.Open(again));
+      writer.set_header(got.rate, got.tags);
+      bool written = true;
+      for (size_t i = 0; i < got.frames.size() && written; ++i) written = writer.Write(got.frames[i], got.frame_tags[i]);
+      written = writer.Close() && written;
+      if (!written) {
+        EXPECT_FALSE(writer.error().empty());
+        continue;
+      }
+      const ClipRead back = ReadClip(again);
+      ASSERT_TRUE(back.whole) << back.error;
+      EXPECT_EQ(got.tags, back.tags);
+      EXPECT_EQ(got.frame_tags, back.frame_tags);
+      EXPECT_EQ(got.width, back.width);
+      EXPECT_EQ(got.frames.size(), back.frames.size());
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A clip whose header is as long as the reader takes, read whole, is written
+// back with the rate and siting tags it did not give: the writer refuses a
+// header its reader would refuse, and writes nothing it cannot read back.
+TEST(Y4mStoredText, AHeaderAtTheReadersBoundIsWrittenReadablyOrRefused) {
+  char folder[] = "/tmp/y4mstoredtext.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string path = std::string(folder) + "/in.y4m", again = std::string(folder) + "/again.y4m";
+  const std::string start = "YUV4MPEG2 W2 H2 X";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << start << std::string(64 * 1024 - start.size(), 'x') << "\nFRAME\n" << std::string(6, '\x80');
+  }
+  const ClipRead got = ReadClip(path);
+  ASSERT_TRUE(got.whole) << got.error;
+  Y4mWriter writer;
+  ASSERT_TRUE(writer.Open(again));
+  writer.set_header(got.rate, got.tags);
+  const bool written = writer.Write(got.frames.at(0)) && writer.Close();
+  if (written) {
+    const ClipRead back = ReadClip(again);
+    ASSERT_TRUE(back.whole) << back.error;
+    EXPECT_EQ(got.tags, back.tags);
+  } else {
+    EXPECT_NE(std::string::npos, writer.error().find("header")) << writer.error();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Each line, directive, argument and @expect_text text of a script set to
+// the stored texts: the script runs as its lines say (the echoed message is
+// what @expect_text expects) or stops at the line (exit 2) with its refusal
+// of the line, never taking part of an argument ("@frames 0\0" ran as
+// @frames 0, "@save 7 f\0.png" saved to f).
+TEST_F(BrowserHostTest, ScriptLinesWithStoredTextsRunAsWrittenOrStop) {
+  struct Place {
+    const char* name;
+    std::string (*script)(const std::string& t);
+    // The outcome for each text, in StoredTexts' order: 0 the script
+    // passes; n it stops with no frame to save (the line was taken); u it
+    // stops refusing the line. A line feed makes two lines; a carriage
+    // return at the line's end is its Windows line end.
+    const char* statuses;
+  } places[] = {
+      // A message echoed back and expected exactly, text and all.
+      {"message and @expect_text", [](const std::string& t) { return "m" + t + "\n@expect_text m" + t + "\n"; },
+       "00000000"},
+      {"directive name", [](const std::string& t) { return "@quit" + t + "\n"; }, "0u000uuu"},
+      {"@frames count", [](const std::string& t) { return "@frames 0" + t + "\n"; }, "0u000uuu"},
+      {"@save ssrc", [](const std::string& t) { return "@save 7" + t + " f.png\n"; }, "nuuuuuuu"},
+      {"@save file", [](const std::string& t) { return "@save 7 f" + t + ".png\n"; }, "nnnnnunn"},
+  };
+  const std::vector<std::string> texts = StoredTexts();
+  for (const Place& place : places) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(std::string(place.name) + ": " + Shown(texts[i]));
+      if (host.instance() == nullptr) {
+        ASSERT_TRUE(host.StartModule(new EchoModule));
+      }
+      std::istringstream script(place.script(texts[i]));
+      std::ostringstream out, err;
+      ScriptRunner runner(&host, &out, &err);
+      runner.set_timeout_ms(2000);
+      const int status = runner.Run(script);
+      const char want = place.statuses[i];
+      EXPECT_EQ(want == '0' ? 0 : 2, status) << err.str();
+      if (want != '0') {
+        EXPECT_EQ(want == 'n', err.str().find("no frame was put") != std::string::npos) << err.str();
+      }
+      host.page().TakeAll();
+    }
+  }
 }
 
 }  // namespace

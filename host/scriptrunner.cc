@@ -65,7 +65,9 @@ bool ParseCount(const std::string& text, int64_t* out) {
   char* end = nullptr;
   errno = 0;
   long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || v < 0) return false;
+  // The count ends where the text does: one ended at a zero byte inside it
+  // ("@frames 0\0x", "@save 7\0 f.png") was taken as the digits before it.
+  if (text.empty() || end != text.c_str() + text.size() || errno != 0 || v < 0) return false;
   *out = v;
   return true;
 }

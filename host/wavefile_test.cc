@@ -173,3 +173,71 @@ TEST(WaveFile, ARefusedFileLeavesNoSamplesToRead) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// A chunk of the name and body given, with its length and pad byte.
+std::string Chunk(const std::string& name, const std::string& body) {
+  std::string out = name;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+  out += body;
+  if (body.size() & 1) out.push_back('\0');
+  return out;
+}
+
+// A chunk the reader does not know, named and filled with each stored text
+// (empty, a backslash, a lone carriage return, a lone line feed, both, a
+// zero byte, a quote, 64 KiB; the name is the text's first four bytes,
+// padded with blanks) before, between and after the format and data chunks,
+// with the length next to its name: the file reads whole with its samples,
+// in memory and as a stream, the same way.
+TEST(WaveFile, ChunksNamedAndFilledWithStoredTextsAreSkippedWhole) {
+  const std::string texts[] = {"", "\\", "\r", "\n", "\r\n", std::string(1, '\0'), "\"", std::string(64 * 1024, 'x')};
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 2;
+  wave.samples = {1, -2, 3, -4, 32767, -32768};
+  const std::string plain = WaveBytes(wave);
+  const std::string format = plain.substr(12, 24), data = plain.substr(36);
+  char path[] = "/tmp/wavestoredtext.XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_NE(-1, fd);
+  close(fd);
+  for (const std::string& t : texts) {
+    const std::string extra = Chunk((t + "    ").substr(0, 4), t);
+    for (int at = 0; at < 3; ++at) {
+      SCOPED_TRACE("text of " + std::to_string(t.size()) + " byte(s) " +
+                   (t.empty() ? "" : std::to_string(static_cast<unsigned char>(t[0]))) + " at " + std::to_string(at));
+      std::string body = "WAVE";
+      body += (at == 0 ? extra : "") + format + (at == 1 ? extra : "") + data + (at == 2 ? extra : "");
+      // at 2 the extra chunk follows the data chunk, whose length ends the
+      // samples before it.
+      std::string bytes = "RIFF";
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+      bytes += body;
+      WaveData got;
+      std::string error;
+      ASSERT_TRUE(Parse(bytes, &got, &error)) << error;
+      EXPECT_EQ(wave.sample_rate, got.sample_rate);
+      EXPECT_EQ(wave.channels, got.channels);
+      EXPECT_EQ(wave.samples, got.samples);
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << bytes;
+      }
+      WaveReader reader;
+      ASSERT_TRUE(reader.Open(path, &error)) << error;
+      std::vector<int16_t> streamed(wave.samples.size() + 8);
+      const size_t frames = reader.Read(streamed.data(), streamed.size() / 2);
+      streamed.resize(frames * 2);
+      EXPECT_EQ(wave.samples, streamed);
+      EXPECT_TRUE(reader.error().empty()) << reader.error();
+      EXPECT_TRUE(reader.warning().empty()) << reader.warning();
+    }
+  }
+  std::remove(path);
+}
+
+}  // namespace
+}  // namespace host

@@ -207,13 +207,16 @@ bool Y4mReader::Open(const std::string& path) {
     std::string token = header.substr(pos + 1, next == std::string::npos ? std::string::npos
                                                                          : next - pos - 1);
     if (!token.empty()) {
-      char* end = nullptr;
-      long v = std::strtol(token.c_str() + 1, &end, 10);
       const char* const named = TagName(token[0]);
       const auto [first, first_time] = first_tags.emplace(token[0], token);
       if (token[0] == 'W' || token[0] == 'H') {
         int32_t& side = token[0] == 'W' ? width_ : height_;
-        const int32_t value = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
+        // Decimal digits alone, as a rate's: the value was read up to the
+        // first byte that is no digit, so "W2\0F25:1" took W2 and dropped the
+        // rate after the zero byte, and "W\r2" (strtol's leading white space)
+        // read as W2.
+        int32_t digits = 0;
+        const int32_t value = ParseWhole(token.substr(1), &digits) && digits > 0 && digits <= kMaxSide ? digits : -1;
         // W8 W16 read the last and failed on frame 0 as "cut short": a
         // header that gives a side twice, two ways, is refused as such; so
         // is one whose first value is out of range (W2147483647 W8 took the
@@ -304,6 +307,12 @@ bool Y4mReader::Next(HostFrame* frame) {
   }
   if (line.rfind("FRAME", 0) != 0) {
     return Fail("frame " + std::to_string(index_) + " does not start with FRAME");
+  }
+  // The word ends at a space or the line's end: "FRAMEItpp" (or FRAME, a
+  // zero byte and Itpp) was taken as a bare FRAME and its interlacing
+  // dropped without a word.
+  if (line.size() > 5 && line[5] != ' ') {
+    return Fail("frame " + std::to_string(index_) + "'s FRAME line has no space after the word FRAME");
   }
   // The frame's own interlacing (FRAME Itip, in a clip of mixed
   // interlacing), kept for the frame written from it. One that is none of
@@ -410,8 +419,22 @@ bool Y4mWriter::Write(const HostFrame& frame, const std::string& frame_tags) {
     height_ = fixed_height_ > 0 ? fixed_height_ : frame.height;
     // The input's chroma siting where the tags carry one, else jpeg's.
     const bool sited = (" " + tags_).find(" C") != std::string::npos;
-    std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s%s\n", width_, height_, rate_.num, rate_.den,
-                 tags_.empty() ? "" : " ", tags_.c_str(), sited ? "" : " C420jpeg");
+    // Written whole: a tag with a zero byte (X\0, which the reader takes)
+    // was cut there by the format, with the tags after it (a C420mpeg2
+    // siting). A header the reader would refuse as too long (a read one
+    // near the bound, with the rate and siting it did not give) is not
+    // written.
+    const std::string header = "YUV4MPEG2 W" + std::to_string(width_) + " H" + std::to_string(height_) + " F" +
+                               std::to_string(rate_.num) + ":" + std::to_string(rate_.den) +
+                               (tags_.empty() ? "" : " ") + tags_ + (sited ? "" : " C420jpeg");
+    if (header.size() > kMaxHeaderLine) {
+      width_ = height_ = 0;
+      error_ = "the header line would be " + std::to_string(header.size()) + " bytes, more than the " +
+               std::to_string(kMaxHeaderLine) + " a clip's header may hold";
+      return false;
+    }
+    std::fwrite(header.data(), 1, header.size(), file_);
+    std::fputc('\n', file_);
   }
   const HostFrame* picture = &frame;
   if (frame.width != width_ || frame.height != height_) {

@@ -189,6 +189,99 @@ TEST_F(RegistryTest, FileFormIsSharedAndSurvivesAFreshStart) {
   unlink((std::string(tmpl) + ".lock").c_str());
 }
 
+// The file form of a root holding one key (name keyA) with one string
+// value (name valueA, text textA) and, when extraA, a DWORD value "w" of 7
+// after it.
+std::string RootForm(const std::u16string& keyA, const std::u16string& valueA, const std::u16string& textA,
+                     bool extraA) {
+  std::string out;
+  auto u32 = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto str = [&](const std::u16string& s) {
+    u32(static_cast<uint32_t>(s.size()));
+    for (char16_t c : s) out.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+  };
+  str(u"");
+  u32(0);
+  u32(1);
+  str(keyA);
+  u32(extraA ? 2 : 1);
+  str(valueA);
+  u32(REG_SZ);
+  u32(static_cast<uint32_t>(2 * textA.size() + 2));
+  for (char16_t c : textA) out.append({static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)});
+  out.append(2, '\0');
+  if (extraA) {
+    str(u"w");
+    u32(REG_DWORD);
+    u32(4);
+    u32(7);
+  }
+  u32(0);
+  return out;
+}
+
+// A registry file whose key name, value name and string value are each of
+// the eight stored texts (empty, a backslash, a lone CR, a lone LF, CR LF,
+// a zero, a quote, 64 KiB): the names are listed and the text read as
+// stored, and a write of another value keeps every byte of them in the file
+// it writes back.
+TEST_F(RegistryTest, StoredTextsInNamesAndValuesReadAndWriteBackWhole) {
+  const std::u16string texts[] = {u"", u"\\", u"\r", u"\n", u"\r\n", std::u16string(1, u'\0'), u"\"",
+                                  std::u16string(64 * 1024, u'x')};
+  const std::string path = "/tmp/pfwin_texts_" + std::to_string(getpid());
+  for (int field = 0; field < 3; ++field) {
+    for (const std::u16string& t : texts) {
+      SCOPED_TRACE("field " + std::to_string(field) + ", text of " + std::to_string(t.size()));
+      const std::u16string key = field == 0 ? t : u"K", value = field == 1 ? t : u"v", text = field == 2 ? t : u"s";
+      auto file = [&](bool extra) {
+        return std::string("PFWINREG1", 10) + RootForm(key, value, text, extra) + RootForm(u"M", u"v", u"s", false);
+      };
+      {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        const std::string bytes = file(false);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+      }
+      UseFileRegistry(path);
+      std::u16string name;
+      ASSERT_EQ(ERROR_SUCCESS, RegEnumKeyExW(HKEY_CURRENT_USER, 0, &name));
+      EXPECT_EQ(key, name);
+      // The key is reached through its handle's path where a path can name
+      // it (no backslash, not empty); its value is listed and read whole.
+      HKEY k = HKEY_CURRENT_USER;
+      const bool reachable = !key.empty() && key.find(u'\\') == std::u16string::npos;
+      if (reachable) {
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, key, KEY_READ | KEY_WRITE, &k));
+        DWORD type = 0;
+        ASSERT_EQ(ERROR_SUCCESS, RegEnumValueW(k, 0, &name, &type));
+        EXPECT_EQ(value, name);
+        EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+        DWORD size = 0;
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(k, value, &type, nullptr, &size));
+        std::u16string got(size / 2, u'\0');
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(k, value, &type, reinterpret_cast<BYTE*>(got.data()), &size));
+        EXPECT_EQ(text + u'\0', got);
+        DWORD seven = 7;
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(k, u"w", REG_DWORD, reinterpret_cast<BYTE*>(&seven), 4));
+        RegCloseKey(k);
+        FILE* f = fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, f);
+        std::string back;
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) back.append(block, n);
+        fclose(f);
+        EXPECT_TRUE(back == file(true)) << back.size() << " bytes written back";
+      }
+      UseMemoryRegistry();
+    }
+  }
+  unlink(path.c_str());
+  unlink((path + ".lock").c_str());
+}
+
 TEST_F(RegistryTest, ProcessesSharingTheFileLoseNoWrite) {
   std::string path = "/tmp/pfwin_shared_" + std::to_string(getpid());
   constexpr int kProcesses = 4, kEach = 40;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Kernel/common/src/Basic/intarr.h"
@@ -286,6 +287,46 @@ TEST_F(CodecTest, PnmHeaderEnds) {
       }
     }
     EXPECT_EQ(row.samples, samples);
+  }
+}
+
+// Each separator of a PGM header and a comment's text set to the eight
+// stored texts (empty, a backslash, a lone CR, a lone LF, CR LF, a zero
+// byte, a quote, 64 KiB): the header reads as the 3 x 2 picture it says, or
+// is refused with the reader's own corrupt-header error; never a picture of
+// another size or of shifted samples.
+TEST_F(CodecTest, PnmSeparatorsAndCommentsSetToStoredTexts) {
+  const std::string texts[] = {"", "\\", "\r", "\n", "\r\n", std::string(1, '\0'), "\"", std::string(64 * 1024, 'x')};
+  struct Place {
+    const char* name;
+    std::string (*header)(const std::string& t);
+    const char* outcomes;  // for each text: r read as 3 x 2 ABCDEF, x refused
+  } places[] = {
+      {"after the magic", [](const std::string& t) { return "P5" + t + "3 2\n255\n"; }, "rxrrrxxx"},
+      {"comment text", [](const std::string& t) { return "P5\n#" + t + "\n3 2\n255\n"; }, "rrrrrrrr"},
+      {"between width and height", [](const std::string& t) { return "P5\n3" + t + "2\n255\n"; }, "xxrrrxxx"},
+      {"between height and maximum", [](const std::string& t) { return "P5\n3 2" + t + "255\n"; }, "xxrrrxxx"},
+      // One byte ends the header (a CR with its LF as one): a zero byte too.
+      {"after the maximum", [](const std::string& t) { return "P5\n3 2\n255" + t; }, "xxrrrrxx"},
+  };
+  for (const Place& place : places) {
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      SCOPED_TRACE(std::string(place.name) + ", text " + std::to_string(i));
+      egr_Bitmap b;
+      const std::string error = errorOf([&] { b = readBitmap(place.header(texts[i]) + "ABCDEF", esm_IO_PGM); });
+      if (place.outcomes[i] == 'x') {
+        EXPECT_NE(std::string::npos, error.find("Corrupt PGM header")) << error;
+        continue;
+      }
+      ASSERT_EQ("(no error)", error);
+      ASSERT_EQ(3, b.width);
+      ASSERT_EQ(2, b.height);
+      std::string samples;
+      for (int32 y = 0; y < b.height; ++y) {
+        for (int32 x = 0; x < b.width; ++x) samples += static_cast<char>(b.pixel(x, y));
+      }
+      EXPECT_EQ("ABCDEF", samples);
+    }
   }
 }
 
