@@ -1,5 +1,6 @@
 #include "effects/jsonaccess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -206,6 +207,44 @@ std::string JsonToCompactText(const Json::Value& value) {
   std::string text = writer.write(value);
   if (!text.empty()) text.pop_back();
   return text;
+}
+
+void AppendJsonQuoted(const char* data, size_t size, std::string* out, size_t piece) {
+  // The writer reads a byte of 0x80 or more as the lead of a sequence of up
+  // to four bytes, whatever follows it. A piece ends only after four bytes
+  // below 0x80, where no sequence runs on into the next piece: each piece is
+  // then written as it is within the whole text.
+  static constexpr size_t kLongestSequence = 4;
+  const auto ends_sequences = [data](size_t at) {
+    for (size_t i = at - std::min(at, kLongestSequence); i < at; ++i) {
+      if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+    }
+    return true;
+  };
+  out->push_back('"');
+  for (size_t start = 0; start < size;) {
+    size_t end = start + std::min(size - start, std::max<size_t>(piece, 1));
+    while (end < size && !ends_sequences(end)) ++end;
+    const std::string quoted = JsonToCompactText(Json::Value(data + start, data + end));
+    out->append(quoted, 1, quoted.size() - 2);
+    start = end;
+  }
+  out->push_back('"');
+}
+
+size_t JsonQuotedSizeBound(const char* data, size_t size) {
+  size_t bound = 2;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    // \uXXXX is the longest form of a byte, whether alone (a control byte,
+    // an invalid lead) or within a sequence; \" \\ \b \f \n \r \t take two.
+    if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+      bound += 2;
+    } else {
+      bound += c < 0x20 || c >= 0x7F ? 6 : 1;
+    }
+  }
+  return bound;
 }
 
 }  // namespace effects

@@ -6,6 +6,7 @@
 #ifndef EFFECTS_JSONACCESS_H_
 #define EFFECTS_JSONACCESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ Json::Value ValuesToJsonArray(const std::vector<Json::Value>& values);
 
 // Compact JSON text (keys sorted, no spaces) without the writer's line feed.
 std::string JsonToCompactText(const Json::Value& value);
+
+// Appends the `size` bytes at `data` to `*out` as the quoted JSON string
+// JsonToCompactText writes for them, written a piece of about `piece` bytes
+// at a time: nothing but `*out` holds the whole text (a log line that echoes
+// a page message of up to 128 MiB was copied into a value, and the writer
+// held it twice more).
+void AppendJsonQuoted(const char* data, size_t size, std::string* out, size_t piece = size_t{1} << 16);
+// At least the bytes AppendJsonQuoted appends for the same text (the exact
+// count for text below 0x7F), for a caller that reserves them.
+size_t JsonQuotedSizeBound(const char* data, size_t size);
 
 }  // namespace effects
 

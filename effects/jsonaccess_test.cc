@@ -107,6 +107,32 @@ TEST(JsonAccess, ObjectsArraysAndText) {
   EXPECT_EQ("[]", JsonToCompactText(ValuesToJsonArray({})));
 }
 
+// A long log line is quoted a piece at a time: every piece size gives the
+// writer's own text, with sequences of two to four bytes, invalid leads
+// (one that swallows a quote after it, one at the very end), control bytes
+// and a NUL at every place a piece could end.
+TEST(JsonAccess, QuotedInPiecesAsTheWriterQuotes) {
+  const std::string texts[] = {
+      "",
+      "plain text",
+      std::string("q\"b\\s\n\r\t\b\f\x01\x1f\x7f/", 14),
+      std::string("nul\0inside", 11),
+      "ab\xC3\xA9" "cd\xE2\x82\xAC" "e\xF0\x9F\x98\x80" "fgh\xC3\xA9",
+      "\xE2\x82\xAC\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xC3\xA9",
+      "x\xC3\"y\xFFz\xF0\x9F" "abcd\xE2",
+      "\x80\xBF\xF8\xFE\xC0\xAFtail\xC3",
+  };
+  for (const std::string& text : texts) {
+    const std::string whole = JsonToCompactText(Json::Value(text.data(), text.data() + text.size()));
+    for (const size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{1} << 16}) {
+      std::string out = "{";
+      AppendJsonQuoted(text.data(), text.size(), &out, piece);
+      EXPECT_EQ("{" + whole, out) << "piece " << piece << " of " << whole;
+    }
+    EXPECT_LE(whole.size(), JsonQuotedSizeBound(text.data(), text.size())) << whole;
+  }
+}
+
 TEST(JsonAccess, FiniteNumbersOnly) {
   const Json::Value props = JsonOf(R"({"a": "nan", "b": "-inf", "c": "1e999", "d": "2.5", "e": true,
                                        "f": 1e300, "g": -3.5e38, "h": 3.4e38})");

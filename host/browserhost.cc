@@ -774,7 +774,9 @@ void BrowserHost::SendPageMessage(const pp::Var& message) {
 }
 
 JobFileTable::Id BrowserHost::EnterRegisteredSource(const pp::Var& message) {
-  const std::string text = message.AsString();
+  // The message's own text: a copy of a line of 100 MiB was made for every
+  // message to look for "y4m:" in it.
+  const std::string& text = message.AsString();
   if (text.find("y4m:") == std::string::npos) return -1;
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -885,9 +887,9 @@ std::string BrowserHost::LinkOutOfRoot(const PathTarget& target) const {
   return "it leads through a link to " + target.target + ", outside the --root folder " + root_;
 }
 
-void BrowserHost::PostMessageToPage(PP_Instance, const pp::Var& message) {
+void BrowserHost::PostMessageToPage(PP_Instance, pp::Var&& message) {
   // A message that is not a string still arrives, as empty text.
-  page_.Post(message.AsString());
+  page_.Post(std::move(message).AsString());
 }
 
 int32_t BrowserHost::PostWork(const pp::CompletionCallback& cc, int64_t delay_ms, int32_t result) {

@@ -183,7 +183,7 @@ class BrowserHost : public pp::Browser {
   [[nodiscard]] bool MayPutInPlace(std::string* why) const;
 
   // pp::Browser
-  void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;
+  void PostMessageToPage(PP_Instance instance, pp::Var&& message) override;
   int32_t PostWork(const pp::CompletionCallback& cc, int64_t delay_ms, int32_t result) override;
   bool IsMainThread() const override { return loop_.IsMainThread(); }
   std::unique_ptr<pp::VideoSourceBackend> CreateVideoSource(PP_Instance instance) override;

@@ -1,9 +1,9 @@
 #include "plugin/logsinkstream.h"
 
 #include <string>
+#include <utility>
 
-#include <json/json.h>
-
+#include "effects/jsonaccess.h"
 #include "plugin/plugin.h"
 
 namespace effects {
@@ -20,11 +20,18 @@ base::StreamResult LogSinkStream::Write(const void* data, size_t data_len, size_
   if (state != base::SS_OPEN) return state == base::SS_CLOSED ? base::SR_EOS : base::SR_ERROR;
   EffectsPluginInstance* instance = instance_.load();
   if (instance == nullptr) return base::SR_EOS;
-  Json::Value message(Json::objectValue);
-  // Copied once, into the value (a line may hold a whole page message).
-  const char* const text = static_cast<const char*>(data);
-  message["message"] = Json::Value(text, text + data_len);
-  instance->PostJsonMessage("log", message);
+  // The message PostJsonMessage writes for {"message": line}, written
+  // straight from the line and moved to the page: a line may echo a whole
+  // page message (up to 128 MiB), which a value of it, the writer's two
+  // texts and the line feed's append held four times over.
+  static constexpr char kHead[] = "{\"message\":", kTail[] = ",\"message_type\":\"log\"}\n";
+  std::string text;
+  const char* const line = static_cast<const char*>(data);
+  text.reserve(sizeof kHead + JsonQuotedSizeBound(line, data_len) + sizeof kTail);
+  text = kHead;
+  AppendJsonQuoted(line, data_len, &text);
+  text += kTail;
+  instance->PostMessage(pp::Var(std::move(text)));
   if (written) *written = data_len;
   return base::SR_SUCCESS;
 }

@@ -100,7 +100,9 @@ void EffectsPluginInstance::PostJsonMessage(const std::string& type, Json::Value
 }
 
 void EffectsPluginInstance::HandleMessage(const pp::Var& var) {
-  const std::string text = var.is_string() ? var.AsString() : std::string();
+  // The message's own text (every other type reads as ""), not a copy: the
+  // copy was one more whole page message of up to 128 MiB.
+  const std::string& text = var.AsString();
   Json::Value root;
   bool parsed = false;
   try {

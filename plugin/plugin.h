@@ -44,8 +44,9 @@ class EffectsPluginInstance : public pp::Instance {
 
   void HandleMessage(const pp::Var& message) override;
 
-  // The only path to the page: a non-object `message` becomes {}; its
+  // The path to the page: a non-object `message` becomes {}; its
   // "message_type" is set to `type`; compact JSON and a line feed are posted.
+  // A log line alone is posted by LogSinkStream, in this same form.
   void PostJsonMessage(const std::string& type, Json::Value& message);
   void OnVideoFrame(uint32_t ssrc, pp::VideoFrame_Private& frame);
   void PumpMessages(int32_t result);

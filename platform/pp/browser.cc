@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/pp/core.h"
 #include "platform/pp/instance.h"
@@ -27,8 +28,10 @@ InstanceHandle::InstanceHandle(Instance* instance)
 bool Instance::Init(uint32_t, const char*[], const char*[]) { return true; }
 void Instance::HandleMessage(const Var&) {}
 
-void Instance::PostMessage(const Var& message) {
-  if (Browser* b = GetBrowser()) b->PostMessageToPage(pp_instance_, message);
+void Instance::PostMessage(const Var& message) { PostMessage(Var(message)); }
+
+void Instance::PostMessage(Var&& message) {
+  if (Browser* b = GetBrowser()) b->PostMessageToPage(pp_instance_, std::move(message));
 }
 
 Module::Module() { g_module.store(this); }

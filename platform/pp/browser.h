@@ -40,8 +40,10 @@ class VideoDestinationBackend {
 class Browser {
  public:
   virtual ~Browser() = default;
-  // Any thread; messages reach the page in the order of the calls.
-  virtual void PostMessageToPage(PP_Instance instance, const Var& message) = 0;
+  // Any thread; messages reach the page in the order of the calls. The
+  // message is the browser's to keep (a log line may hold a whole page
+  // message of up to 128 MiB, which a copy doubled).
+  virtual void PostMessageToPage(PP_Instance instance, Var&& message) = 0;
   // Any thread; runs cc with result on the main thread after delay_ms.
   virtual int32_t PostWork(const CompletionCallback& cc, int64_t delay_ms, int32_t result) = 0;
   virtual bool IsMainThread() const = 0;

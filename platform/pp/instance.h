@@ -24,6 +24,8 @@ class Instance {
   virtual void HandleMessage(const Var& message);
 
   void PostMessage(const Var& message);
+  // A message built for the page is moved to it, not copied.
+  void PostMessage(Var&& message);
   PP_Instance pp_instance() const { return pp_instance_; }
 
  private:

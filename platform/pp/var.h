@@ -36,7 +36,11 @@ class Var {
   bool AsBool() const { return is_bool() && number_ != 0; }
   int32_t AsInt() const;
   double AsDouble() const { return (is_int() || is_double()) ? number_ : 0.0; }
-  std::string AsString() const { return is_string() ? string_ : std::string(); }
+  // The text itself, not a copy (only a string holds one: every other type
+  // gives ""): a page message of up to 128 MiB was copied by each reader.
+  const std::string& AsString() const& { return string_; }
+  // A Var that is no longer needed gives its text up.
+  std::string AsString() && { return std::move(string_); }
 
  private:
   enum Type { kUndefined, kNull, kBool, kInt, kDouble, kString };
