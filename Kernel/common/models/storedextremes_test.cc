@@ -2221,6 +2221,10 @@ struct SetFromForm {
   std::string form;  // the binary form as stored
   ebs_ObjectPtr object;
   std::string written;
+  // Its class's read keeps what it read before a failure, as the class
+  // states (storedinuse_open.inc): what a refused read leaves must still be
+  // an object whose forms read back.
+  bool keepsWhatItRead = false;
 };
 SetFromForm g_set;
 // Refused cases read into the object set from its form, in all.
@@ -2246,10 +2250,7 @@ void setFromForm(const std::string& formA, size_t textSizeA) {
 #include "Kernel/common/models/storedinuse_open.inc"
   };
   if (!readObject(formA, esm_IO_BINARY, g_set.object)) return;
-  if (kOpen.count(g_set.object->classId().name) > 0) {
-    g_set.object = ebs_ObjectPtr();
-    return;
-  }
+  g_set.keepsWhatItRead = kOpen.count(g_set.object->classId().name) > 0;
   g_set.written = writtenBoth(*g_set.object);
 }
 
@@ -2272,8 +2273,16 @@ void refusedLeavesTheObjectSet(const std::string& bytesA, esm_IOType typeA, Find
     throw;
   }
   if (writtenBoth(*g_set.object) == g_set.written) return;
-  findingsA.add(std::string("set from its form as stored, a refused read changes the ") +
-                g_set.object->classId().name);
+  if (!g_set.keepsWhatItRead) {
+    findingsA.add(std::string("set from its form as stored, a refused read changes the ") +
+                  g_set.object->classId().name);
+  } else {
+    const std::string notBack = stored_forms::WhatDoesNotReadBack(*g_set.object);
+    if (!notBack.empty()) {
+      findingsA.add(std::string("set from its form as stored, a refused read leaves the ") +
+                    g_set.object->classId().name + " partly read, and " + notBack);
+    }
+  }
   setFromForm(g_set.form, 0);
 }
 

@@ -39,6 +39,11 @@ struct Form {
 
 std::string Written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY);
 std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY);
+// Of an object whose read keeps what it read before a failure (as its class
+// states): empty when each of its text and binary forms reads back into a new
+// object that writes it again as it is (or the object refuses to write, a
+// failure said), else which form does not and why.
+std::string WhatDoesNotReadBack(const ebs_Object& objectA);
 
 // Every registered class's default object that the registry creates and
 // that writes in io type typeA.

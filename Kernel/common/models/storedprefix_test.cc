@@ -460,7 +460,10 @@ class InUse {
   explicit InUse(const Form& formA) : formE(formA) { set(); }
 
   // The prefix of sizeA bytes read into the object; false when it was
-  // refused there and the object changed (it is set anew then).
+  // refused there and the object changed (it is set anew then). Of a class
+  // whose read keeps what it read before a failure, as it states
+  // (storedinuse_open.inc), false when what the refused read left does not
+  // read back.
   bool refusedLeavesIt(size_t sizeA) {
     if (!setE) return true;
     static const uint8 kNothing = 0;
@@ -469,19 +472,29 @@ class InUse {
       esm_InMemStream in(block, static_cast<int64>(sizeA), formE.reader == Reader::kOwn ? formE.type : esm_IO_DETECT);
       readInto(in);
       // Read though a new object refuses it: said by the sweep's own check.
+      // The object is another one now: set anew for the next prefix.
+      set();
       return true;
     } catch (const ert_Error&) {
     }
     if (written() == beforeE) return true;
+    bool sound = false;
+    if (keepsWhatItReadE) {
+      const ebs_Object* object = formE.reader == Reader::kReference ? referenceE.get() : objectE.get();
+      sound = object != nullptr && stored_forms::WhatDoesNotReadBack(*object).empty();
+    }
     set();
-    return false;
+    return sound;
   }
 
  private:
   void set() {
     setE = false;
+    // A value that keeps what it read is not checked: it has no reader by
+    // class to read its forms back with.
+    keepsWhatItReadE = OpenInUse().count(formE.name) > 0;
     if (formE.reader == Reader::kCarrier || (formE.reader == Reader::kOwn && formE.kept == nullptr) ||
-        formE.bytes.size() > kEveryCut || OpenInUse().count(formE.name) > 0) {
+        formE.bytes.size() > kEveryCut || (formE.reader == Reader::kOwn && keepsWhatItReadE)) {
       return;
     }
     try {
@@ -490,12 +503,13 @@ class InUse {
                          formE.reader == Reader::kOwn ? formE.type : esm_IO_DETECT);
       if (formE.reader == Reader::kObject) {
         ebs_readObject(in, objectE);
-        if (objectE.isNull() || OpenInUse().count(objectE->classId().name) > 0) return;
+        if (objectE.isNull()) return;
+        keepsWhatItReadE = OpenInUse().count(objectE->classId().name) > 0;
       } else {
         readInto(in);
-        if (formE.reader == Reader::kReference &&
-            (referenceE.isNull() || OpenInUse().count(referenceE.get()->classId().name) > 0)) {
-          return;
+        if (formE.reader == Reader::kReference) {
+          if (referenceE.isNull()) return;
+          keepsWhatItReadE = OpenInUse().count(referenceE.get()->classId().name) > 0;
         }
       }
       beforeE = written();
@@ -528,6 +542,7 @@ class InUse {
 
   const Form& formE;
   bool setE = false;
+  bool keepsWhatItReadE = false;
   std::string beforeE;
   ebs_ObjectPtr objectE;
   ebs_ObjectRef referenceE;

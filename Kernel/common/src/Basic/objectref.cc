@@ -142,22 +142,25 @@ ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
       return *this;
     }
     case ebs_CID_ObjectRef: {
-      // Emptied first (a failure leaves the reference empty), but the object
-      // held before is kept until the read is done: the stream may be over
-      // that object's own bytes, which letting it go freed under the read.
-      const ebs_ObjectPtr former = ptrE;
-      ptrE.release();
+      // The object held before stays until the form is read whole: emptied
+      // first, a cut or damaged reference form left a reference in use empty
+      // (the object lost); the held object also keeps a stream over its own
+      // bytes valid while it reads.
       cid.read(inA);
       if (text) {
         inA.expect("to");
         if (inA.isNext("NULL")) {
           inA.expect("NULL");
+          ptrE.release();
           return *this;
         }
       } else {
         bool present = false;
         inA.read(present);
-        if (!present) return *this;
+        if (!present) {
+          ptrE.release();
+          return *this;
+        }
       }
       ptrE.load(inA);
       return *this;

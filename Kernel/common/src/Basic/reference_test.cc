@@ -166,6 +166,36 @@ TEST_F(References, StreamForms) {
   EXPECT_EQ(5, static_cast<ebs_IntObj*>(file.ptr().object())->value);
 }
 
+// A reference in use keeps its object through a refused form: the
+// reference's own tag read, then a cut or a wrong word. Emptied first, such
+// a form lost the object held; only a form read whole replaces it ("NULL"
+// empties).
+TEST_F(References, ARefusedFormKeepsTheObjectHeld) {
+  const ebs_ObjectRef full{ebs_IntObj(-5)};
+  const std::string binary = textOf(ebs_ObjectRef{ebs_IntObj(12345)}, esm_IO_BINARY);
+  struct Row {
+    std::string form;
+    esm_IOType type;
+  } rows[] = {{"ebs_ObjectRef from NULL", esm_IO_ASCII},
+              {"ebs_ObjectRef to", esm_IO_ASCII},
+              {"ebs_ObjectRef to ebs_IntObj", esm_IO_ASCII},
+              {"ebs_ObjectRef to ebs_Nothing 3", esm_IO_ASCII},
+              {binary.substr(0, 6), esm_IO_BINARY},
+              {binary.substr(0, binary.size() - 2), esm_IO_BINARY}};
+  for (const Row& row : rows) {
+    ebs_ObjectRef ref(full);
+    EXPECT_NE("", errorOf([&] {
+      esm_InMemStream in(row.form.data(), static_cast<int64>(row.form.size()), row.type);
+      ref.read(in);
+    })) << row.form;
+    EXPECT_EQ(textOf(full), textOf(ref)) << row.form;
+  }
+  ebs_ObjectRef ref(full);
+  esm_InMemStream in("ebs_ObjectRef to NULL", 21, esm_IO_ASCII);
+  ref.read(in);
+  EXPECT_TRUE(ref.isNull());
+}
+
 class FileReferences : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }
