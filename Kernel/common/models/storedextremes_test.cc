@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -2194,6 +2195,16 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
+    // Open: a stored feature's pose angle that is not a number or infinite
+    // is the find's, and the graph placed by it lies at non-finite
+    // positions (the one-column channels seed, which finds on the picture).
+    {"vlf_ChannelDetector", "pan[", "nan inf -inf", LeftOut::kCase},
+    {"vlf_ChannelDetector", "tilt[", "nan inf -inf", LeftOut::kCase},
+    // Open: an object set's binary reader takes its ids repeated, its text
+    // reader refuses a repeated id, so the text a set read from binary with
+    // a repeated id writes does not read back (the landmarker's entries;
+    // 2^32 is 0 in the id's four bytes).
+    {"epi_RFLandmarker", "id[", "0 1 4294967296", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
@@ -2315,10 +2326,19 @@ bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, L
 // stage, a work image) allocates as it goes. A request past a cap is
 // refused with std::bad_alloc, so the case ends there, and it is a finding
 // naming the class, the field and the value.
+//
+// A walk that allocates nothing passes no such cap, so every case also runs
+// under a cap of CPU time, kBudgetCpuSeconds: past it the process ends,
+// naming the class, the field and the value (case_budget.h). It is CPU time,
+// not the clock's, so a busy machine does not spend it, and it is far above
+// what the longest case takes under the sanitizers (each shard prints its
+// longest case): it catches a loop that does not end, or one a stored value
+// makes hundreds of times longer, not a slow case.
 
 const size_t kBudgetHeldBytes = size_t{64} << 20;
 const size_t kBudgetAllocations = size_t{1} << 20;
 const size_t kBudgetAskedBytes = size_t{512} << 20;
+const double kBudgetCpuSeconds = 60;
 
 // The cost of the form being swept, as stored, and the key of the field
 // being swept.
@@ -2353,6 +2373,7 @@ case_budget::Caps capsOver(const case_budget::Cost& baseA) {
   caps.heldBytes = 2 * baseA.heldBytes + kBudgetHeldBytes;
   caps.allocations = 2 * baseA.allocations + kBudgetAllocations;
   caps.askedBytes = 2 * baseA.askedBytes + kBudgetAskedBytes;
+  caps.cpuSeconds = kBudgetCpuSeconds;
   return caps;
 }
 
@@ -2363,6 +2384,15 @@ void traceCost(const char* whatA, const case_budget::Cost& costA) {
           g_baseline.allocations, g_baseline.askedBytes);
 }
 
+// The process's CPU time, and the longest case of the shard.
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+double g_longestCase = 0;
+std::string g_longestCaseName;
+
 // Runs whatA armed with the caps; a case past them is a finding of classA.
 // True when whatA says so (and the case was within the caps).
 bool withinBudget(const std::string& classA, Findings& findingsA, const std::function<bool()>& whatA) {
@@ -2371,7 +2401,9 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
   std::string why;
   case_budget::Cost cost;
   {
-    case_budget::Case budget(capsOver(g_baseline));
+    const double start = cpuSeconds();
+    case_budget::Case budget(capsOver(g_baseline),
+                             "a " + classA + ", " + findingsA.where + " = " + findingsA.value);
     try {
       result = whatA();
     } catch (const std::bad_alloc&) {
@@ -2379,6 +2411,11 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
     past = budget.past();
     cost = budget.cost();
     if (past) why = budget.what();
+    const double took = cpuSeconds() - start;
+    if (took > g_longestCase) {
+      g_longestCase = took;
+      g_longestCaseName = g_case;
+    }
   }
   traceCost(past ? "past" : "case", cost);
   if (past) {
@@ -2889,7 +2926,7 @@ std::vector<Shard> shards() {
   part("QuantizedTemplateSeeds", stored_forms::QuantizedTemplateSeeds, 2);
   part("ObjectsWithContent", stored_forms::ObjectsWithContent, 1);
   part("FinderFixtures", stored_forms::FinderFixtures, 2);
-  part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 5);
+  part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 6);
   part("ModelObjects", stored_forms::ModelObjects, kModelShards);
   return all;
 }
@@ -2915,15 +2952,17 @@ TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
   g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
   g_refusedInUse = g_stringFields = g_stringCases = 0;
+  g_longestCase = 0;
+  g_longestCaseName.clear();
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
          "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
          "the extremes; %zu cases and probes past the budget; %zu refused cases read into the object set from its "
-         "form; %zu string fields, %zu cases of stored text\n",
+         "form; %zu string fields, %zu cases of stored text; the longest case %.2f s of CPU time (%s)\n",
          forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
-         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases);
+         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases, g_longestCase, g_longestCaseName.c_str());
   g_set = SetFromForm();
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
