@@ -1971,11 +1971,20 @@ Drive driveOf(const ebs_ClassId& classIdA) {
   return nullptr;
 }
 
+// Cases read from binary whose text writer refuses the object, its binary
+// form carrying it back.
+size_t g_binaryOnly = 0;
+
 // An object's two written forms; false (with the finding) where a writer
 // refuses it. With binaryRefusedA, a binary writer that refuses the object
 // is its answer: binaryWrittenA is false then, and the text is written.
-bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA, std::string& binaryA,
-                bool& binaryWrittenA, std::string& textA) {
+// An object read from binary (readerA) may hold what no text holds (an
+// object set's id twice, which its text reader refuses): its text writer's
+// refusal is the answer where its binary form reads back as the very bytes
+// (nothing is lost), and textA is left empty then; read from text, an object
+// always writes its text.
+bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA, esm_IOType readerA,
+                std::string& binaryA, bool& binaryWrittenA, std::string& textA) {
   binaryWrittenA = true;
   try {
     binaryA = stored_forms::Written(objectA);
@@ -1989,8 +1998,19 @@ bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefus
   try {
     textA = textOf(objectA);
   } catch (const ert_Error& e) {
-    findingsA.add(std::string("reads but does not write: ") + e.message);
-    return false;
+    bool carried = false;
+    try {
+      ebs_ObjectPtr back;
+      carried = readerA != esm_IO_ASCII && binaryWrittenA && readObject(binaryA, esm_IO_BINARY, back) &&
+                stored_forms::Written(*back) == binaryA;
+    } catch (const ert_Error&) {
+    }
+    if (!carried) {
+      findingsA.add(std::string("reads but does not write: ") + e.message);
+      return false;
+    }
+    ++g_binaryOnly;
+    textA.clear();
   }
   return true;
 }
@@ -2029,7 +2049,7 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
                 Findings& findingsA) {
   ebs_ObjectPtr back;
   if (binaryWritten && !readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
-  if (!readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
+  if (!text.empty() && !readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
   try {
     ebs_ObjectPtr assigned = objectA.clone();
     ebs_ObjectPtr copied;
@@ -2200,11 +2220,6 @@ const Known kKnown[] = {
     // positions (the one-column channels seed, which finds on the picture).
     {"vlf_ChannelDetector", "pan[", "nan inf -inf", LeftOut::kCase},
     {"vlf_ChannelDetector", "tilt[", "nan inf -inf", LeftOut::kCase},
-    // Open: an object set's binary reader takes its ids repeated, its text
-    // reader refuses a repeated id, so the text a set read from binary with
-    // a repeated id writes does not read back (the landmarker's entries;
-    // 2^32 is 0 in the id's four bytes).
-    {"epi_RFLandmarker", "id[", "0 1 4294967296", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
@@ -2301,7 +2316,9 @@ bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, L
   try {
     std::string binary, text;
     bool binaryWritten = false;
-    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return true;
+    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, typeA, binary, binaryWritten, text)) {
+      return true;
+    }
     if (!g_checked.add(typeA, binary, binaryWritten, text)) {
       ++g_repeats;
       return true;
@@ -2446,7 +2463,7 @@ case_budget::Cost baselineOf(const std::string& textA, Findings& findingsA) {
       try {
         std::string binary, text;
         bool binaryWritten = false;
-        if (writeForms(*object, findingsA, false, binary, binaryWritten, text)) {
+        if (writeForms(*object, findingsA, false, esm_IO_ASCII, binary, binaryWritten, text)) {
           checkForms(*object, binary, binaryWritten, text, findingsA);
         }
       } catch (const ert_Error& e) {
@@ -2951,7 +2968,7 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
   g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
-  g_refusedInUse = g_stringFields = g_stringCases = 0;
+  g_refusedInUse = g_stringFields = g_stringCases = g_binaryOnly = 0;
   g_longestCase = 0;
   g_longestCaseName.clear();
   Findings findings;
@@ -2960,9 +2977,11 @@ TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
          "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
          "the extremes; %zu cases and probes past the budget; %zu refused cases read into the object set from its "
-         "form; %zu string fields, %zu cases of stored text; the longest case %.2f s of CPU time (%s)\n",
+         "form; %zu string fields, %zu cases of stored text; %zu binary cases no text holds; the longest case "
+         "%.2f s of CPU time (%s)\n",
          forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
-         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases, g_longestCase, g_longestCaseName.c_str());
+         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases, g_binaryOnly, g_longestCase,
+         g_longestCaseName.c_str());
   g_set = SetFromForm();
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
