@@ -2215,11 +2215,6 @@ const Known kKnown[] = {
     // costs what the smallest scale the bound admits costs (work images of
     // up to 2^25 pixels), minutes under the sanitizers for this case alone.
     {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
-    // Open: a stored feature's pose angle that is not a number or infinite
-    // is the find's, and the graph placed by it lies at non-finite
-    // positions (the one-column channels seed, which finds on the picture).
-    {"vlf_ChannelDetector", "pan[", "nan inf -inf", LeftOut::kCase},
-    {"vlf_ChannelDetector", "tilt[", "nan inf -inf", LeftOut::kCase},
 };
 
 LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
