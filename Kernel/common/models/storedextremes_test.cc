@@ -44,6 +44,8 @@
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/gaborparam.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
@@ -954,8 +956,32 @@ void driveScalar(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
+// An image of no pixels, of any width, through the amplitude transform of
+// one kernel of a narrow envelope: the transform sets its frequency kernels
+// up for the image's width, and such an envelope clamps a kernel's block to
+// twice that width (a stored empty image 2^30 or more wide made a block side
+// that int32 does not hold). An image with pixels costs its size and is
+// left out.
+void transformIfEmpty(const eim_Image& imageA) {
+  if (static_cast<int64>(imageA.width()) * imageA.height() != 0) return;
+  static const egc_GaborParam kNarrow = [] {
+    egc_GaborParam family;
+    family.init(1, 1, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+    family.kernel(0, ets_Float2DVec(3, 0), 0.5f, 4);
+    return family;
+  }();
+  egc_AbsHomTrf trafo;
+  trafo.gaborParamE = kNarrow;
+  egc_AbsHomCueImg cues;
+  try {
+    trafo.transform(imageA, cues);
+  } catch (const ert_Error&) {
+  }
+}
+
 void driveImage(const ebs_Object& objectA, Findings&) {
   const auto& image = static_cast<const eim_Image&>(objectA);
+  transformIfEmpty(image);
   ebs_ObjectPtr target;
   target.create(objectA.classId());
   auto& into = static_cast<eim_Image&>(*target);
