@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -43,6 +44,8 @@
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/gaborparam.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
@@ -953,8 +956,32 @@ void driveScalar(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
+// An image of no pixels, of any width, through the amplitude transform of
+// one kernel of a narrow envelope: the transform sets its frequency kernels
+// up for the image's width, and such an envelope clamps a kernel's block to
+// twice that width (a stored empty image 2^30 or more wide made a block side
+// that int32 does not hold). An image with pixels costs its size and is
+// left out.
+void transformIfEmpty(const eim_Image& imageA) {
+  if (static_cast<int64>(imageA.width()) * imageA.height() != 0) return;
+  static const egc_GaborParam kNarrow = [] {
+    egc_GaborParam family;
+    family.init(1, 1, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+    family.kernel(0, ets_Float2DVec(3, 0), 0.5f, 4);
+    return family;
+  }();
+  egc_AbsHomTrf trafo;
+  trafo.gaborParamE = kNarrow;
+  egc_AbsHomCueImg cues;
+  try {
+    trafo.transform(imageA, cues);
+  } catch (const ert_Error&) {
+  }
+}
+
 void driveImage(const ebs_Object& objectA, Findings&) {
   const auto& image = static_cast<const eim_Image&>(objectA);
+  transformIfEmpty(image);
   ebs_ObjectPtr target;
   target.create(objectA.classId());
   auto& into = static_cast<eim_Image&>(*target);
@@ -1970,11 +1997,20 @@ Drive driveOf(const ebs_ClassId& classIdA) {
   return nullptr;
 }
 
+// Cases read from binary whose text writer refuses the object, its binary
+// form carrying it back.
+size_t g_binaryOnly = 0;
+
 // An object's two written forms; false (with the finding) where a writer
 // refuses it. With binaryRefusedA, a binary writer that refuses the object
 // is its answer: binaryWrittenA is false then, and the text is written.
-bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA, std::string& binaryA,
-                bool& binaryWrittenA, std::string& textA) {
+// An object read from binary (readerA) may hold what no text holds (an
+// object set's id twice, which its text reader refuses): its text writer's
+// refusal is the answer where its binary form reads back as the very bytes
+// (nothing is lost), and textA is left empty then; read from text, an object
+// always writes its text.
+bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA, esm_IOType readerA,
+                std::string& binaryA, bool& binaryWrittenA, std::string& textA) {
   binaryWrittenA = true;
   try {
     binaryA = stored_forms::Written(objectA);
@@ -1988,8 +2024,19 @@ bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefus
   try {
     textA = textOf(objectA);
   } catch (const ert_Error& e) {
-    findingsA.add(std::string("reads but does not write: ") + e.message);
-    return false;
+    bool carried = false;
+    try {
+      ebs_ObjectPtr back;
+      carried = readerA != esm_IO_ASCII && binaryWrittenA && readObject(binaryA, esm_IO_BINARY, back) &&
+                stored_forms::Written(*back) == binaryA;
+    } catch (const ert_Error&) {
+    }
+    if (!carried) {
+      findingsA.add(std::string("reads but does not write: ") + e.message);
+      return false;
+    }
+    ++g_binaryOnly;
+    textA.clear();
   }
   return true;
 }
@@ -2028,7 +2075,7 @@ void checkForms(const ebs_Object& objectA, const std::string& binary, bool binar
                 Findings& findingsA) {
   ebs_ObjectPtr back;
   if (binaryWritten && !readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
-  if (!readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
+  if (!text.empty() && !readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
   try {
     ebs_ObjectPtr assigned = objectA.clone();
     ebs_ObjectPtr copied;
@@ -2299,7 +2346,9 @@ bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, L
   try {
     std::string binary, text;
     bool binaryWritten = false;
-    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return true;
+    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, typeA, binary, binaryWritten, text)) {
+      return true;
+    }
     if (!g_checked.add(typeA, binary, binaryWritten, text)) {
       ++g_repeats;
       return true;
@@ -2324,10 +2373,19 @@ bool tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, L
 // stage, a work image) allocates as it goes. A request past a cap is
 // refused with std::bad_alloc, so the case ends there, and it is a finding
 // naming the class, the field and the value.
+//
+// A walk that allocates nothing passes no such cap, so every case also runs
+// under a cap of CPU time, kBudgetCpuSeconds: past it the process ends,
+// naming the class, the field and the value (case_budget.h). It is CPU time,
+// not the clock's, so a busy machine does not spend it, and it is far above
+// what the longest case takes under the sanitizers (each shard prints its
+// longest case): it catches a loop that does not end, or one a stored value
+// makes hundreds of times longer, not a slow case.
 
 const size_t kBudgetHeldBytes = size_t{64} << 20;
 const size_t kBudgetAllocations = size_t{1} << 20;
 const size_t kBudgetAskedBytes = size_t{512} << 20;
+const double kBudgetCpuSeconds = 60;
 
 // The cost of the form being swept, as stored, and the key of the field
 // being swept.
@@ -2362,6 +2420,7 @@ case_budget::Caps capsOver(const case_budget::Cost& baseA) {
   caps.heldBytes = 2 * baseA.heldBytes + kBudgetHeldBytes;
   caps.allocations = 2 * baseA.allocations + kBudgetAllocations;
   caps.askedBytes = 2 * baseA.askedBytes + kBudgetAskedBytes;
+  caps.cpuSeconds = kBudgetCpuSeconds;
   return caps;
 }
 
@@ -2372,6 +2431,15 @@ void traceCost(const char* whatA, const case_budget::Cost& costA) {
           g_baseline.allocations, g_baseline.askedBytes);
 }
 
+// The process's CPU time, and the longest case of the shard.
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+double g_longestCase = 0;
+std::string g_longestCaseName;
+
 // Runs whatA armed with the caps; a case past them is a finding of classA.
 // True when whatA says so (and the case was within the caps).
 bool withinBudget(const std::string& classA, Findings& findingsA, const std::function<bool()>& whatA) {
@@ -2380,7 +2448,9 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
   std::string why;
   case_budget::Cost cost;
   {
-    case_budget::Case budget(capsOver(g_baseline));
+    const double start = cpuSeconds();
+    case_budget::Case budget(capsOver(g_baseline),
+                             "a " + classA + ", " + findingsA.where + " = " + findingsA.value);
     try {
       result = whatA();
     } catch (const std::bad_alloc&) {
@@ -2388,6 +2458,11 @@ bool withinBudget(const std::string& classA, Findings& findingsA, const std::fun
     past = budget.past();
     cost = budget.cost();
     if (past) why = budget.what();
+    const double took = cpuSeconds() - start;
+    if (took > g_longestCase) {
+      g_longestCase = took;
+      g_longestCaseName = g_case;
+    }
   }
   traceCost(past ? "past" : "case", cost);
   if (past) {
@@ -2418,7 +2493,7 @@ case_budget::Cost baselineOf(const std::string& textA, Findings& findingsA) {
       try {
         std::string binary, text;
         bool binaryWritten = false;
-        if (writeForms(*object, findingsA, false, binary, binaryWritten, text)) {
+        if (writeForms(*object, findingsA, false, esm_IO_ASCII, binary, binaryWritten, text)) {
           checkForms(*object, binary, binaryWritten, text, findingsA);
         }
       } catch (const ert_Error& e) {
@@ -2898,7 +2973,7 @@ std::vector<Shard> shards() {
   part("QuantizedTemplateSeeds", stored_forms::QuantizedTemplateSeeds, 2);
   part("ObjectsWithContent", stored_forms::ObjectsWithContent, 1);
   part("FinderFixtures", stored_forms::FinderFixtures, 2);
-  part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 5);
+  part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 6);
   part("ModelObjects", stored_forms::ModelObjects, kModelShards);
   return all;
 }
@@ -2923,16 +2998,20 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
   g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = g_probes = g_bounds = g_pastBudget = 0;
-  g_refusedInUse = g_stringFields = g_stringCases = 0;
+  g_refusedInUse = g_stringFields = g_stringCases = g_binaryOnly = 0;
+  g_longestCase = 0;
+  g_longestCaseName.clear();
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
          "read, %zu of those repeating an object already checked; %zu probes of the bound search, %zu bounds between "
          "the extremes; %zu cases and probes past the budget; %zu refused cases read into the object set from its "
-         "form; %zu string fields, %zu cases of stored text\n",
+         "form; %zu string fields, %zu cases of stored text; %zu binary cases no text holds; the longest case "
+         "%.2f s of CPU time (%s)\n",
          forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats, g_probes, g_bounds,
-         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases);
+         g_pastBudget, g_refusedInUse, g_stringFields, g_stringCases, g_binaryOnly, g_longestCase,
+         g_longestCaseName.c_str());
   g_set = SetFromForm();
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }

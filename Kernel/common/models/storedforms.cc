@@ -8,6 +8,7 @@
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/generalmodule.h"
+#include "Kernel/common/src/API/rflandmarker.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/FaceRecognition/clusterrelators.h"
@@ -15,6 +16,8 @@
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Image/sep2dconvolution.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
+#include "Kernel/common/src/RectangleFeature/localfeatureset.h"
+#include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 #include "Kernel/common/src/Statistics/kalmanfilters.h"
 #include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
@@ -169,11 +172,28 @@ std::vector<Form> ObjectsWithContent() {
   triangle.p1E = ets_Float3DVec(2, 1, 0);
   triangle.p2E = ets_Float3DVec(12, 3, 1);
   triangle.p3E = ets_Float3DVec(5, 9, -1);
+  // A landmarker with a feature of each eye node, over a 64 x 64 work
+  // image: the default holds no feature set, and runs nothing.
+  erf_LocalFeatureSet features;
+  egp_SpatialGraph eyes;
+  for (int32 i = 0; i < 2; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(eyes.appendNode());
+    node.id = i;
+    node.position = ets_Float3DVec(20.0f * static_cast<float>(i), 0, 0);
+    features.append(erf_localEntry(erf_test::unitSet(), node.position, ets_Float3DVec(3, 3, 0),
+                                   ets_Float3DVec(1, 1, 0), "eye"));
+  }
+  features.refGraphRef().assign(eyes);
+  epi_RFLandmarker landmarker;
+  landmarker.featureRefE.assign(features);
+  landmarker.workWidthE = 64;
+  landmarker.workEyeDistanceE = 20;
   return {{"staged compact feature", Written(fuzz_seed::stagedCompactFeature()), Reader::kObject},
           {"rated pyramid feature", Written(fuzz_seed::ratedPyramidFeature()), Reader::kObject},
           {"cluster of five points", Written(cluster2D), Reader::kObject},
           {"cluster of five points in space", Written(cluster3D), Reader::kObject},
-          {"triangle with corners", Written(triangle), Reader::kObject}};
+          {"triangle with corners", Written(triangle), Reader::kObject},
+          {"landmarker with features", Written(landmarker), Reader::kObject}};
 }
 
 std::vector<Form> FinderFixtures() {
@@ -189,6 +209,7 @@ std::vector<Form> FinderFixtures() {
 std::vector<Form> LearnedFeatureSeeds() {
   return {{"finder", Written(fuzz_seed::finder()), Reader::kObject},
           {"channels", Written(fuzz_seed::channelDetector()), Reader::kObject},
+          {"one-column channels", Written(fuzz_seed::oneColumnChannels()), Reader::kObject},
           {"main cascade", Written(fuzz_seed::mainCascade()), Reader::kObject},
           {"pre cascade", Written(fuzz_seed::preCascade()), Reader::kObject},
           {"reference graph", Written(fuzz_seed::refGraph()), Reader::kObject}};

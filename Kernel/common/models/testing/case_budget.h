@@ -10,15 +10,29 @@
 // every later request of the case is refused too. Disarmed, it allocates as
 // usual. The counts are of requests and bytes, never of the clock, so a case
 // costs the same under the sanitizers and without them, on any machine.
+//
+// A walk that allocates nothing (a scan stepping scales that never end, a
+// loop a stored count sets) passes no allocation cap, so a case also runs
+// under a cap of CPU time: the process's profiling timer (ITIMER_PROF, CPU
+// time of the process, not the clock, so a busy machine that leaves the case
+// waiting does not spend it), armed when the case begins and stopped when it
+// ends, two system calls a case. Past it, SIGPROF prints the case's name (set
+// when it began) and ends the process with a failure: a case that does not
+// end cannot be ended in place, and its name is what the shard's timeout
+// would not say.
 #ifndef KERNEL_COMMON_MODELS_TESTING_CASE_BUDGET_H_
 #define KERNEL_COMMON_MODELS_TESTING_CASE_BUDGET_H_
 
 #include <malloc.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -28,6 +42,7 @@ struct Caps {
   std::size_t heldBytes = SIZE_MAX;    // most bytes held at once above the case's start
   std::size_t allocations = SIZE_MAX;  // requests
   std::size_t askedBytes = SIZE_MAX;   // bytes asked in all
+  double cpuSeconds = 0;               // CPU time of the process (0: none)
 };
 
 // What a case took.
@@ -49,6 +64,41 @@ inline char g_pastText[200] = "";
 // print the stack there).
 inline void (*g_onPast)() = nullptr;
 inline bool g_pastSet = false;
+// What SIGPROF prints when a case passes its CPU time: formed when the case
+// begins, since a signal handler may only write.
+inline char g_timeText[600] = "";
+
+inline void pastTime(int) {
+  const ssize_t written = write(STDERR_FILENO, g_timeText, strlen(g_timeText));
+  static_cast<void>(written);
+  _exit(1);
+}
+
+inline void armTime(double secondsA, const std::string& nameA) {
+  if (!(secondsA > 0)) return;
+  static const bool handled = [] {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = pastTime;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGPROF, &action, nullptr) == 0;
+  }();
+  if (!handled) return;
+  snprintf(g_timeText, sizeof g_timeText, "\na case past its cap of %g s of CPU time: %s\n", secondsA, nameA.c_str());
+  itimerval timer;
+  memset(&timer, 0, sizeof timer);
+  timer.it_value.tv_sec = static_cast<time_t>(secondsA);
+  timer.it_value.tv_usec = static_cast<suseconds_t>((secondsA - static_cast<double>(timer.it_value.tv_sec)) * 1e6);
+  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+  setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
+inline void disarmTime(double secondsA) {
+  if (!(secondsA > 0)) return;
+  itimerval timer;
+  memset(&timer, 0, sizeof timer);
+  setitimer(ITIMER_PROF, &timer, nullptr);
+}
 
 inline void record(const char* capA, std::size_t sizeA) {
   if (g_pastSet) return;
@@ -94,10 +144,12 @@ inline void given(void* pA) {
 }  // namespace internal
 
 // Arms the caps for one case until it goes out of scope; what it took and
-// whether it passed a cap are read before then. Cases do not nest.
+// whether it passed a cap are read before then. Cases do not nest. nameA is
+// what a case past its CPU time prints.
 class Case {
  public:
-  explicit Case(const Caps& capsA) {
+  explicit Case(const Caps& capsA, const std::string& nameA = "") {
+    internal::armTime(capsA.cpuSeconds, nameA);
     internal::g_caps = capsA;
     internal::g_cost = Cost();
     internal::g_held = 0;
@@ -105,7 +157,10 @@ class Case {
     internal::g_pastText[0] = '\0';
     internal::g_armed = true;
   }
-  ~Case() { internal::g_armed = false; }
+  ~Case() {
+    internal::g_armed = false;
+    internal::disarmTime(internal::g_caps.cpuSeconds);
+  }
   Case(const Case&) = delete;
   Case& operator=(const Case&) = delete;
 

@@ -132,6 +132,44 @@ inline vlf_ChannelDetector channelDetector() {
   return channels;
 }
 
+// A channel detector over a 2 x 4 patch whose border counts in the largest
+// scale, with one group: a cascade of one compact feature one column wide
+// (two cells one above the other, four atoms down the column). So a stored
+// patch of one column still holds its feature, and its border leaves no
+// column to divide by: on an image of no columns the largest scale is
+// 0 / 0, which only a sweep of the patch width reaches.
+inline vlf_ChannelDetector oneColumnChannels() {
+  vlf_CompactRectFeature column;
+  column.minVarianceE = 0.005f;
+  column.invAreaE = 0.25f;
+  vlf_test::setStages(column, 1, 4, {3}, {-1.0f});
+  vlf_test::Seeded r(7);
+  for (int32 i = 0; i < column.atomArrE.size(); ++i) {
+    vlf_CompactRectData& atom = column.atomArrE[i];
+    atom.create(1, 4, 0, static_cast<uint8>(i), 1, 1, 3);
+    atom.setWgtOffs(r.between(0.2f, 2.0f), r.between(4.0f, 12.0f));
+    atom.actArr(vlf_test::activityArr(r, 0.8f));
+  }
+  vlf_Sequence cascade;
+  cascade.add(column);
+  cascade.specs(faceSpecs(cascade.specs()));
+  vlf_ChannelDetector channels = channelDetector();
+  channels.patchSizeE = vlf_PatchSize(2, 4);
+  channels.borderWidthE = channels.borderHeightE = 1;
+  channels.useBorderInEffMaxScaleE = true;
+  channels.featureListE.free();
+  channels.channelInstructionsE.free();
+  ebs_ObjectList group;
+  group.pushBack(ebs_StringObj("column"));
+  group.pushBack(cascade);
+  channels.featureListE.pushBack(group);
+  ebs_StringListObj channel;
+  channel.list.append() = "column";
+  channel.list.append() = "reference;";
+  channels.channelInstructionsE.pushBack(channel);
+  return channels;
+}
+
 // A cascade of the main cascade, and a layer detector of two named ids
 // over a three-node topology whose one layer holds it under two keys.
 inline vlf_Sequence layerCascade() {

@@ -517,11 +517,14 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
     EXPECT_EQ(bytes, fa_test::formOf(back, type));
   }
   // Stored ids are taken as they stand, out of order or repeated, and are
-  // written back unchanged.
+  // written back unchanged in binary. The text of a repeated id would not
+  // read back: its writer refuses it, naming the id its reader would.
   const struct {
     const char* firstId;  // replaces the stored -5
     int32 first;
-  } stored[] = {{"\x09\0\0\0", 9}, {"\x03\0\0\0", 3}};
+    const char* textRefused;  // or nullptr: the text reads back, its ids in order
+  } stored[] = {{"\x09\0\0\0", 9, nullptr},
+                {"\x03\0\0\0", 3, "ert_Error int32 ebs_ObjectSet::addId( int32 idA ): id = 3 is already in use"}};
   for (const auto& row : stored) {
     SCOPED_TRACE(row.first);
     std::string bytes = fa_test::formOf(set, esm_IO_BINARY);
@@ -533,6 +536,15 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
     EXPECT_EQ(row.first, taken.idAt(0));
     EXPECT_EQ(50, static_cast<const ebs_IntObj&>(taken.object(5)).value);  // the lookups still find id 5
     EXPECT_EQ(bytes, fa_test::formOf(taken, esm_IO_BINARY));
+    if (row.textRefused != nullptr) {
+      EXPECT_EQ(row.textRefused, errorOf([&] { fa_test::formOf(taken); }));
+    } else {
+      ebs_ObjectSet text;
+      readAsciiStream(text, fa_test::formOf(taken));
+      EXPECT_EQ((std::vector<int32>{1, 3, 5, 9}),
+                std::vector<int32>(text.idArr().data, text.idArr().data + text.idArr().size()));
+      EXPECT_EQ(50, static_cast<const ebs_IntObj&>(text.object(5)).value);
+    }
     ebs_ObjectISet keyed;  // every id takes the element at its own position
     keyed.operator=(static_cast<const ebs_Object&>(taken));
     EXPECT_EQ(row.first == 9 ? "1 3 5 9 " : "1 3 5 ", keys(keyed));

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 
 #include <cstdint>
+#include <set>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -34,6 +35,22 @@ void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   for (int32 i = n; i > positionA; --i) idsA.data[i] = idsA.data[i - 1];
   idsA.data[positionA] = idA;
   idsA.sizeE = n + 1;
+}
+
+// The first id, in position order, that an earlier position holds too; the
+// ids read from a binary form may repeat. False when none does.
+bool firstRepeatedId(const ebs_IntArr& idsA, int32& idA) {
+  bool ascending = true;
+  for (int32 i = 1; i < idsA.size() && ascending; ++i) ascending = idsA[i - 1] < idsA[i];
+  if (ascending) return false;
+  std::set<int32> seen;
+  for (int32 i = 0; i < idsA.size(); ++i) {
+    if (!seen.insert(idsA[i]).second) {
+      idA = idsA[i];
+      return true;
+    }
+  }
+  return false;
 }
 
 // listA takes nA objects in place, the i-th the one objectAtA( i, into )
@@ -369,6 +386,14 @@ int32 ebs_ObjectSet::countClass(const ebs_ClassId& classIdA) const {
 }
 
 esm_OutStream& ebs_ObjectSet::write(esm_OutStream& outA) const {
+  // A set read from a binary form may hold an id twice, and its text read
+  // back refused the second entry: the text a set with a repeated id wrote
+  // did not read. The text writer refuses it before it writes anything, with
+  // the error its reader gives; the binary form keeps it.
+  int32 repeated = 0;
+  if (outA.ioType() == esm_IO_ASCII && firstRepeatedId(idArrE, repeated)) {
+    throw ert_Error("%s: id = %i is already in use", kAddIdSig, repeated);
+  }
   esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   if (outA.ioType() == esm_IO_ASCII) {

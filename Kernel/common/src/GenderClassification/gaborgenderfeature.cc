@@ -23,6 +23,13 @@ const char* const kProcessSig =
 // the patch from the two sides, so a model of a few bytes could otherwise ask
 // for two gigabytes. Far above any trained model (32 x 32).
 const int32 kMaxPatchSide = 4096;
+// Bound of the jet entries one evaluation computes, an entry for every kernel
+// at every grid point, each a sum over the kernel's support. Sizes within
+// every bound above (4096 x 4096, 32 levels and orientations: 1024 kernels at
+// 128 x 128 points) made each face cost 16 million entries, ten seconds under
+// the sanitizers and over a hundred megabytes, on any input. A trained model
+// computes 1024 (64 kernels at 4 x 4 points).
+const int64 kMaxJetEntries = int64{1} << 20;
 
 }  // namespace
 
@@ -138,6 +145,11 @@ void vgc_GaborGenderFeature::prepare() {
     }
   }
   gaborParamE.init(levelsE, orientationsE, 1.4, 0.8333, 4.63, 6.0);
+  if (static_cast<int64>(levelsE) * orientationsE * n * n > kMaxJetEntries) {
+    throw ert_Error("%s:\nvgc_GaborGenderFeature:: patch width %i, patch height %i, levels %i and orientations %i do "
+                    "not make a Gabor patch\n",
+                    kPrepareSig, patchWidthE, patchHeightE, levelsE, orientationsE);
+  }
   preparedE = true;
 }
 

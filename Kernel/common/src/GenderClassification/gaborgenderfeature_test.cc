@@ -128,8 +128,11 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
   EXPECT_EQ(processSig + "patch feature of 33 x 33 does not fit the 32 x 32 Gabor patch",
             errorOf([&] { big.process(gaborNoise(), face(0)); }));
 
-  // Consistent sizes are taken up to the patch side bound; levels and
-  // orientations have only the kernels' bound (null: prepared).
+  // Consistent sizes are taken up to the patch side bound, and levels and
+  // orientations up to the kernels' bound and the jet entries an evaluation
+  // computes (2^20, kernels times grid points; null: prepared). Sizes of
+  // 4096 and 32 or 40 levels and orientations passed every other check, and
+  // each face cost ten seconds.
   const char* const kMosaic = "do not make a Gabor patch";
   struct Case {
     int32 width, height, levels, orientations;
@@ -145,7 +148,11 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
                {4097, 4096, 40, 40, kMosaic},
                {4096, 4097, 40, 40, kMosaic},
                {100, 100, 1, 100, nullptr},
-               {4096, 4096, 40, 40, nullptr},
+               {4096, 4096, 40, 40, kMosaic},
+               {4096, 4096, 32, 32, kMosaic},
+               {2048, 2048, 16, 16, kMosaic},
+               {1024, 1024, 8, 8, nullptr},  // 64 kernels at 128 x 128 points: 2^20
+               {1024, 1024, 8, 9, kMosaic},
                {4096, 4096, 64, 65, "more than 4096 kernels"}};
   for (const Case& c : cases) {
     vgc_GaborGenderFeature m;

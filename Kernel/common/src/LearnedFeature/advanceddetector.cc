@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -303,6 +304,11 @@ void vlf_AdvancedDetector::init() const {
           throw ert_Error("%s:\n%s channel %i (%i x %i) larger than the patch (%i x %i)", kInitSig,
                           arr == &preChannelsE ? "pre" : "main", c, f.patchWidth(), f.patchHeight(), patchWidth(),
                           patchHeight());
+        }
+        // A stored pose angle that was no number or infinite was every find's
+        // of a main channel, and placed its graph at non-finite positions.
+        if (arr == &mainChannelsE) {
+          vlf_internal::checkFinitePose(f.specs(), kInitSig, "main channel " + std::to_string(c));
         }
       }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -62,6 +63,17 @@ vlf_AdvancedDetector spotFinder(bool preA) {
   d.mainChannelsE.featureListE.pushBack(spotCascade());
   if (preA) d.preChannelsE.featureListE.pushBack(spotCascade());
   return d;
+}
+
+// The spot cascade as the one main channel, with the stored pose
+// ( tiltA, panA ).
+void posedMain(vlf_AdvancedDetector& dA, float tiltA, float panA) {
+  vlf_Sequence feature = spotCascade();
+  vlf_Specs specs = feature.specs();
+  specs.tiltE = tiltA, specs.panE = panA;
+  feature.specs(specs);
+  dA.mainChannelsE.featureListE.free();
+  dA.mainChannelsE.featureListE.pushBack(feature);
 }
 
 TEST_F(AdvancedDetector, FindsRenderedFaces) {
@@ -1216,6 +1228,12 @@ TEST_F(AdvancedDetector, StoredForms) {
       {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = 1.5f; }, true, nullptr},
       {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = -1e30f; }, true, nullptr},
       {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = std::nanf(""); }, false, "overlap thr is not a number"},
+      // A main channel's pose is every find's: a stored angle that was no
+      // number or infinite placed the find's graph at non-finite positions.
+      {[](vlf_AdvancedDetector& dA) { posedMain(dA, std::nanf(""), 0); }, false,
+       "main channel 0 has a pose that is no number (tilt nan, pan 0, roll 0)"},
+      {[](vlf_AdvancedDetector& dA) { posedMain(dA, 0, -std::numeric_limits<float>::infinity()); }, false,
+       "main channel 0 has a pose that is no number (tilt 0, pan -inf, roll 0)"},
   };
   for (const Stored& row : stored) {
     vlf_AdvancedDetector written = d;

@@ -408,7 +408,11 @@ void vlf_ChannelDetector::init() const {
         }
         const vlf_Specs& specs = configured.specs();
         if (!(specs.rollOverlap(rollStartE, rollRangeE) > -0.01f)) continue;
-        (j == group->size() - 1 ? mains : prescans).push_back(candidate);
+        const bool main = j == group->size() - 1;
+        // A stored pose angle that was no number or infinite was every find's
+        // of the channel, and placed its graph at non-finite positions.
+        if (main) vlf_internal::checkFinitePose(specs, kInitSig, "feature of group '" + keyOf(name) + "'");
+        (main ? mains : prescans).push_back(candidate);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,18 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
     std::string error;
   };
   const vlf_Sequence spot = vlf_test::spotCascade();
+  // The one group's feature with the stored pose ( tiltA, panA ).
+  const auto posed = [&spot](float tiltA, float panA) {
+    return [&spot, tiltA, panA](vlf_ChannelDetector& dA) {
+      vlf_Sequence feature = spot;
+      vlf_Specs specs = feature.specs();
+      specs.tiltE = tiltA, specs.panE = panA;
+      feature.specs(specs);
+      dA.featureListE.free();
+      dA.featureListE.pushBack(group("spot", {&feature}));
+    };
+  };
+  const float inf = std::numeric_limits<float>::infinity();
   const std::vector<Case> cases = {
       {[](vlf_ChannelDetector& dA) { dA.channelInstructionsE.pushBack(channel({"none", "reference;"})); },
        "could not find feature of name 'none'"},
@@ -450,6 +463,12 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
          dA.channelInstructionsE.pushBack(channel({"wide", "reference;", "roll 90;"}));
        },
        "feature of group 'wide' (20 x 24) larger than the patch (24 x 20)"},
+      // A main feature's pose is every find's: a stored angle that was no
+      // number or infinite placed the find's graph at non-finite positions.
+      {posed(std::nanf(""), 0), "feature of group 'spot' has a pose that is no number (tilt nan, pan 0, roll 0)"},
+      {posed(inf, 0), "feature of group 'spot' has a pose that is no number (tilt inf, pan 0, roll 0)"},
+      {posed(0, -inf), "feature of group 'spot' has a pose that is no number (tilt 0, pan -inf, roll 0)"},
+      {posed(0, std::nanf("")), "feature of group 'spot' has a pose that is no number (tilt 0, pan nan, roll 0)"},
   };
   for (const Case& c : cases) {
     vlf_ChannelDetector bad = spotDetector(false);

@@ -146,6 +146,13 @@ void checkOverlapThr(float thrA, const char* sigA) {
   if (std::isnan(thrA)) throw ert_Error("%s:\noverlap thr is not a number", sigA);
 }
 
+void checkFinitePose(const vlf_Specs& specsA, const char* sigA, const std::string& whatA) {
+  if (std::isfinite(specsA.tiltE) && std::isfinite(specsA.panE) && std::isfinite(specsA.rollE)) return;
+  throw ert_Error("%s:\n%s has a pose that is no number (tilt %g, pan %g, roll %g)", sigA, whatA.c_str(),
+                  static_cast<double>(specsA.tiltE), static_cast<double>(specsA.panE),
+                  static_cast<double>(specsA.rollE));
+}
+
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,
                     int32 sectionHeightA, const char* sigA, const char* workImageSigA) {
   if (patchWidthA <= 0 || patchHeightA <= 0) {

@@ -7,12 +7,14 @@
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_DETECTORSCAN_H_
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
+#include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 class egp_SpatialGraph;
@@ -89,6 +91,12 @@ void checkBorderWidth(int32 borderWidthA, const char* sigA);
 // head with every window left, the square of their count: a stored detector
 // that accepts most windows would hang the scan.
 void checkOverlapThr(float thrA, const char* sigA);
+
+// A main feature's pose (tilt, pan, roll) of finite angles, else "<sigA>:\n"
+// whatA " has a pose that is no number" and the angles. A stored angle is
+// read as it stands; the pose is every find's, and a graph placed by one
+// that is not finite lies at non-finite positions.
+void checkFinitePose(const vlf_Specs& specsA, const char* sigA, const std::string& whatA);
 
 // A positive patch, a scale step above 1, a border width that
 // checkBorderWidth takes and no negative border or section height, else
