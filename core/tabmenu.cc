@@ -459,7 +459,9 @@ void TPluginTestForm::TBXItem52Click() {
       return;
     }
     if (cookies.size() > 65000) cookies.resize(65000);  // the call's buffer
-    if (cookies.size() > 600) cookies = cookies.substr(0, 600) + u"...more";
+    // Cut in place: a copy joined by operator+ of a temporary was taken by
+    // g++ 12 for a write past the string's own buffer (-Warray-bounds).
+    if (cookies.size() > 600) cookies.replace(600, cookies.npos, u"...more");
     std::u16string question;
     LocalizeOr(u"msg_confirmcopyclipboard", u"Do you want to copy to clipboard?", &question);
     if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm",

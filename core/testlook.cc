@@ -32,7 +32,12 @@ namespace cv {
 
 namespace {
 
-constexpr char kIeMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
+// The two values of Internet Explorer's Main key that the form reads and
+// sets, each written whole: joined at every use by operator+ of a temporary,
+// they were taken by g++ 12 for writes past the string's own buffer
+// (-Warray-bounds).
+constexpr char kScriptDebugger[] = "Software\\Microsoft\\Internet Explorer\\Main\\Disable Script Debugger";
+constexpr char kSmoothScroll[] = "Software\\Microsoft\\Internet Explorer\\Main\\SmoothScroll";
 
 // The six colours the "Aluminum" theme draws with, process-wide.
 struct TThemeColours {
@@ -252,7 +257,7 @@ void TPluginTestForm::ApplyAppearance(bool full) {
         warden->LoadPatterns();
       }
       if (c.c_disablescripterror)
-        RegWriteString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", "yes");
+        RegWriteString(HKEY_CURRENT_USER, kScriptDebugger, "yes");
     } else {
       if (c.c_zoomvalue > 90 && c.c_zoomvalue < 110) c.c_zoomvalue = 100;
       StatusPanel[4] = GetBrowserMajorVersion() < 7 ? u"" : Percent(c.c_zoomvalue);
@@ -600,10 +605,10 @@ void TPluginTestForm::TBXSubmenuItem9Popup() {
       if (TControl* item = MenuItem(name)) item->Checked = on;
     };
     std::string debugger;
-    RegReadString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", &debugger);
+    RegReadString(HKEY_CURRENT_USER, kScriptDebugger, &debugger);
     check(u"TBXItem42", debugger == "yes");
     DWORD smooth = 1;
-    if (!RegReadDword(HKEY_CURRENT_USER, std::string(kIeMain) + "\\SmoothScroll", &smooth)) smooth = 1;
+    if (!RegReadDword(HKEY_CURRENT_USER, kSmoothScroll, &smooth)) smooth = 1;
     check(u"TBItem25", smooth != 1);
     DWORD flags = 0;
     check(u"TBXItem38", !InternetGetConnectedState(&flags, 0));
@@ -663,9 +668,9 @@ void TPluginTestForm::ApplyUserAgent() {
 
 void TPluginTestForm::ScriptErrorsClick() {
   std::string value;
-  RegReadString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", &value);
+  RegReadString(HKEY_CURRENT_USER, kScriptDebugger, &value);
   bool turn_on = !SameTextA(value, "yes");
-  RegWriteString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", turn_on ? "yes" : "no");
+  RegWriteString(HKEY_CURRENT_USER, kScriptDebugger, turn_on ? "yes" : "no");
   config_->c_disablescripterror = turn_on;
   config_->WriteInteger(u"c_disablescripterror", turn_on ? 1 : 0);
   BroadcastIeSettingChange();
@@ -673,11 +678,11 @@ void TPluginTestForm::ScriptErrorsClick() {
 
 void TPluginTestForm::SmoothScrollClick() {
   DWORD value = 1;
-  if (!RegReadDword(HKEY_CURRENT_USER, std::string(kIeMain) + "\\SmoothScroll", &value)) value = 1;
+  if (!RegReadDword(HKEY_CURRENT_USER, kSmoothScroll, &value)) value = 1;
   if (value == 1 && MessageBoxW(handle_, LocalizedOr(u"msg_smoothscroll"), u"Confirm",
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  RegWriteDword(HKEY_CURRENT_USER, std::string(kIeMain) + "\\SmoothScroll", value == 1 ? 0 : 1);
+  RegWriteDword(HKEY_CURRENT_USER, kSmoothScroll, value == 1 ? 0 : 1);
   BroadcastIeSettingChange();
 }
 

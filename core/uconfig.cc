@@ -130,7 +130,9 @@ void TSimpleConfig::Load() {
   HiddenOptions.clear();
   try {
     std::string stored;
-    if (RegReadString(HKEY_CURRENT_USER, std::string(kProductKey) + "\\c_opt", &stored) && !stored.empty())
+    // The paths are appended, not joined by operator+ of a temporary, which
+    // g++ 12 takes for a write past the string's own buffer (-Warray-bounds).
+    if (RegReadString(HKEY_CURRENT_USER, std::string(kProductKey).append("\\c_opt"), &stored) && !stored.empty())
       HiddenOptions = DecryptString(stored, TCipherKeys::Load().options_pass);
   } catch (...) {
     HiddenOptions.clear();
@@ -195,13 +197,13 @@ void TSimpleConfig::WriteString(std::u16string_view name, std::u16string_view te
 
 int32_t TSimpleConfig::ReadInteger(std::u16string_view name, int32_t dflt) {
   DWORD v = 0;
-  if (RegReadDword(HKEY_CURRENT_USER, std::string(kProductKey) + "\\" + WideToAnsi(name), &v))
+  if (RegReadDword(HKEY_CURRENT_USER, std::string(kProductKey).append("\\").append(WideToAnsi(name)), &v))
     return static_cast<int32_t>(v);
   return dflt;
 }
 
 void TSimpleConfig::WriteInteger(std::u16string_view name, int32_t value) {
-  RegWriteDword(HKEY_CURRENT_USER, std::string(kProductKey) + "\\" + WideToAnsi(name),
+  RegWriteDword(HKEY_CURRENT_USER, std::string(kProductKey).append("\\").append(WideToAnsi(name)),
                 static_cast<DWORD>(value));
 }
 

@@ -151,7 +151,9 @@ bool Tfrmwb::FillLoginForm(int mode, Tloginrec* login) {
         submit_input = i;
         if (count >= 2) break;
       } else if (type == "hidden" && found.form >= 0) {
-        if (AnsiLower(e.name) == "enctp") e.value = u"1";
+        // One character, not a one-character literal, whose copy g++ 12 takes for
+        // an unbounded one (-Wstringop-overflow).
+        if (AnsiLower(e.name) == "enctp") e.value.assign(1, u'1');
       }
     }
     if (mode != 1 || count < 2) return answer;

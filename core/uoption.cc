@@ -549,8 +549,11 @@ void Tfrmoption::FillControls(bool defaults) {
     ResetGestures();
   } else {
     DWORD v = 0;
-    if (RegReadDword(HKEY_CURRENT_USER,
-                     std::string(kFeatureControl) + "FEATURE_MAXCONNECTIONSPER1_SERVER\\" + ExeFileName(), &v))
+    // Appended, not joined by operator+ of a temporary, which g++ 12 takes for
+    // a write past the string's own buffer (-Warray-bounds).
+    const std::string path =
+        std::string(kFeatureControl).append("FEATURE_MAXCONNECTIONSPER1_SERVER\\").append(ExeFileName());
+    if (RegReadDword(HKEY_CURRENT_USER, path, &v))
       ConnectionMaximum->Caption = AsciiToWide(std::to_string(v));
   }
   UpdateDependentControls();

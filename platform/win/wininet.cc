@@ -63,7 +63,9 @@ DWORD Store(std::u16string_view url, std::u16string_view name, std::u16string_vi
   if (!Split(url, &host, &path)) return ERROR_INVALID_PARAMETER;
   Cookie c;
   c.domain = host;
-  c.path = u"/";
+  // One character, not a one-character literal, whose copy g++ 12 takes for
+  // an overlapping one (-Wrestrict).
+  c.path.assign(1, u'/');
   bool expired = false;
   bool first = true;
   size_t pos = 0;

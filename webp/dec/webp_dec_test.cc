@@ -698,8 +698,11 @@ TEST(WebPAliasing, DecodersDrivenDirectlyRefuseOutputOverTheirData) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const size_t out_size = 17 * 9 * 4;
-    Bytes buffer(row.bitstream.size() + out_size);
-    std::memcpy(buffer.data(), row.bitstream.data(), row.bitstream.size());
+    // The bitstream with room after it, grown from a copy: a memcpy into a
+    // buffer of size + out_size was taken by g++ 12 for one of a size that
+    // wrapped (-Wstringop-overflow).
+    Bytes buffer = row.bitstream;
+    buffer.resize(row.bitstream.size() + out_size);
     const Bytes before = buffer;
     EXPECT_EQ(decode(row, buffer.data(), row.bitstream.size(), buffer.data() + 1, out_size), 0);
     EXPECT_EQ(before, buffer);

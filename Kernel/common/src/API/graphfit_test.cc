@@ -12,6 +12,8 @@
 
 namespace {
 
+using epi_test::errorOf;
+
 class GraphFit : public epi_test::ApiTest {
  protected:
   // Nodes with ids 0..n-1 at ( x, y ) shifted by dx.

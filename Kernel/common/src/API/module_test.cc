@@ -18,6 +18,7 @@ namespace {
 
 using epi_test::err;
 using epi_test::errorOf;
+using epi_test::formOf;
 using epi_test::Probe;
 
 class ModuleBase : public epi_test::ApiTest {

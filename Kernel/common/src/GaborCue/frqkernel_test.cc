@@ -11,6 +11,7 @@
 #include "Kernel/common/src/GaborCue/abshomtrf.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
+#include "Kernel/common/src/Image/byteimage.h"
 
 namespace {
 
