@@ -178,11 +178,13 @@ bool boxedValue(const std::string& classA) {
   return kBoxed.count(classA) > 0;
 }
 
-// Every number of the text: tokens outside quotes that parse whole as a
-// number, but for the version after a class name (a boxed value's number
-// is its value).
-std::vector<Field> numberFields(const std::string& textA) {
-  std::vector<Field> fields;
+// Calls lineA(lineStart, line, valueFrom, key, element) for every line of
+// the text, with the key it is under (its own, where it has a " = " before
+// any quote, or the last such line's), where its value starts (after that
+// " = ", or at 0) and the count of the key's elements so far, which the
+// call advances.
+template <typename LineF>
+void forEachKeyedLine(const std::string& textA, LineF lineA) {
   std::string key;
   int32 element = 0;
   size_t lineStart = 0;
@@ -197,31 +199,42 @@ std::vector<Field> numberFields(const std::string& textA) {
       element = 0;
       valueFrom = eq + 3;
     }
+    lineA(lineStart, line, valueFrom, key, element);
+    lineStart = lineEnd + 1;
+  }
+}
+
+// Every number of the text: tokens outside quotes that parse whole as a
+// number, but for the version after a class name (a boxed value's number
+// is its value).
+std::vector<Field> numberFields(const std::string& textA) {
+  std::vector<Field> fields;
+  forEachKeyedLine(textA, [&](size_t lineStartA, const std::string& lineA, size_t valueFromA, const std::string& keyA,
+                              int32& elementA) {
     std::string previous;
-    size_t i = valueFrom;
-    while (i < line.size()) {
-      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+    size_t i = valueFromA;
+    while (i < lineA.size()) {
+      if (lineA[i] == ' ' || lineA[i] == '\t' || lineA[i] == '\r') {
         ++i;
         continue;
       }
-      if (line[i] == '"') {
-        const size_t close = line.find('"', i + 1);
-        i = close == std::string::npos ? line.size() : close + 1;
+      if (lineA[i] == '"') {
+        const size_t close = lineA.find('"', i + 1);
+        i = close == std::string::npos ? lineA.size() : close + 1;
         previous = "\"";
         continue;
       }
       size_t j = i;
-      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-      const std::string token = line.substr(i, j - i);
+      while (j < lineA.size() && lineA[j] != ' ' && lineA[j] != '\t' && lineA[j] != '\r') ++j;
+      const std::string token = lineA.substr(i, j - i);
       if (isNumber(token) && (classNames().count(previous) == 0 || boxedValue(previous))) {
-        fields.push_back({lineStart + i, j - i, key + "[" + std::to_string(element) + "]"});
-        ++element;
+        fields.push_back({lineStartA + i, j - i, keyA + "[" + std::to_string(elementA) + "]"});
+        ++elementA;
       }
       previous = token;
       i = j;
     }
-    lineStart = lineEnd + 1;
-  }
+  });
   return fields;
 }
 
@@ -229,27 +242,16 @@ std::vector<Field> numberFields(const std::string& textA) {
 // table text), at its first character, with the key of its line.
 std::vector<Field> stringFields(const std::string& textA) {
   std::vector<Field> fields;
-  std::string key;
-  int32 element = 0;
-  size_t lineStart = 0;
-  while (lineStart < textA.size()) {
-    size_t lineEnd = textA.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = textA.size();
-    const std::string line = textA.substr(lineStart, lineEnd - lineStart);
-    const size_t eq = line.find(" = ");
-    if (eq != std::string::npos && line.find('"') > eq) {
-      key = trimmed(line.substr(0, eq));
-      element = 0;
-    }
-    for (size_t open = line.find('"'); open != std::string::npos;) {
-      const size_t close = line.find('"', open + 1);
+  forEachKeyedLine(textA, [&](size_t lineStartA, const std::string& lineA, size_t, const std::string& keyA,
+                              int32& elementA) {
+    for (size_t open = lineA.find('"'); open != std::string::npos;) {
+      const size_t close = lineA.find('"', open + 1);
       if (close == std::string::npos) break;
-      fields.push_back({lineStart + open + 1, close - open - 1, key + "[" + std::to_string(element) + "]"});
-      ++element;
-      open = line.find('"', close + 1);
+      fields.push_back({lineStartA + open + 1, close - open - 1, keyA + "[" + std::to_string(elementA) + "]"});
+      ++elementA;
+      open = lineA.find('"', close + 1);
     }
-    lineStart = lineEnd + 1;
-  }
+  });
   return fields;
 }
 
@@ -367,6 +369,34 @@ Place grownCountAt(const std::string& beforeA, const std::string& afterA, double
     }
   }
   return {};
+}
+
+// The places of the counts that grow by one from each binary form to the
+// next of three (sizes that must match each other, all grown together
+// twice), in the order of the form: at `at` the first holds valueA, the
+// second valueA + 1 at at + d and the third valueA + 2 at at + 2d, for one
+// d >= 0 (what the elements grown before the count take). At each place the
+// first integer width that does, as grownCountAt takes it.
+std::vector<Place> countsGrownTwice(const std::string& b0A, const std::string& b1A, const std::string& b2A,
+                                    double valueA) {
+  std::vector<Place> places;
+  if (b1A.size() < b0A.size() || b2A.size() < b1A.size()) return places;
+  const size_t most = b1A.size() - b0A.size();
+  for (size_t at = 0; at < b0A.size(); ++at) {
+    if (!places.empty() && at < places.back().at + bytesOf(places.back().width)) continue;
+    for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+      if (!decodesAs(b0A, at, w, valueA)) continue;
+      bool found = false;
+      for (size_t d = 0; d <= most && !found; ++d) {
+        found = decodesAs(b1A, at + d, w, valueA + 1) && decodesAs(b2A, at + 2 * d, w, valueA + 2);
+      }
+      if (found) {
+        places.push_back({at, w, {}});
+        break;
+      }
+    }
+  }
+  return places;
 }
 
 std::string withField(const std::string& textA, const Field& fieldA, const char* valueA) {
@@ -490,9 +520,10 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
     // An element of the array's class: a number, or a vector of 2 or 3.
     const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
     const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
-    inner = before.find("2DVec") != std::string::npos   ? " ( 0, 0 ) "
-            : before.find("3DVec") != std::string::npos ? " ( 0, 0, 0 ) "
-                                                        : " 0 ";
+    inner = before.find("2DVec") != std::string::npos      ? " ( 0, 0 ) "
+            : before.find("3DVec") != std::string::npos    ? " ( 0, 0, 0 ) "
+            : before.find("AbsPhase") != std::string::npos ? " 0 exp( 0PI i ) "
+                                                           : " 0 ";
   } else {
     if (lastStart == std::string::npos) return "";
     const std::string last = trimmed(textA.substr(lastStart, close - lastStart));
@@ -528,7 +559,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   // first, which is its binary case's form.
   // (In a form of up to 64 KiB: it probes every field of the value.)
   if (original >= 0 && original == std::floor(original) && original < 1e6 && textA.size() <= (size_t{1} << 16)) {
-    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA) {
+    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA, long long valueA) {
       std::string text = textB;
       const std::vector<Field> all = numberFields(text);
       for (size_t i = all.size(); i-- > 0;) {
@@ -538,7 +569,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
         if (!longer.empty()) {
           text = longer;
         } else {
-          text.replace(f.at, f.length, std::to_string(static_cast<long long>(original) + 1));
+          text.replace(f.at, f.length, std::to_string(valueA + 1));
         }
       }
       return text;
@@ -552,7 +583,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
       }
       if (refused) keys.insert(f.key);
     }
-    const std::string all = together(textA, keys);
+    const std::string all = together(textA, keys, static_cast<long long>(original));
     ebs_ObjectPtr first;
     if (keys.size() > 1 && readObject(all, esm_IO_ASCII, first)) {
       std::string allBinary;
@@ -581,6 +612,28 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
           grown.base = allBinary;
           return grown;
         }
+      }
+      // Sizes that must all match (arrays of one element each, side by
+      // side): grown together once more, the field is the one of them that
+      // grows in both, counted in the order of the form.
+      const std::string again = together(all, keys, static_cast<long long>(original) + 1);
+      ebs_ObjectPtr third;
+      std::string againBinary;
+      if (!allBinary.empty() && readObject(again, esm_IO_ASCII, third)) {
+        try {
+          againBinary = stored_forms::Written(*third);
+        } catch (const ert_Error&) {
+        }
+      }
+      if (!againBinary.empty()) {
+        const std::vector<Place> places = countsGrownTwice(binaryA, allBinary, againBinary, original);
+        size_t index = 0, count = 0;
+        for (const Field& f : numberFields(textA)) {
+          if (keys.count(f.key) == 0) continue;
+          if (f.at < fieldA.at) ++index;
+          ++count;
+        }
+        if (places.size() == count) return places[index];
       }
     }
   }
