@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -486,16 +487,38 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
 // another such field where its value is written once in the binary form, in
 // one width (a version of 1.00 as the integer 100).
 
+// The forms an element of an empty array is tried in, after the one its
+// class names (a number, a vector, a phase): the elements of the arrays in
+// use (complex numbers, whole arrays and vectors as elements, references,
+// texts), each empty or zero.
+const char* const kElementForms[] = {
+    "0",          "0 exp( 0PI i )",        "( 0, 0 )",     "( 0, 0, 0 )",     "( 0 + i0 )",
+    "ebs_FloatArr size = 0 (  )", "ebs_FloatArrArr size = 0 (  )", "ets_FloatVec size = 0 (  )",
+    "ebs_ObjectRef to NULL", "\"\""};
+
 // The text with the array whose size fieldA is one element longer (its last
-// element once more, or a 0 in an empty one), or "" where the field is no
-// array's size or its elements nest without one to repeat.
-std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
+// element once more, or in an empty one an element of its class, or with
+// guessA > 0 the form kElementForms[guessA - 1]), or "" where the field is
+// no array's size, its elements nest without one to repeat, or guessA is
+// past the forms. An empty array's elements are in brackets after its size,
+// or on the lines after it where nothing follows the size on its line.
+std::string withOneElementMore(const std::string& textA, const Field& fieldA, size_t guessA = 0) {
+  if (guessA > std::size(kElementForms)) return "";
   const std::string token = textA.substr(fieldA.at, fieldA.length);
   char* end = nullptr;
   const long long size = strtoll(token.c_str(), &end, 10);
   if (end == nullptr || *end != '\0' || size < 0 || size >= INT32_MAX) return "";
   size_t open = fieldA.at + fieldA.length;
   while (open < textA.size() && textA[open] == ' ') ++open;
+  if (size == 0 && (open == textA.size() || textA[open] == '\n' || textA[open] == '\r') &&
+      textA.rfind("size = ", fieldA.at) == fieldA.at - 7) {
+    const size_t next = textA.find('\n', open);
+    if (next == std::string::npos || guessA == 0) return "";
+    std::string text = textA;
+    text.insert(next + 1, std::string(kElementForms[guessA - 1]) + " \n");
+    text.replace(fieldA.at, fieldA.length, "1");
+    return text;
+  }
   if (open >= textA.size() || textA[open] != '(') return "";
   int32 depth = 0;
   size_t close = open;
@@ -520,7 +543,8 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
     // An element of the array's class: a number, or a vector of 2 or 3.
     const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
     const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
-    inner = before.find("2DVec") != std::string::npos      ? " ( 0, 0 ) "
+    inner = guessA > 0                                     ? " " + std::string(kElementForms[guessA - 1]) + " "
+            : before.find("2DVec") != std::string::npos    ? " ( 0, 0 ) "
             : before.find("3DVec") != std::string::npos    ? " ( 0, 0, 0 ) "
             : before.find("AbsPhase") != std::string::npos ? " 0 exp( 0PI i ) "
                                                            : " 0 ";
@@ -536,22 +560,83 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
   return text;
 }
 
+// The class whose version a field is ("<class> version = 1.00" before it
+// on its line), or "".
+std::string versionClassOf(const std::string& textA, const Field& fieldA) {
+  const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at) + 1;
+  const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
+  const size_t tag = before.rfind(" version = ");
+  if (tag == std::string::npos || trimmed(before.substr(tag + 11)) != "") return "";
+  const size_t nameStart = before.find_last_of(" \t=", tag - 1);
+  const std::string name = before.substr(nameStart == std::string::npos ? 0 : nameStart + 1,
+                                         tag - (nameStart == std::string::npos ? 0 : nameStart + 1));
+  return classNames().count(name) > 0 ? name : "";
+}
+
+// A version written as the same number in several places of the binary
+// form (the versions of the members, 1.00 each): the places where a
+// version one newer makes the binary reader refuse the data as newer than
+// the field's class, in the order of the form, are the places of that
+// class's versions in the order of the text. (Up to 32 places of the value,
+// in a form of up to 64 KiB: each is one read.)
+Place placeOfVersion(const std::string& textA, const std::string& binaryA, const Field& fieldA, double valueA) {
+  const std::string cls = versionClassOf(textA, fieldA);
+  if (cls.empty() || binaryA.size() > (size_t{1} << 16)) return {};
+  std::vector<Place> candidates;
+  for (size_t at = 0; at + 4 <= binaryA.size(); ++at) {
+    if (decodesAs(binaryA, at, Width::kInt32, valueA)) candidates.push_back({at, Width::kInt32, {}});
+  }
+  if (candidates.size() > 32) return {};
+  const long long newerValue = static_cast<long long>(valueA) + 1;
+  const std::string newer = std::to_string(newerValue);
+  const std::string newerText = std::to_string(newerValue / 100) + "." + (newerValue % 100 < 10 ? "0" : "") +
+                                std::to_string(newerValue % 100);
+  std::vector<Place> refused;
+  for (const Place& p : candidates) {
+    std::string bytes = binaryA;
+    const int32_t v = static_cast<int32_t>(valueA) + 1;
+    memcpy(&bytes[p.at], &v, 4);
+    try {
+      esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+      ebs_ObjectPtr object;
+      ebs_readObject(in, object);
+    } catch (const ert_Error& e) {
+      const std::string message = e.message;
+      if (message.find("'" + cls + "'") != std::string::npos && (message.find("'" + newer + "'") != std::string::npos ||
+                                                             message.find("'" + newerText + "'") != std::string::npos)) {
+        refused.push_back(p);
+      }
+    }
+  }
+  size_t index = 0, count = 0;
+  for (const Field& f : numberFields(textA)) {
+    if (versionClassOf(textA, f) != cls) continue;
+    if (f.at < fieldA.at) ++index;
+    ++count;
+  }
+  return refused.size() == count ? refused[index] : Place{};
+}
+
 Place placeOfRefused(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
   const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
   for (const char* probe : {"77", "3", "1", "2", "0", "-2"}) {
     // A value that reads: not refused at every one.
     if (strtod(probe, nullptr) != original && !binaryWith(textA, fieldA, probe).empty()) return {};
   }
-  const std::string longer = withOneElementMore(textA, fieldA);
-  ebs_ObjectPtr object;
-  if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
-    std::string changed;
-    try {
-      changed = stored_forms::Written(*object);
-    } catch (const ert_Error&) {
+  // An empty array's element in the form its class names, or else in each
+  // form of kElementForms in turn.
+  for (size_t guess = 0; guess <= (original == 0 ? std::size(kElementForms) : 0); ++guess) {
+    const std::string longer = withOneElementMore(textA, fieldA, guess);
+    ebs_ObjectPtr object;
+    if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
+      std::string changed;
+      try {
+        changed = stored_forms::Written(*object);
+      } catch (const ert_Error&) {
+      }
+      const Place grown = grownCountAt(binaryA, changed, original);
+      if (grown.width != Width::kNone) return grown;
     }
-    const Place grown = grownCountAt(binaryA, changed, original);
-    if (grown.width != Width::kNone) return grown;
   }
   // Sizes that must match each other (an array's and a count's): all those
   // of the field's value one longer (a count one more), and then the
@@ -652,7 +737,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   if (found.size() == 2 && found[0].at == found[1].at) return found[0].width == Width::kInt16 ? found[0] : found[1];
   if (found.size() == 1 && !version) return found[0];
   if (found.size() == 1 && found[0].width == Width::kInt16) return found[0];
-  return {};
+  return version ? placeOfVersion(textA, binaryA, fieldA, value) : Place{};
 }
 
 // Where a field's bytes are in the binary form: placeOf, or for a field
