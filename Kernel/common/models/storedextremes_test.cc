@@ -539,7 +539,8 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA, si
   if (close >= textA.size()) return "";
   std::string inner = textA.substr(open + 1, close - open - 1);
   if (size == 0) {
-    if (trimmed(inner) != "") return "";
+    // The brackets of an empty array of arrays hold a line break.
+    if (inner.find_first_not_of(" \t\r\n") != std::string::npos) return "";
     // An element of the array's class: a number, or a vector of 2 or 3.
     const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
     const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
