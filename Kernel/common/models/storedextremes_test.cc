@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -181,11 +182,13 @@ bool boxedValue(const std::string& classA) {
   return kBoxed.count(classA) > 0;
 }
 
-// Every number of the text: tokens outside quotes that parse whole as a
-// number, but for the version after a class name (a boxed value's number
-// is its value).
-std::vector<Field> numberFields(const std::string& textA) {
-  std::vector<Field> fields;
+// Calls lineA(lineStart, line, valueFrom, key, element) for every line of
+// the text, with the key it is under (its own, where it has a " = " before
+// any quote, or the last such line's), where its value starts (after that
+// " = ", or at 0) and the count of the key's elements so far, which the
+// call advances.
+template <typename LineF>
+void forEachKeyedLine(const std::string& textA, LineF lineA) {
   std::string key;
   int32 element = 0;
   size_t lineStart = 0;
@@ -200,31 +203,42 @@ std::vector<Field> numberFields(const std::string& textA) {
       element = 0;
       valueFrom = eq + 3;
     }
+    lineA(lineStart, line, valueFrom, key, element);
+    lineStart = lineEnd + 1;
+  }
+}
+
+// Every number of the text: tokens outside quotes that parse whole as a
+// number, but for the version after a class name (a boxed value's number
+// is its value).
+std::vector<Field> numberFields(const std::string& textA) {
+  std::vector<Field> fields;
+  forEachKeyedLine(textA, [&](size_t lineStartA, const std::string& lineA, size_t valueFromA, const std::string& keyA,
+                              int32& elementA) {
     std::string previous;
-    size_t i = valueFrom;
-    while (i < line.size()) {
-      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+    size_t i = valueFromA;
+    while (i < lineA.size()) {
+      if (lineA[i] == ' ' || lineA[i] == '\t' || lineA[i] == '\r') {
         ++i;
         continue;
       }
-      if (line[i] == '"') {
-        const size_t close = line.find('"', i + 1);
-        i = close == std::string::npos ? line.size() : close + 1;
+      if (lineA[i] == '"') {
+        const size_t close = lineA.find('"', i + 1);
+        i = close == std::string::npos ? lineA.size() : close + 1;
         previous = "\"";
         continue;
       }
       size_t j = i;
-      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-      const std::string token = line.substr(i, j - i);
+      while (j < lineA.size() && lineA[j] != ' ' && lineA[j] != '\t' && lineA[j] != '\r') ++j;
+      const std::string token = lineA.substr(i, j - i);
       if (isNumber(token) && (classNames().count(previous) == 0 || boxedValue(previous))) {
-        fields.push_back({lineStart + i, j - i, key + "[" + std::to_string(element) + "]"});
-        ++element;
+        fields.push_back({lineStartA + i, j - i, keyA + "[" + std::to_string(elementA) + "]"});
+        ++elementA;
       }
       previous = token;
       i = j;
     }
-    lineStart = lineEnd + 1;
-  }
+  });
   return fields;
 }
 
@@ -232,27 +246,16 @@ std::vector<Field> numberFields(const std::string& textA) {
 // table text), at its first character, with the key of its line.
 std::vector<Field> stringFields(const std::string& textA) {
   std::vector<Field> fields;
-  std::string key;
-  int32 element = 0;
-  size_t lineStart = 0;
-  while (lineStart < textA.size()) {
-    size_t lineEnd = textA.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = textA.size();
-    const std::string line = textA.substr(lineStart, lineEnd - lineStart);
-    const size_t eq = line.find(" = ");
-    if (eq != std::string::npos && line.find('"') > eq) {
-      key = trimmed(line.substr(0, eq));
-      element = 0;
-    }
-    for (size_t open = line.find('"'); open != std::string::npos;) {
-      const size_t close = line.find('"', open + 1);
+  forEachKeyedLine(textA, [&](size_t lineStartA, const std::string& lineA, size_t, const std::string& keyA,
+                              int32& elementA) {
+    for (size_t open = lineA.find('"'); open != std::string::npos;) {
+      const size_t close = lineA.find('"', open + 1);
       if (close == std::string::npos) break;
-      fields.push_back({lineStart + open + 1, close - open - 1, key + "[" + std::to_string(element) + "]"});
-      ++element;
-      open = line.find('"', close + 1);
+      fields.push_back({lineStartA + open + 1, close - open - 1, keyA + "[" + std::to_string(elementA) + "]"});
+      ++elementA;
+      open = lineA.find('"', close + 1);
     }
-    lineStart = lineEnd + 1;
-  }
+  });
   return fields;
 }
 
@@ -372,6 +375,34 @@ Place grownCountAt(const std::string& beforeA, const std::string& afterA, double
   return {};
 }
 
+// The places of the counts that grow by one from each binary form to the
+// next of three (sizes that must match each other, all grown together
+// twice), in the order of the form: at `at` the first holds valueA, the
+// second valueA + 1 at at + d and the third valueA + 2 at at + 2d, for one
+// d >= 0 (what the elements grown before the count take). At each place the
+// first integer width that does, as grownCountAt takes it.
+std::vector<Place> countsGrownTwice(const std::string& b0A, const std::string& b1A, const std::string& b2A,
+                                    double valueA) {
+  std::vector<Place> places;
+  if (b1A.size() < b0A.size() || b2A.size() < b1A.size()) return places;
+  const size_t most = b1A.size() - b0A.size();
+  for (size_t at = 0; at < b0A.size(); ++at) {
+    if (!places.empty() && at < places.back().at + bytesOf(places.back().width)) continue;
+    for (Width w : {Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+      if (!decodesAs(b0A, at, w, valueA)) continue;
+      bool found = false;
+      for (size_t d = 0; d <= most && !found; ++d) {
+        found = decodesAs(b1A, at + d, w, valueA + 1) && decodesAs(b2A, at + 2 * d, w, valueA + 2);
+      }
+      if (found) {
+        places.push_back({at, w, {}});
+        break;
+      }
+    }
+  }
+  return places;
+}
+
 std::string withField(const std::string& textA, const Field& fieldA, const char* valueA) {
   std::string text = textA;
   text.replace(fieldA.at, fieldA.length, valueA);
@@ -459,16 +490,38 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
 // another such field where its value is written once in the binary form, in
 // one width (a version of 1.00 as the integer 100).
 
+// The forms an element of an empty array is tried in, after the one its
+// class names (a number, a vector, a phase): the elements of the arrays in
+// use (complex numbers, whole arrays and vectors as elements, references,
+// texts), each empty or zero.
+const char* const kElementForms[] = {
+    "0",          "0 exp( 0PI i )",        "( 0, 0 )",     "( 0, 0, 0 )",     "( 0 + i0 )",
+    "ebs_FloatArr size = 0 (  )", "ebs_FloatArrArr size = 0 (  )", "ets_FloatVec size = 0 (  )",
+    "ebs_ObjectRef to NULL", "\"\""};
+
 // The text with the array whose size fieldA is one element longer (its last
-// element once more, or a 0 in an empty one), or "" where the field is no
-// array's size or its elements nest without one to repeat.
-std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
+// element once more, or in an empty one an element of its class, or with
+// guessA > 0 the form kElementForms[guessA - 1]), or "" where the field is
+// no array's size, its elements nest without one to repeat, or guessA is
+// past the forms. An empty array's elements are in brackets after its size,
+// or on the lines after it where nothing follows the size on its line.
+std::string withOneElementMore(const std::string& textA, const Field& fieldA, size_t guessA = 0) {
+  if (guessA > std::size(kElementForms)) return "";
   const std::string token = textA.substr(fieldA.at, fieldA.length);
   char* end = nullptr;
   const long long size = strtoll(token.c_str(), &end, 10);
   if (end == nullptr || *end != '\0' || size < 0 || size >= INT32_MAX) return "";
   size_t open = fieldA.at + fieldA.length;
   while (open < textA.size() && textA[open] == ' ') ++open;
+  if (size == 0 && (open == textA.size() || textA[open] == '\n' || textA[open] == '\r') &&
+      textA.rfind("size = ", fieldA.at) == fieldA.at - 7) {
+    const size_t next = textA.find('\n', open);
+    if (next == std::string::npos || guessA == 0) return "";
+    std::string text = textA;
+    text.insert(next + 1, std::string(kElementForms[guessA - 1]) + " \n");
+    text.replace(fieldA.at, fieldA.length, "1");
+    return text;
+  }
   if (open >= textA.size() || textA[open] != '(') return "";
   int32 depth = 0;
   size_t close = open;
@@ -489,13 +542,16 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
   if (close >= textA.size()) return "";
   std::string inner = textA.substr(open + 1, close - open - 1);
   if (size == 0) {
-    if (trimmed(inner) != "") return "";
+    // The brackets of an empty array of arrays hold a line break.
+    if (inner.find_first_not_of(" \t\r\n") != std::string::npos) return "";
     // An element of the array's class: a number, or a vector of 2 or 3.
     const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at);
     const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
-    inner = before.find("2DVec") != std::string::npos   ? " ( 0, 0 ) "
-            : before.find("3DVec") != std::string::npos ? " ( 0, 0, 0 ) "
-                                                        : " 0 ";
+    inner = guessA > 0                                     ? " " + std::string(kElementForms[guessA - 1]) + " "
+            : before.find("2DVec") != std::string::npos    ? " ( 0, 0 ) "
+            : before.find("3DVec") != std::string::npos    ? " ( 0, 0, 0 ) "
+            : before.find("AbsPhase") != std::string::npos ? " 0 exp( 0PI i ) "
+                                                           : " 0 ";
   } else {
     if (lastStart == std::string::npos) return "";
     const std::string last = trimmed(textA.substr(lastStart, close - lastStart));
@@ -508,22 +564,83 @@ std::string withOneElementMore(const std::string& textA, const Field& fieldA) {
   return text;
 }
 
+// The class whose version a field is ("<class> version = 1.00" before it
+// on its line), or "".
+std::string versionClassOf(const std::string& textA, const Field& fieldA) {
+  const size_t lineStart = textA.rfind('\n', fieldA.at) == std::string::npos ? 0 : textA.rfind('\n', fieldA.at) + 1;
+  const std::string before = textA.substr(lineStart, fieldA.at - lineStart);
+  const size_t tag = before.rfind(" version = ");
+  if (tag == std::string::npos || trimmed(before.substr(tag + 11)) != "") return "";
+  const size_t nameStart = before.find_last_of(" \t=", tag - 1);
+  const std::string name = before.substr(nameStart == std::string::npos ? 0 : nameStart + 1,
+                                         tag - (nameStart == std::string::npos ? 0 : nameStart + 1));
+  return classNames().count(name) > 0 ? name : "";
+}
+
+// A version written as the same number in several places of the binary
+// form (the versions of the members, 1.00 each): the places where a
+// version one newer makes the binary reader refuse the data as newer than
+// the field's class, in the order of the form, are the places of that
+// class's versions in the order of the text. (Up to 32 places of the value,
+// in a form of up to 64 KiB: each is one read.)
+Place placeOfVersion(const std::string& textA, const std::string& binaryA, const Field& fieldA, double valueA) {
+  const std::string cls = versionClassOf(textA, fieldA);
+  if (cls.empty() || binaryA.size() > (size_t{1} << 16)) return {};
+  std::vector<Place> candidates;
+  for (size_t at = 0; at + 4 <= binaryA.size(); ++at) {
+    if (decodesAs(binaryA, at, Width::kInt32, valueA)) candidates.push_back({at, Width::kInt32, {}});
+  }
+  if (candidates.size() > 32) return {};
+  const long long newerValue = static_cast<long long>(valueA) + 1;
+  const std::string newer = std::to_string(newerValue);
+  const std::string newerText = std::to_string(newerValue / 100) + "." + (newerValue % 100 < 10 ? "0" : "") +
+                                std::to_string(newerValue % 100);
+  std::vector<Place> refused;
+  for (const Place& p : candidates) {
+    std::string bytes = binaryA;
+    const int32_t v = static_cast<int32_t>(valueA) + 1;
+    memcpy(&bytes[p.at], &v, 4);
+    try {
+      esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+      ebs_ObjectPtr object;
+      ebs_readObject(in, object);
+    } catch (const ert_Error& e) {
+      const std::string message = e.message;
+      if (message.find("'" + cls + "'") != std::string::npos && (message.find("'" + newer + "'") != std::string::npos ||
+                                                             message.find("'" + newerText + "'") != std::string::npos)) {
+        refused.push_back(p);
+      }
+    }
+  }
+  size_t index = 0, count = 0;
+  for (const Field& f : numberFields(textA)) {
+    if (versionClassOf(textA, f) != cls) continue;
+    if (f.at < fieldA.at) ++index;
+    ++count;
+  }
+  return refused.size() == count ? refused[index] : Place{};
+}
+
 Place placeOfRefused(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
   const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
   for (const char* probe : {"77", "3", "1", "2", "0", "-2"}) {
     // A value that reads: not refused at every one.
     if (strtod(probe, nullptr) != original && !binaryWith(textA, fieldA, probe).empty()) return {};
   }
-  const std::string longer = withOneElementMore(textA, fieldA);
-  ebs_ObjectPtr object;
-  if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
-    std::string changed;
-    try {
-      changed = stored_forms::Written(*object);
-    } catch (const ert_Error&) {
+  // An empty array's element in the form its class names, or else in each
+  // form of kElementForms in turn.
+  for (size_t guess = 0; guess <= (original == 0 ? std::size(kElementForms) : 0); ++guess) {
+    const std::string longer = withOneElementMore(textA, fieldA, guess);
+    ebs_ObjectPtr object;
+    if (!longer.empty() && readObject(longer, esm_IO_ASCII, object)) {
+      std::string changed;
+      try {
+        changed = stored_forms::Written(*object);
+      } catch (const ert_Error&) {
+      }
+      const Place grown = grownCountAt(binaryA, changed, original);
+      if (grown.width != Width::kNone) return grown;
     }
-    const Place grown = grownCountAt(binaryA, changed, original);
-    if (grown.width != Width::kNone) return grown;
   }
   // Sizes that must match each other (an array's and a count's): all those
   // of the field's value one longer (a count one more), and then the
@@ -531,7 +648,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   // first, which is its binary case's form.
   // (In a form of up to 64 KiB: it probes every field of the value.)
   if (original >= 0 && original == std::floor(original) && original < 1e6 && textA.size() <= (size_t{1} << 16)) {
-    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA) {
+    const auto together = [&](const std::string& textB, const std::set<std::string>& keysA, long long valueA) {
       std::string text = textB;
       const std::vector<Field> all = numberFields(text);
       for (size_t i = all.size(); i-- > 0;) {
@@ -541,7 +658,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
         if (!longer.empty()) {
           text = longer;
         } else {
-          text.replace(f.at, f.length, std::to_string(static_cast<long long>(original) + 1));
+          text.replace(f.at, f.length, std::to_string(valueA + 1));
         }
       }
       return text;
@@ -555,7 +672,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
       }
       if (refused) keys.insert(f.key);
     }
-    const std::string all = together(textA, keys);
+    const std::string all = together(textA, keys, static_cast<long long>(original));
     ebs_ObjectPtr first;
     if (keys.size() > 1 && readObject(all, esm_IO_ASCII, first)) {
       std::string allBinary;
@@ -585,6 +702,28 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
           return grown;
         }
       }
+      // Sizes that must all match (arrays of one element each, side by
+      // side): grown together once more, the field is the one of them that
+      // grows in both, counted in the order of the form.
+      const std::string again = together(all, keys, static_cast<long long>(original) + 1);
+      ebs_ObjectPtr third;
+      std::string againBinary;
+      if (!allBinary.empty() && readObject(again, esm_IO_ASCII, third)) {
+        try {
+          againBinary = stored_forms::Written(*third);
+        } catch (const ert_Error&) {
+        }
+      }
+      if (!againBinary.empty()) {
+        const std::vector<Place> places = countsGrownTwice(binaryA, allBinary, againBinary, original);
+        size_t index = 0, count = 0;
+        for (const Field& f : numberFields(textA)) {
+          if (keys.count(f.key) == 0) continue;
+          if (f.at < fieldA.at) ++index;
+          ++count;
+        }
+        if (places.size() == count) return places[index];
+      }
     }
   }
   // Written once: the one place and width that hold the value (a version in
@@ -602,7 +741,7 @@ Place placeOfRefused(const std::string& textA, const std::string& binaryA, const
   if (found.size() == 2 && found[0].at == found[1].at) return found[0].width == Width::kInt16 ? found[0] : found[1];
   if (found.size() == 1 && !version) return found[0];
   if (found.size() == 1 && found[0].width == Width::kInt16) return found[0];
-  return {};
+  return version ? placeOfVersion(textA, binaryA, fieldA, value) : Place{};
 }
 
 // Where a field's bytes are in the binary form: placeOf, or for a field
