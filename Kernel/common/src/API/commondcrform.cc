@@ -27,7 +27,17 @@ bool payloadTooLong(int64 payloadA) { return payloadA > INT32_MAX - kHeaderSize;
 }  // namespace
 
 esm_OutStream& epi_CommonDCR::write(esm_OutStream& outA) const {
-  ebs_DataCarrier::write(outA);
+  // The set is always written with the current ids, so the stored status
+  // says so. A carrier whose status lacks the layout bit (one whose read was
+  // refused after an old-layout status, as it keeps that status, or one a
+  // caller cleared it in) wrote it without: its form then read back through
+  // the old-layout conversion as another carrier, or was refused. Only such
+  // a carrier's form changes; its own status stays as it is.
+  ebs_Object::write(outA);
+  const ebs_BitField status(statusE.word | kCurrentLayout);
+  if (outA.ioType() == esm_IO_ASCII) outA.write("status = ");
+  status.write(outA);
+  if (outA.ioType() == esm_IO_ASCII) outA.put('\n');
   // The entries are shared, never copied, into the set that is written.
   ebs_ObjectSet stored;
   stored.shareFrom(*setE);

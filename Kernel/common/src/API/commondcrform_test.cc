@@ -34,6 +34,17 @@ class CarrierForms : public epi_test::ApiTest {
     EXPECT_EQ(dcrA.writeToMem(block.data(), static_cast<int32>(block.size())), static_cast<int32>(block.size()));
     return block;
   }
+  // The carrier's block with the layout bit of its status cleared (and the
+  // byte sum made to fit): a block stored in the old layout.
+  static std::string oldLayoutBlock(const epi_CommonDCR& dcrA) {
+    std::string block = blockOf(dcrA);
+    const size_t statusHigh = 12 + 6 + 3;  // header, class tag, status bits 24-31
+    block[statusHigh] = static_cast<char>(block[statusHigh] & ~0x01);
+    uint32 sum = 0;
+    for (size_t i = 12; i < block.size(); ++i) sum += static_cast<uint8>(block[i]);
+    for (int i = 0; i < 4; ++i) block[8 + i] = static_cast<char>(sum >> (8 * i));
+    return block;
+  }
 };
 
 TEST_F(CarrierForms, EmptyCarrierBlockByteForByte) {
@@ -215,15 +226,77 @@ TEST_F(CarrierForms, FailedReadKeepsWhatWasRead) {
   EXPECT_TRUE(sharer.objectSet().contains(epi_USER1));
 
   // An old-layout conversion that fails keeps the entries converted before it.
+  // The block is made old by its status bytes: the writer always says the
+  // current layout, which its set is written in.
   epi_CommonDCR old;
-  old.storedStatus().word = 0x80000000u;
+  old.setApproved(true);
   old.set(0x100, ebs_basicClassId(ebs_CID_IntObj));
   old.set(0x101, ebs_basicClassId(ebs_CID_IntObj));
-  std::string block = blockOf(old);
+  std::string block = oldLayoutBlock(old);
   EXPECT_NE(errorOf([&] { dcr.readFromMem(block.data(), static_cast<int32>(block.size())); }), "(no error)");
   EXPECT_EQ(dcr.storedStatus().word, 0x80000000u);
   EXPECT_EQ(dcr.objectSet().size(), 1);
   EXPECT_TRUE(dcr.objectSet().contains(epi_MAIN_BYTE_IMAGE));
+}
+
+// A carrier whose status lacks the layout bit while its set holds current
+// ids: left so by a read refused after its status (as stored), or cleared by
+// a caller. Its forms said the old layout over a set written in the current
+// one, so they read back as another carrier: the binary form re-keyed (or
+// refused), the text form with the layout bit and the image description
+// added. Each form now reads into a new carrier that writes it again as it is.
+TEST_F(CarrierForms, FormsSayTheLayoutTheSetIsWrittenIn) {
+  struct Row {
+    const char* name;
+    void (*make)(epi_CommonDCR&);
+  };
+  const Row rows[] = {
+      {"text read refused after an old status",
+       [](epi_CommonDCR& dcrA) {
+         EXPECT_NE(errorOf([&] {
+                     epi_test::readFrom(dcrA, "epi_CommonDCR status = 0x80000010\nebs_ObjectSet id = 45065 "
+                                              "ebs_ObjectRef to ebs_IntObj 4\nid = 45066 ebs_ObjectRef to x");
+                   }),
+                   "(no error)");
+       }},
+      {"text read refused inside the status",
+       [](epi_CommonDCR& dcrA) {
+         dcrA.setImageID(3);
+         EXPECT_NE(errorOf([&] { epi_test::readFrom(dcrA, "epi_CommonDCR status = 1e20\n"); }), "(no error)");
+       }},
+      {"binary conversion refused",
+       [](epi_CommonDCR& dcrA) {
+         epi_CommonDCR old;
+         old.set(0x100, ebs_basicClassId(ebs_CID_IntObj));
+         old.set(0x101, ebs_basicClassId(ebs_CID_IntObj));
+         std::string block = oldLayoutBlock(old);
+         EXPECT_NE(errorOf([&] { dcrA.readFromMem(block.data(), static_cast<int32>(block.size())); }), "(no error)");
+       }},
+      {"status cleared by a caller",
+       [](epi_CommonDCR& dcrA) {
+         dcrA.setImageID(5);
+         dcrA.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo));
+         dcrA.resetStatus();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    epi_CommonDCR dcr;
+    row.make(dcr);
+    ASSERT_EQ(dcr.storedStatus().word & epi_CommonDCR::kCurrentLayout, 0u);
+    const uint32 status = dcr.storedStatus().word;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+      const std::string form = epi_test::formOf(dcr, type);
+      epi_CommonDCR back;
+      EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, form, type); }), "(no error)");
+      EXPECT_EQ(epi_test::formOf(back, type), form);
+      EXPECT_EQ(back.storedStatus().word, status | epi_CommonDCR::kCurrentLayout);
+      EXPECT_EQ(back.objectSet().size(), dcr.objectSet().size());
+    }
+    // Writing changes nothing of the carrier itself.
+    EXPECT_EQ(dcr.storedStatus().word, status);
+  }
 }
 
 TEST_F(CarrierForms, TextOldLayoutKeepsItsIds) {
