@@ -2,11 +2,12 @@
 // meets stored face meshes, models and topologies, then uses what was read
 // the way its users do: a mesh or model is rendered into 64 x 64 gray and
 // colour images by every method, lit, refined and edited; a topology is
-// fitted to a detection over its ids (rigid, isotropic and full). Reading
+// fitted to a detection over its ids (rigid, isotropic and full); a
+// detection record is written in both forms and read back. Reading
 // must end in the library's ert_Error or in objects whose use stays inside
 // their arrays and the images (ASan and UBSan watch). Given FUZZ_SEED_DIR,
-// writes a filled mesh, model and topology in text and binary form, and the
-// topologies of the landmarkers the project builds.
+// writes a filled mesh, model, topology and detection in text and binary
+// form, and the topologies of the landmarkers the project builds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Topology/detection.h"
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
@@ -59,6 +61,12 @@ void writeSeeds(const char* dirA) {
   for (int32 i = 0; i < 9; ++i) topology.posVecE[i] = static_cast<float>(i % 4);
   for (int32 i = 0; i < 18; ++i) topology.precVecE[i] = i % 6 == 0 || i % 6 == 3 || i % 6 == 5 ? 1.0f : 0.0f;
   fuzz_seed::writeObjectSeed(dirA, "topology", topology);
+  vtp_Detection detection;
+  detection.init(topology.idArrE);
+  detection.addPrecision(0, 10, 20, 1, 0, 1);
+  detection.addPrecision(0, 11, 21, 2, 1, 2);
+  detection.addPrecision(2, 30, 40, 0.5f, 0, 0.5f);
+  fuzz_seed::writeObjectSeed(dirA, "detection", detection);
   fuzz_seed::writeModelSeeds(dirA, {vtp_CID_Topology});
 }
 
@@ -109,6 +117,25 @@ void useTopology(const vtp_Topology& topologyA) {
   }
 }
 
+// A detection record read whole holds together: each of its forms reads
+// back as written.
+std::string formOf(const vtp_Detection& detectionA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  detectionA.write(out);
+  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
+}
+
+void useDetection(const vtp_Detection& detectionA) {
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    const std::string form = formOf(detectionA, type);
+    vtp_Detection back;
+    // A text form is read with its terminating zero.
+    esm_InMemStream in(form.c_str(), static_cast<int64>(form.size()) + (type == esm_IO_ASCII ? 1 : 0), type);
+    back.read(in);
+    if (formOf(back, type) != form) abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -127,6 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (object.isNull()) return 0;
     if (object->isA(vtp_classIdOf(vtp_CID_Mesh))) useMesh(static_cast<const vtp_Mesh&>(*object));
     if (object->isA(vtp_classIdOf(vtp_CID_Topology))) useTopology(static_cast<const vtp_Topology&>(*object));
+    if (object->isA(vtp_classIdOf(vtp_CID_Detection))) {
+      try {
+        useDetection(static_cast<const vtp_Detection&>(*object));
+      } catch (const ert_Error&) {
+        abort();  // a record read whole that does not write or read back
+      }
+    }
   } catch (const ert_Error&) {
   }
   return 0;

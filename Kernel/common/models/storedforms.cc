@@ -44,16 +44,13 @@ std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA) {
 }
 
 std::string WhatDoesNotReadBack(const ebs_Object& objectA) {
-  // Found and not mended yet: a detection record refused by its whole-record
-  // checks stays as read (counters that disagree with the records), which
-  // writes a form its reader refuses or reads as another. A channel array
-  // (and the precision detector holding one) keeps a feature list refused
-  // for an element that is no feature, as it says it does, and writes it so. A
-  // gender classifier whose weights failed after its features were read
-  // keeps weights of another count, which its runs replace by equal ones as
-  // a read does: it runs alike, but its form reads back with those weights.
-  static const std::set<std::string> kKnown = {"vtp_Detection", "vcf_ChannelArr",
-                                               "vcf_PrecisionDetector", "vgc_Classifier"};
+  // Found and not mended yet: a channel array (and the precision detector
+  // holding one) keeps a feature list refused for an element that is no
+  // feature, as it says it does, and writes it so. A gender classifier whose
+  // weights failed after its features were read keeps weights of another
+  // count, which its runs replace by equal ones as a read does: it runs
+  // alike, but its form reads back with those weights.
+  static const std::set<std::string> kKnown = {"vcf_ChannelArr", "vcf_PrecisionDetector", "vgc_Classifier"};
   if (kKnown.count(objectA.classId().name) > 0) return "";
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     const char* name = type == esm_IO_ASCII ? "text" : "binary";

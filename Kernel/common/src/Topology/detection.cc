@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Topology/detection.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -34,6 +36,33 @@ bool isNodeVector(const ets_FloatVecArr& detArrA, const ets_FloatVec& vecA) {
     if (&detArrA[i] == &vecA) return true;
   }
   return false;
+}
+
+// Why the record does not hold together (one whole-record vector per id,
+// counters that match the records), or "" when it does. Walks inside both
+// arrays whatever they hold.
+std::string whatBreaks(const ebs_IntArr& idsA, const ets_FloatVecArr& detsA, int32 detectionsA, int32 positionsA) {
+  char reason[160];
+  if (idsA.size() != detsA.size()) {
+    snprintf(reason, sizeof reason, "%i ids but %i node vectors", idsA.size(), detsA.size());
+    return reason;
+  }
+  int64 records = 0;
+  int32 filled = 0;
+  for (int32 i = 0; i < detsA.size(); ++i) {
+    if (detsA[i].size() % 5 != 0) {
+      snprintf(reason, sizeof reason, "node %i holds %i values, not whole records of 5", i, detsA[i].size());
+      return reason;
+    }
+    records += detsA[i].size() / 5;
+    if (detsA[i].size() > 0) ++filled;
+  }
+  if (records != detectionsA || filled != positionsA) {
+    snprintf(reason, sizeof reason, "counters (%i detections, %i positions) disagree with the records (%lli, %i)",
+             detectionsA, positionsA, static_cast<long long>(records), filled);
+    return reason;
+  }
+  return "";
 }
 
 }  // namespace
@@ -280,6 +309,14 @@ void vtp_Detection::isotropicWeightedPositions(ets_FloatVec& xVecA, ets_FloatVec
 }
 
 esm_OutStream& vtp_Detection::write(esm_OutStream& outA) const {
+  // A record that does not hold together (left by a text read that failed
+  // after "detections = -1", say, which keeps what it read) was written as
+  // it stood, and its own read refused the form: refused, before anything
+  // is written.
+  const std::string broken = whatBreaks(idArrE, detArrE, detectionsE, positionsE);
+  if (!broken.empty()) {
+    throw ert_Error("esm_OutStream& vtp_Detection::write( esm_OutStream& outA ) const:\n%s", broken.c_str());
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   if (!vtp_internal::isText(outA)) {
@@ -311,10 +348,17 @@ esm_OutStream& vtp_Detection::write(esm_OutStream& outA) const {
 esm_InStream& vtp_Detection::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Read in place: a failed read leaves the fields read so far changed.
-  // What was read is then checked as a whole (one whole-record vector per id,
-  // counters that match), and a record that breaks it is refused; it stays
-  // as read, and every walk over the nodes keeps inside both arrays anyway.
+  // Read in place: a failed read leaves the fields read so far changed
+  // (every walk over the nodes keeps inside both arrays whatever it left).
+  // What was read is then checked as a whole, and a record that breaks it is
+  // refused. Such a record used to stay as read: a stored "detections = -1"
+  // in binary left counters that disagree with the records, which wrote a
+  // form its own read refused. Refused whole, it leaves the four fields as
+  // they were before the read.
+  const ebs_IntArr idsBefore(idArrE);
+  const ets_FloatVecArr detsBefore(detArrE);
+  const int32 detectionsBefore = detectionsE;
+  const int32 positionsBefore = positionsE;
   if (!vtp_internal::isText(inA)) {
     idArrE.read(inA);
     detArrE.read(inA);
@@ -343,23 +387,13 @@ esm_InStream& vtp_Detection::read(esm_InStream& inA) {
       if (inA.tell() == before) inA.parseError("'}' expected");
     }
   }
-  const ebs_IntArr& ids = idArrE;
-  const ets_FloatVecArr& dets = detArrE;
-  if (ids.size() != dets.size()) {
-    vtp_internal::refuseRead(classId(), "%i ids but %i node vectors", ids.size(), dets.size());
-  }
-  int64 records = 0;
-  int32 filled = 0;
-  for (int32 i = 0; i < dets.size(); ++i) {
-    if (dets[i].size() % 5 != 0) {
-      vtp_internal::refuseRead(classId(), "node %i holds %i values, not whole records of 5", i, dets[i].size());
-    }
-    records += dets[i].size() / 5;
-    if (dets[i].size() > 0) ++filled;
-  }
-  if (records != detectionsE || filled != positionsE) {
-    vtp_internal::refuseRead(classId(), "counters (%i detections, %i positions) disagree with the records (%lli, %i)",
-                             detectionsE, positionsE, static_cast<long long>(records), filled);
+  const std::string broken = whatBreaks(idArrE, detArrE, detectionsE, positionsE);
+  if (!broken.empty()) {
+    idArrE = idsBefore;
+    detArrE = detsBefore;
+    detectionsE = detectionsBefore;
+    positionsE = positionsBefore;
+    vtp_internal::refuseRead(classId(), "%s", broken.c_str());
   }
   return inA;
 }

@@ -7,8 +7,10 @@
 // element they write. read works in place (a failed read leaves the fields
 // read so far changed) and then refuses a record whose arrays differ in
 // length, whose vectors are not whole records or whose counters disagree
-// with the contents; every walk over the nodes stays inside both arrays and
-// the whole records whatever they hold. Any two
+// with the contents, leaving the four fields as they were before the read;
+// write refuses such a record (a failed read may leave one). Every walk over
+// the nodes stays inside both arrays and the whole records whatever they
+// hold. Any two
 // records compare equal (classes only). The setDefaults ... isotropicVec
 // names are the ones the topology layers use; they forward to the others.
 #ifndef KERNEL_COMMON_SRC_TOPOLOGY_DETECTION_H_

@@ -302,30 +302,63 @@ TEST_F(DetectionTest, TextKeysInAnyOrderAndRefusals) {
         },
         testing::ExitedWithCode(0), "");
   }
+  // A record in use, to read the refused ones into.
+  vtp_Detection inUse;
+  inUse.init(ids({3}));
+  inUse.addPrecision(0, 1, 2, 3, 4, 5);
+  const std::string inUseText = formOf(inUse), inUseBinary = formOf(inUse, esm_IO_BINARY);
+  // An empty record's binary form whose detections counter, the last but
+  // one int32, is -1.
+  std::string negative = formOf(vtp_Detection(), esm_IO_BINARY);
+  negative.replace(negative.size() - 8, 4, "\xff\xff\xff\xff");
   struct Case {
     std::string body, reason;
-    int32 ids;  // as read, kept after the refusal
+    esm_IOType type;
+    int32 ids;  // as read, kept when the same body fails to parse after its fields
   };
   const Case kBad[] = {
-      {"id arr = ebs_IntArr size = 1 ( 5 ) " + dets + "detections = 1 positions = 1 }", "1 ids but 2 node vectors", 1},
+      {"id arr = ebs_IntArr size = 1 ( 5 ) " + dets + "detections = 1 positions = 1 }", "1 ids but 2 node vectors",
+       esm_IO_ASCII, 1},
       {ids2 + "det arr = ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 0 ( ), ets_FloatVec size = 4 ( 1, 2, 3, 4 ) ) "
               "detections = 0 positions = 1 }",
-       "node 1 holds 4 values", 2},
-      {ids2 + dets + "detections = 2 positions = 1 }", "disagree", 2},
-      {ids2 + dets + "detections = 1 positions = 2 }", "disagree", 2},
+       "node 1 holds 4 values", esm_IO_ASCII, 2},
+      {ids2 + dets + "detections = 2 positions = 1 }", "disagree", esm_IO_ASCII, 2},
+      {ids2 + dets + "detections = 1 positions = 2 }", "disagree", esm_IO_ASCII, 2},
+      {ids2 + dets + "detections = -1 positions = 1 }", "(-1 detections, 1 positions) disagree", esm_IO_ASCII, 2},
+      {negative, "(-1 detections, 0 positions) disagree", esm_IO_BINARY, -1},
   };
   for (const Case& c : kBad) {
     SCOPED_TRACE(c.body);
+    const std::string form = c.type == esm_IO_ASCII ? head + c.body : c.body;
     vtp_Detection fresh;
-    const std::string e = errorOf([&] { readFrom(fresh, head + c.body); });
+    const std::string e = errorOf([&] { readFrom(fresh, form, c.type); });
     EXPECT_NE(std::string::npos, e.find("vtp_Detection::read")) << e;
     EXPECT_NE(std::string::npos, e.find(c.reason)) << e;
-    EXPECT_EQ(c.ids, fresh.idArrE.size());
-    EXPECT_EQ(2, fresh.detArrE.size());
-    // The walks keep inside both arrays and the whole records.
+    // Refused whole, a record is not kept: one in use stays as it was (it
+    // kept the refused counters and wrote a form its read refused).
+    vtp_Detection used(inUse);
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(used, form, c.type); }));
+    EXPECT_EQ(inUseText, formOf(used));
+    EXPECT_EQ(inUseBinary, formOf(used, esm_IO_BINARY));
+    if (c.type != esm_IO_ASCII) continue;
+    // The same record failing to parse after its fields keeps them as read;
+    // its writer refuses it, in either form, for what its reader would (it
+    // wrote a form its read refused), and the walks keep inside both arrays
+    // and the whole records.
+    vtp_Detection cut;
+    std::string broken = form;
+    broken.replace(broken.rfind('}'), 1, "size = 3 }");
+    EXPECT_NE(std::string::npos, errorOf([&] { readFrom(cut, broken); }).find("'}' expected"));
+    EXPECT_EQ(c.ids, cut.idArrE.size());
+    EXPECT_EQ(2, cut.detArrE.size());
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      const std::string w = errorOf([&] { formOf(cut, type); });
+      EXPECT_NE(std::string::npos, w.find("vtp_Detection::write")) << w;
+      EXPECT_NE(std::string::npos, w.find(c.reason)) << w;
+    }
     ets_FloatMat mat(6, 6);
     mat.fill(0.0f);
-    fresh.accumulatePrecision(mat);
+    cut.accumulatePrecision(mat);
   }
 }
 
