@@ -11,6 +11,7 @@ using vcf_internal::writeField;
 namespace {
 const int32 kVersion = 100;
 const char* const kReadSignature = "esm_InStream& vcf_ChannelArr::read( esm_InStream& inA )";
+const char* const kWriteSignature = "esm_OutStream& vcf_ChannelArr::write( esm_OutStream& outA ) const";
 
 const char* const kInitSignature =
     "void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const";
@@ -171,6 +172,12 @@ void vcf_ChannelArr::selectMatching(const vcf_ChannelArr& preA) const {
 }
 
 esm_OutStream& vcf_ChannelArr::write(esm_OutStream& outA) const {
+  // A read refused for an element that is no feature (a text cut inside the
+  // list leaves an empty one, or a list holding another class) keeps the
+  // list as read, and the list was written as it stood: a form its own read
+  // refused. Refused here, in both forms and before anything is written,
+  // with the read's texts.
+  for (int32 i = 0; i < featureListE.size(); ++i) featureAt(featureListE, i, kWriteSignature);
   vcf_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "feature list = ", 0, [&] { featureListE.write(outA); });
   return outA;

@@ -49,6 +49,13 @@ struct Recorder {
   }
 };
 
+// A channel array's text whose list holds an object of another class.
+std::string foreignForm() {
+  ebs_ObjectList list;
+  list.pushBack(ebs_FloatArr());
+  return "vcf_ChannelArr 1.00\nfeature list = " + formOf(list) + "\n";
+}
+
 std::vector<float> rolls(const vcf_ChannelArr& arrA) {
   std::vector<float> out;
   for (int32 i = 0; i < arrA.activeChannels(); ++i) out.push_back(arrA.activeChannel(i).specs().rollE);
@@ -202,12 +209,50 @@ TEST_F(ChannelArrTest, StoredFormAndRefusals) {
   EXPECT_EQ(0, arr.selectionSize());
   EXPECT_EQ(text, formOf(arr));
 
-  vcf_ChannelArr bad;
-  bad.featureListE.pushBack(ebs_FloatArr());
   EXPECT_EQ(
       "ert_Error esm_InStream& vcf_ChannelArr::read( esm_InStream& inA ):\ninvalid feature (ebs_FloatArr); must "
       "inherit vcf_Feature",
-      errorOf([&] { vcf_ChannelArr().readFromString(formOf(bad).c_str()); }));
+      errorOf([&] { vcf_ChannelArr().readFromString(foreignForm().c_str()); }));
+}
+
+// What a refused read leaves (the list as read) is not written: its own read
+// refused the form. The writer refuses it in both forms with the read's texts.
+TEST_F(ChannelArrTest, ListsItsReadRefusesAreNotWritten) {
+  const std::string write = "ert_Error esm_OutStream& vcf_ChannelArr::write( esm_OutStream& outA ) const:\n";
+  const std::string foreign = "invalid feature (ebs_FloatArr); must inherit vcf_Feature";
+  vcf_ChannelArr good;
+  good.featureListE.pushBack(poseFeature(0.0f, 10.0f, 20.0f));
+  const std::string text = formOf(good);
+  const struct {
+    const char* name;
+    void (*spoil)(vcf_ChannelArr& arrA, const std::string& textA);
+    std::string error;
+  } cases[] = {
+      {"read a list holding another class",
+       [](vcf_ChannelArr& arrA, const std::string&) {
+         EXPECT_NE("(no error)", errorOf([&] { arrA.readFromString(foreignForm().c_str()); }));
+       },
+       foreign},
+      {"read a text cut inside its feature",
+       [](vcf_ChannelArr& arrA, const std::string& textA) {
+         const std::string cut = textA.substr(0, textA.find("vcf_QuadFeature") + 20);
+         EXPECT_NE("(no error)", errorOf([&] { arrA.readFromString(cut.c_str()); }));
+       },
+       "missing feature"},
+      {"another class put in the list",
+       [](vcf_ChannelArr& arrA, const std::string&) { arrA.featureListE.pushBack(ebs_FloatArr()); }, foreign},
+      {"an empty element put in the list",
+       [](vcf_ChannelArr& arrA, const std::string&) { arrA.featureListE.append(); }, "missing feature"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcf_ChannelArr arr;
+    arr = good;
+    c.spoil(arr, text);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      EXPECT_EQ(write + c.error, errorOf([&] { formOf(arr, type); }));
+    }
+  }
 }
 
 // The feature list is a public member: what a caller puts there after the
