@@ -44,12 +44,6 @@ std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA) {
 }
 
 std::string WhatDoesNotReadBack(const ebs_Object& objectA) {
-  // Found and not mended yet: a gender classifier whose weights failed after
-  // its features were read keeps weights of another count, which its runs
-  // replace by equal ones as a read does: it runs alike, but its form reads
-  // back with those weights.
-  static const std::set<std::string> kKnown = {"vgc_Classifier"};
-  if (kKnown.count(objectA.classId().name) > 0) return "";
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     const char* name = type == esm_IO_ASCII ? "text" : "binary";
     std::string bytes;

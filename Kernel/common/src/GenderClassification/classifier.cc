@@ -74,11 +74,25 @@ esm_InStream& vgc_Classifier::read(esm_InStream& inA) {
   const bool text = inA.ioType() == esm_IO_ASCII;
   if (text) inA.expect("gender feature arr =");
   genderFeatureArrE.read(inA);
-  if (text) inA.expect("weight arr =");
-  weightArrE.read(inA);
-  // Prepared on every read: a flag left from an earlier read must not let
-  // new features meet old weights. A read prepares the stored weights
-  // themselves.
+  try {
+    if (text) inA.expect("weight arr =");
+    weightArrE.read(inA);
+  } catch (const ert_Error&) {
+    // A form whose weights were refused after its features were read kept
+    // the new features with the weights held before, of another count, and
+    // the weights prepared before: the classifier wrote those weights, a
+    // read of that form gives 1/n each, and its runs used the old ones. The
+    // features read keep the weights a read of them gives, and are prepared.
+    prepareStoredWeights();
+    throw;
+  }
+  prepareStoredWeights();
+  return inA;
+}
+
+// Prepared on every read: a flag left from an earlier read must not let new
+// features meet old weights. A read prepares the stored weights themselves.
+void vgc_Classifier::prepareStoredWeights() {
   const int32 n = genderFeatureArrE.size();
   if (weightArrE.size() != n) {
     weightArrE.size(n);
@@ -86,7 +100,6 @@ esm_InStream& vgc_Classifier::read(esm_InStream& inA) {
   }
   preparedE = false;
   prepare();
-  return inA;
 }
 
 // The weights of a run are kept beside the stored ones: a const classifier

@@ -49,6 +49,11 @@ class vgc_Classifier : public epi_Module {
   ebs_FloatArr weightArrE;
 
  private:
+  // The end of a read, also of one refused after its features were read:
+  // weights of another count than the features' become 1/n each, then
+  // prepared.
+  void prepareStoredWeights();
+
   // Prepared lazily by the const run: kept consistent by prepare only.
   mutable ebs_FloatArr preparedWeightArrE;
   mutable bool preparedE = false;

@@ -69,6 +69,17 @@ float classInfo(const epi_CommonDCR& dcrA, int32 idA) {
   return static_cast<const ebs_FloatObj&>(set.object(idA)).value;
 }
 
+// The features feature(5, 2) and feature(9, -7) with weights w0A and w1A.
+vgc_Classifier twoFeatures(float w0A, float w1A) {
+  vgc_Classifier c;
+  c.genderFeatureArrE.pushBack(feature(5, 2));
+  c.genderFeatureArrE.pushBack(feature(9, -7));
+  c.weightArrE.size(2);
+  c.weightArrE[0] = w0A;
+  c.weightArrE[1] = w1A;
+  return c;
+}
+
 void carrier(vgc_Classifier& cA) {
   cA.dcr().set(epi_MAIN_BYTE_IMAGE).assign(noise());
   cA.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face());
@@ -179,35 +190,75 @@ TEST_F(GenderClassifierTest, WeightsNearTheFloatEnd) {
   }
 }
 
-// A read that failed part-way keeps the features it read and the weights
-// prepared before it: a run then takes as many features as there are
+// Features added to a prepared classifier without a reset outnumber the
+// weights prepared before: a run then takes as many features as there are
 // prepared weights, and so does the wide sum of weights near the float end
 // (it ran over every feature, past the prepared weights).
-TEST_F(GenderClassifierTest, ARunAfterAFailedReadStaysWithinTheWeights) {
-  vgc_Classifier two;
-  two.genderFeatureArrE.pushBack(feature(5, 2));
-  two.genderFeatureArrE.pushBack(feature(9, -7));
-  two.weightArrE.size(2);
-  two.weightArrE[0] = 3e38f;
-  two.weightArrE[1] = 3e38f;
+TEST_F(GenderClassifierTest, ARunWithMoreFeaturesThanPreparedWeightsStaysWithinThem) {
+  const vgc_Classifier two = twoFeatures(3e38f, 3e38f);
   vgc_Classifier c;
   const std::string first = fa_test::formOf(two);
   esm_InMemStream in(first.data(), static_cast<int64>(first.size()), esm_IO_ASCII);
   c.read(in);
   ASSERT_TRUE(c.prepared());
-  vgc_Classifier more = two;
-  for (int32 i = 0; i < 6; ++i) more.genderFeatureArrE.pushBack(feature(3, 1));
-  more.weightArrE.size(8);
-  std::string cut = fa_test::formOf(more);
-  cut = cut.substr(0, cut.find("weight arr ="));
-  esm_InMemStream in2(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
-  EXPECT_NE("(no error)", errorOf([&] { c.read(in2); }));
-  ASSERT_EQ(8, c.genderFeatureArrE.size());
+  for (int32 i = 0; i < 6; ++i) c.genderFeatureArrE.pushBack(feature(3, 1));
   carrier(c);
   c.inProcess();
   const float v1 = vgc_LogLossGaborFeature(feature(5, 2)).process(noise(), face());
   const float v2 = vgc_LogLossGaborFeature(feature(9, -7)).process(noise(), face());
   EXPECT_FLOAT_EQ((v1 + v2) / 2.0f, c.score());
+}
+
+// A read refused after the features were read (at the weights, or inside
+// them) into a prepared classifier of two weights keeps the eight features
+// read with the weights a read of them gives: 1/8 each. Its forms read back
+// as they are, and it runs as what they read back as does.
+TEST_F(GenderClassifierTest, ARefusedWeightReadLeavesAClassifierThatReadsBack) {
+  const vgc_Classifier two = twoFeatures(1, 3);
+  vgc_Classifier more = two;
+  for (int32 i = 0; i < 6; ++i) more.genderFeatureArrE.pushBack(feature(3, 1));
+  more.weightArrE.size(8);
+  for (int32 i = 0; i < 8; ++i) more.weightArrE[i] = static_cast<float>(i + 1);
+  const std::string text = fa_test::formOf(more);
+  const std::string binary = fa_test::formOf(more, esm_IO_BINARY);
+  const std::string binaryWeights = fa_test::formOf(more.weightArrE, esm_IO_BINARY);
+  struct Row {
+    const char* name;
+    esm_IOType type;
+    size_t cut;  // the form's length kept
+  };
+  const Row rows[] = {
+      {"text, cut before the weights", esm_IO_ASCII, text.find("weight arr =")},
+      {"text, cut inside the weights", esm_IO_ASCII, text.size() - 4},
+      {"binary, cut before the weights", esm_IO_BINARY, binary.size() - binaryWeights.size()},
+      {"binary, cut inside the last weight", esm_IO_BINARY, binary.size() - 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string& form = row.type == esm_IO_ASCII ? text : binary;
+    vgc_Classifier c;
+    const std::string first = fa_test::formOf(two, row.type);
+    esm_InMemStream in(first.data(), static_cast<int64>(first.size()), row.type);
+    c.read(in);
+    ASSERT_TRUE(c.prepared());
+    esm_InMemStream cut(form.data(), static_cast<int64>(row.cut), row.type);
+    EXPECT_NE("(no error)", errorOf([&] { c.read(cut); }));
+    ASSERT_EQ(8, c.genderFeatureArrE.size());
+    ASSERT_EQ(8, c.weightArrE.size());
+    EXPECT_EQ(1.0f / 8.0f, c.weightArrE[7]);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      const std::string left = fa_test::formOf(c, type);
+      vgc_Classifier back;
+      esm_InMemStream again(left.data(), static_cast<int64>(left.size()), type);
+      back.read(again);
+      EXPECT_EQ(left, fa_test::formOf(back, type));
+      carrier(c);
+      c.inProcess();
+      carrier(back);
+      back.inProcess();
+      EXPECT_EQ(back.score(), c.score());
+    }
+  }
 }
 
 TEST_F(GenderClassifierTest, PreparationOnEveryRead) {
