@@ -77,15 +77,26 @@ std::string WrittenValue(const Type& valueA, esm_IOType typeA) {
   return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
 }
 
+// Given to a kept value (Form::kept) in place of a stream: it gives its form
+// in the form's own io type, which a new value of its class reads back.
+esm_InStream* KeptFormRequest() {
+  static const uint8 kNothing = 0;
+  static esm_InMemStream request(&kNothing, 0, esm_IO_BINARY);
+  return &request;
+}
+
 // A value of Type kept across calls (Form::kept): readA reads a stream into
-// it, writtenA gives its forms.
+// it, writtenA gives its forms, formA its form in the form's io type (asked
+// by KeptFormRequest).
 template <class Type>
-std::function<std::function<std::string(esm_InStream*)>()> Kept(
-    std::function<void(Type&, esm_InStream&)> readA, std::function<std::string(const Type&)> writtenA) {
-  return [readA, writtenA] {
+std::function<std::function<std::string(esm_InStream*)>()> Kept(std::function<void(Type&, esm_InStream&)> readA,
+                                                                std::function<std::string(const Type&)> writtenA,
+                                                                std::function<std::string(const Type&)> formA) {
+  return [readA, writtenA, formA] {
     auto value = std::make_shared<Type>();
-    return std::function<std::string(esm_InStream*)>([value, readA, writtenA](esm_InStream* inA) {
+    return std::function<std::string(esm_InStream*)>([value, readA, writtenA, formA](esm_InStream* inA) {
       if (inA == nullptr) return writtenA(*value);
+      if (inA == KeptFormRequest()) return formA(*value);
       readA(*value, *inA);
       return std::string();
     });
@@ -107,9 +118,10 @@ Form ValueForm(const char* nameA, const Type& valueA, esm_IOType typeA) {
             fresh.read(inA);
             return WrittenValue(fresh, typeA);
           },
-          Kept<Type>(ReadValue<Type>, [](const Type& vA) {
-            return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, esm_IO_BINARY);
-          })};
+          Kept<Type>(
+              ReadValue<Type>,
+              [](const Type& vA) { return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, esm_IO_BINARY); },
+              [typeA](const Type& vA) { return WrittenValue(vA, typeA); })};
 }
 
 // Whether the first sizeA bytes of the form read without an error; what
@@ -306,9 +318,10 @@ Form BitmapForm(const char* nameA, egr_PixelType pixelA, esm_IOType typeA) {
             fresh.read(inA);
             return WrittenValue(fresh, typeA);
           },
-          Kept<egr_Bitmap>(ReadValue<egr_Bitmap>, [typeA](const egr_Bitmap& vA) {
-            return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, typeA);
-          })};
+          Kept<egr_Bitmap>(
+              ReadValue<egr_Bitmap>,
+              [typeA](const egr_Bitmap& vA) { return WrittenValue(vA, esm_IO_ASCII) + WrittenValue(vA, typeA); },
+              [typeA](const egr_Bitmap& vA) { return WrittenValue(vA, typeA); })};
 }
 
 // The text itself, as a string member or element is stored.
@@ -333,7 +346,8 @@ Form StringForm(const char* textA, esm_IOType typeA) {
                                both.append(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
                              }
                              return both;
-                           })};
+                           },
+                           written)};
 }
 
 // One built object of each class whose default object's form does not read
@@ -479,7 +493,9 @@ class InUse {
     }
     if (written() == beforeE) return true;
     bool sound = false;
-    if (keepsWhatItReadE) {
+    if (keepsWhatItReadE && formE.reader == Reader::kOwn) {
+      sound = valueReadsBack();
+    } else if (keepsWhatItReadE) {
       const ebs_Object* object = formE.reader == Reader::kReference ? referenceE.get() : objectE.get();
       sound = object != nullptr && stored_forms::WhatDoesNotReadBack(*object).empty();
     }
@@ -488,13 +504,25 @@ class InUse {
   }
 
  private:
+  // Of a value that keeps what it read: its form in the form's io type
+  // reads into a new value of its class that writes it again as it is.
+  bool valueReadsBack() {
+    try {
+      const std::string bytes = valueE(KeptFormRequest());
+      static const uint8 kNothing = 0;
+      const uint8* block = bytes.empty() ? &kNothing : reinterpret_cast<const uint8*>(bytes.data());
+      esm_InMemStream in(block, static_cast<int64>(bytes.size()), formE.type);
+      return formE.own(in) == bytes;
+    } catch (const ert_Error&) {
+      return false;
+    }
+  }
+
   void set() {
     setE = false;
-    // A value that keeps what it read is not checked: it has no reader by
-    // class to read its forms back with.
     keepsWhatItReadE = OpenInUse().count(formE.name) > 0;
     if (formE.reader == Reader::kCarrier || (formE.reader == Reader::kOwn && formE.kept == nullptr) ||
-        formE.bytes.size() > kEveryCut || (formE.reader == Reader::kOwn && keepsWhatItReadE)) {
+        formE.bytes.size() > kEveryCut) {
       return;
     }
     try {
